@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+  std::printf("The console is not built yet.\n");
+  return 0;
+}

@@ -1,0 +1,28 @@
+// Mapping of Windows paths onto the host machine root.
+//
+// "C:\QK\HVUPDCLI.Log" names $CORVANE_ROOT/drive_c/QK/HVUPDCLI.Log. Either
+// separator works, repeated separators collapse, and every component
+// resolves without regard to case against what exists on disk (an exact
+// match first). Components that do not exist keep the caller's spelling, so
+// a file or folder created through a mapped path is named as asked.
+// A path without a drive letter is taken as a host path and resolved the
+// same way (tests hand in host temp folders).
+#pragma once
+
+#include <string>
+
+namespace corvane {
+
+// The host folder that plays the Windows machine: $CORVANE_ROOT, or
+// $HOME/.corvane/machine when unset.
+std::string MachineRoot();
+
+// Host path for a Windows path, resolved case-insensitively per component.
+std::string MapPath(const char* winPath);
+inline std::string MapPath(const std::string& winPath) { return MapPath(winPath.c_str()); }
+
+// The reverse for paths under the machine root: "/root/drive_c/QK" -> "C:\QK".
+// Paths outside the root come back unchanged.
+std::string UnmapPath(const std::string& hostPath);
+
+}  // namespace corvane
