@@ -1,0 +1,1 @@
+// messaging module stand-in (to be written)

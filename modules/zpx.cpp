@@ -1,0 +1,1 @@
+// web-data module stand-in (to be written)
