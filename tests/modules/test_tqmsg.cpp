@@ -2,10 +2,12 @@
 // and the script/transcript machinery it shares with plain message boxes.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -147,6 +149,91 @@ TEST(MessageScriptFixture, RestoresEnvironment) {
   EXPECT_STREQ(std::getenv("CORVANE_MSG_SCRIPT"), "/outer/script");
   EXPECT_EQ(std::getenv("CORVANE_MSG_TRANSCRIPT"), nullptr);
   unsetenv("CORVANE_MSG_SCRIPT");
+}
+
+}  // namespace
+
+// The machine fixture installs the modules where the console looks for them.
+#include "platform/path.h"
+#include "platform/registry.h"
+#include "tests/support/machine_root.h"
+
+namespace {
+
+using corvane::test::MachineOptions;
+using corvane::test::MachineRoot;
+using corvane::test::MessagingModule;
+
+// The console's lookup: "QKPATH" cut at its last backslash + "\TQMSG.DLL".
+std::string InstalledMessagingPath() {
+  char value[1024] = {0};
+  DWORD size = sizeof value;
+  DWORD type = 0;
+  if (SHGetValueA(HKEY_LOCAL_MACHINE, corvane::test::kConfigKey, "QKPATH", &type, value, &size) != ERROR_SUCCESS)
+    return std::string();
+  std::string path = value;
+  return path.substr(0, path.rfind('\\')) + "\\TQMSG.DLL";
+}
+
+TEST(MachineFixture, InstallsModulesAsTheConsoleFindsThem) {
+  struct Case {
+    MessagingModule messaging;
+    bool loads, hasExport;
+  } cases[] = {
+      {MessagingModule::Installed, true, true},
+      {MessagingModule::NoExport, true, false},
+      {MessagingModule::Missing, false, false},
+  };
+  for (auto c : cases) {
+    MachineOptions o;
+    o.messaging = c.messaging;
+    MachineRoot machine(o);
+    std::string win = InstalledMessagingPath();
+    EXPECT_EQ(win, "C:\\Program Files\\Halvorn\\TQMSG.DLL");
+    void* h = dlopen(corvane::MapPath(win).c_str(), RTLD_NOW | RTLD_LOCAL);
+    EXPECT_EQ(h != nullptr, c.loads);
+    if (h) {
+      EXPECT_EQ(dlsym(h, "SetMessageBoxA") != nullptr, c.hasExport);
+      dlclose(h);
+    }
+    EXPECT_TRUE(machine.exists("C:\\Program Files\\Halvorn\\ZPX.DLL"));
+    EXPECT_TRUE(machine.exists("c:\\programdata\\HALVORN"));
+    EXPECT_TRUE(machine.exists("C:\\QK"));
+  }
+}
+
+TEST(MachineFixture, OptionalValuesAndRootLifetime) {
+  std::string root;
+  {
+    MachineOptions o;
+    o.installPath = false;
+    o.webModule = false;
+    MachineRoot machine(o);
+    root = machine.root();
+    EXPECT_STREQ(std::getenv("CORVANE_ROOT"), root.c_str());
+    EXPECT_EQ(InstalledMessagingPath(), "");
+    EXPECT_FALSE(machine.exists("C:\\Program Files\\Halvorn\\ZPX.DLL"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(root));
+}
+
+TEST(MachineFixture, WritesFilesWithTimesAndReadsThemBack) {
+  MachineRoot machine;
+  time_t t = corvane::test::LocalTime(2024, 3, 5, 14, 30, 0);
+  machine.writeFile("C:\\ProgramData\\Halvorn\\ClientUPDH\\127.0.0.5.ini", "[Status]\r\nA=1\r\n", t);
+  // The folder exists once, whatever case later paths use.
+  machine.writeFile("C:\\ProgramData\\Halvorn\\CLIENTUPDH\\127.0.0.6.ini", "x");
+  EXPECT_EQ(machine.readFile("c:\\programdata\\halvorn\\clientupdh\\127.0.0.5.INI"), "[Status]\r\nA=1\r\n");
+  auto host = machine.hostPath("C:\\ProgramData\\Halvorn\\ClientUPDH\\127.0.0.5.ini");
+  EXPECT_EQ(host, machine.root() + "/drive_c/ProgramData/Halvorn/ClientUPDH/127.0.0.5.ini");
+  struct stat st;
+  ASSERT_EQ(stat(host.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, t);
+  std::tm local{};
+  localtime_r(&st.st_mtime, &local);
+  EXPECT_EQ(local.tm_hour, 14);
+  EXPECT_TRUE(machine.exists("C:\\ProgramData\\Halvorn\\ClientUPDH\\127.0.0.6.ini"));
+  EXPECT_THROW(machine.readFile("C:\\nothing.txt"), std::runtime_error);
 }
 
 }  // namespace
