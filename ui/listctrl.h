@@ -1,0 +1,186 @@
+// CListCtrl in report view. Rows live in the control's own store behind a
+// lock: any thread may read and write rows; the view repaints on a queued
+// signal coalesced per event-loop turn. A read never mixes cells of two rows.
+#pragma once
+
+#include <memory>
+
+#include "ui/imagelist.h"
+#include "ui/wnd.h"
+
+#define LVS_EX_GRIDLINES 0x00000001
+#define LVS_EX_SUBITEMIMAGES 0x00000002
+#define LVS_EX_CHECKBOXES 0x00000004
+#define LVS_EX_TRACKSELECT 0x00000008
+#define LVS_EX_HEADERDRAGDROP 0x00000010
+#define LVS_EX_FULLROWSELECT 0x00000020
+#define LVS_EX_ONECLICKACTIVATE 0x00000040
+#define LVS_EX_INFOTIP 0x00000400
+#define LVS_EX_LABELTIP 0x00004000
+#define LVS_EX_DOUBLEBUFFER 0x00010000
+
+#define LVIF_TEXT 0x0001
+#define LVIF_IMAGE 0x0002
+#define LVIF_PARAM 0x0004
+#define LVIF_STATE 0x0008
+#define LVIF_INDENT 0x0010
+
+#define LVIS_FOCUSED 0x0001
+#define LVIS_SELECTED 0x0002
+#define LVIS_CUT 0x0004
+#define LVIS_DROPHILITED 0x0008
+#define LVIS_STATEIMAGEMASK 0xF000
+#define INDEXTOSTATEIMAGEMASK(i) ((i) << 12)
+
+#define LVNI_ALL 0x0000
+#define LVNI_FOCUSED 0x0001
+#define LVNI_SELECTED 0x0002
+
+#define LVCF_FMT 0x0001
+#define LVCF_WIDTH 0x0002
+#define LVCF_TEXT 0x0004
+#define LVCF_SUBITEM 0x0008
+#define LVCFMT_LEFT 0x0000
+#define LVCFMT_RIGHT 0x0001
+#define LVCFMT_CENTER 0x0002
+
+#define LVSIL_NORMAL 0
+#define LVSIL_SMALL 1
+#define LVSIL_STATE 2
+
+#define LVFI_PARAM 0x0001
+#define LVFI_STRING 0x0002
+#define LVFI_PARTIAL 0x0008
+
+#define LVSCW_AUTOSIZE (-1)
+#define LVSCW_AUTOSIZE_USEHEADER (-2)
+
+#define I_IMAGECALLBACK (-1)
+#define I_IMAGENONE (-2)
+
+struct LVITEM {
+  UINT mask;
+  int iItem;
+  int iSubItem;
+  UINT state;
+  UINT stateMask;
+  LPSTR pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+  int iIndent;
+};
+typedef LVITEM LVITEMA;
+typedef LVITEM LV_ITEM;
+typedef LVITEM* LPLVITEM;
+
+struct LVCOLUMN {
+  UINT mask;
+  int fmt;
+  int cx;
+  LPSTR pszText;
+  int cchTextMax;
+  int iSubItem;
+};
+typedef LVCOLUMN LV_COLUMN;
+
+struct LVFINDINFO {
+  UINT flags;
+  LPCSTR psz;
+  LPARAM lParam;
+  POINT pt;
+  UINT vkDirection;
+};
+
+typedef int(CALLBACK* PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
+
+namespace corvane::ui {
+class ListStore;  // the row store (ui/listctrl.cpp)
+}
+
+class CHeaderCtrl : public CWnd {
+ public:
+  int GetItemCount() const;
+
+ private:
+  friend class CListCtrl;
+  class CListCtrl* list_ = nullptr;
+};
+
+class CListCtrl : public CWnd {
+ public:
+  CListCtrl();
+  ~CListCtrl() override;
+
+  BOOL Create(DWORD style, const RECT& rc, CWnd* parent, UINT id);
+
+  DWORD SetExtendedStyle(DWORD exStyle);  // previous
+  DWORD GetExtendedStyle() const;
+  CImageList* SetImageList(CImageList* list, int which);
+  CImageList* GetImageList(int which) const;
+
+  // Columns. Width 0 hides a column; -1/-2 size it to its contents.
+  int InsertColumn(int col, LPCSTR heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
+  int InsertColumn(int col, const LVCOLUMN* column);
+  BOOL DeleteColumn(int col);
+  BOOL SetColumnWidth(int col, int width);
+  int GetColumnWidth(int col) const;
+  BOOL GetColumn(int col, LVCOLUMN* column) const;
+  BOOL SetColumn(int col, const LVCOLUMN* column);
+  CHeaderCtrl* GetHeaderCtrl();
+  int GetColumnCount() const;
+
+  // Rows. Indexes past the end append; returns the index, -1 on failure.
+  int InsertItem(int row, LPCSTR text);
+  int InsertItem(int row, LPCSTR text, int image);
+  int InsertItem(const LVITEM* item);
+  BOOL SetItem(const LVITEM* item);
+  BOOL SetItem(int row, int col, UINT mask, LPCSTR text, int image, UINT state, UINT stateMask,
+               LPARAM param);
+  // With LVIF_TEXT copies into pszText (cchTextMax); LVIF_IMAGE, LVIF_PARAM, LVIF_STATE.
+  BOOL GetItem(LVITEM* item) const;
+  BOOL SetItemText(int row, int col, LPCSTR text);
+  CString GetItemText(int row, int col) const;
+  int GetItemText(int row, int col, LPSTR buf, int len) const;  // bytes copied
+  // Sets several cells of one row in one step (readers see all or none).
+  BOOL SetRowTexts(int row, const CString* texts, int count, int firstCol = 0);
+  int GetItemCount() const;
+  BOOL DeleteItem(int row);
+  BOOL DeleteAllItems();
+  BOOL SetCheck(int row, BOOL check = TRUE);
+  BOOL GetCheck(int row) const;
+  BOOL SetItemData(int row, DWORD_PTR data);
+  DWORD_PTR GetItemData(int row) const;
+  BOOL SetItemState(int row, UINT state, UINT mask);
+  BOOL SetItemState(int row, LVITEM* item);
+  UINT GetItemState(int row, UINT mask) const;
+  int GetSelectionMark() const;
+  int SetSelectionMark(int row);  // previous mark
+  UINT GetSelectedCount() const;
+  int GetNextItem(int start, int flags) const;
+  int GetTopIndex() const;
+  int GetCountPerPage() const;
+  BOOL EnsureVisible(int row, BOOL partialOK);
+  int FindItem(LVFINDINFO* info, int start = -1) const;
+  // Sorts rows with the item data of two rows; stable.
+  BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data);
+  // Sorts rows with their indexes passed to compare (as LVM_SORTITEMSEX).
+  BOOL SortItemsEx(PFNLVCOMPARE compare, DWORD_PTR data);
+  BOOL SetItemCountEx(int count, DWORD flags = 0) { return TRUE; }
+  BOOL RedrawItems(int first, int last);
+  COLORREF SetBkColor(COLORREF c);
+  COLORREF SetTextBkColor(COLORREF c);
+  COLORREF SetTextColor(COLORREF c);
+  // Row and column under a point of the client area; -1 when none.
+  int HitTest(CPoint pt, UINT* flags = nullptr) const;
+  int SubItemHitTest(CPoint pt, int* col) const;
+
+  corvane::ui::ListStore* Store() const { return store_.get(); }
+
+ private:
+  std::shared_ptr<corvane::ui::ListStore> store_;
+  CHeaderCtrl header_;
+  CImageList* small_ = nullptr;
+  CImageList* normal_ = nullptr;
+  CImageList* state_ = nullptr;
+};

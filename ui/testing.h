@@ -1,0 +1,43 @@
+// Acting on controls as a user would, for tests. Each call goes through the
+// same path a real user action takes (Qt signals or synthesized events), so
+// notifications fire as they would for a person.
+#pragma once
+
+#include "ui/listctrl.h"
+#include "ui/wnd.h"
+
+namespace corvane::ui::test {
+// Clicks the control id of dlg (button, check box, radio, SS_NOTIFY static).
+// FALSE when no such control, or it is hidden or disabled.
+bool Click(CWnd* dlg, int id);
+// Picks item index of a combo box as the user does from the drop-down.
+bool SelectComboItem(CWnd* dlg, int id, int index);
+// Types text into an edit (replacing its selection), one EN_CHANGE per call.
+bool TypeText(CWnd* dlg, int id, const char* text);
+// Presses a key (VK_RETURN, VK_ESCAPE, VK_F11, ...) in dlg with the focus on
+// control focusId (0: the dialog itself).
+bool PressKey(CWnd* dlg, UINT vk, int focusId = 0);
+// Toggles the check box of a list row with the mouse.
+bool ClickListCheckbox(CListCtrl* list, int row);
+// Clicks / double-clicks / right-clicks a list cell (selects the row).
+bool ClickListItem(CListCtrl* list, int row, int col = 0);
+bool DoubleClickListItem(CListCtrl* list, int row, int col = 0);
+bool RightClickListItem(CListCtrl* list, int row, int col = 0);
+bool ClickListHeader(CListCtrl* list, int col);
+// Starts dragging the divider right of column col; TRUE when the drag was allowed.
+bool DragListHeaderDivider(CListCtrl* list, int col, int dx);
+// Mouse messages to a window (client coordinates), through its Qt widget.
+bool MouseMove(CWnd* wnd, CPoint pt);
+bool MouseLeave(CWnd* wnd);
+bool MouseDown(CWnd* wnd, CPoint pt);
+bool MouseUp(CWnd* wnd, CPoint pt);
+// Closes a top-level window as the window manager would (WM_CLOSE).
+bool CloseWindow(CWnd* wnd);
+// Renders a window into a 32-bit image; returns the pixel (COLORREF) at pt.
+COLORREF GrabPixel(CWnd* wnd, CPoint pt);
+// Runs queued GUI work (repaints, queued calls) for up to ms milliseconds.
+void Pump(int ms = 0);
+// Runs fn once the next modal dialog's event loop is running (e.g. to
+// click its buttons); fn gets the dialog.
+void OnNextModal(std::function<void(CWnd* dlg)> fn);
+}  // namespace corvane::ui::test
