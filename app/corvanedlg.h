@@ -1,0 +1,89 @@
+// The main window: the hub every dialog and worker thread reaches through
+// g_pMainDlg (data folder, installation folder, message box, client list,
+// shared look).
+#pragma once
+
+#include <atomic>
+
+#include "platform/types.h"
+#include "ui/afxwin.h"
+#include "widgets/dialogsk.h"
+#include "widgets/hoverbtn.h"
+#include "widgets/pictureex.h"
+
+class CDirectoryBrowser;
+class CCorvaneDlg;
+
+// Message-box function of the messaging module.
+typedef int (*PFN_SETMESSAGEBOX)(int kind, int buttons, const char* text);
+// Web-data module upload.
+typedef void (*PFN_SENDWEBDATA)(const char* host, const char* path, char* body, char* reply);
+
+extern CCorvaneDlg* g_pMainDlg;
+
+// The home page: a child page of the main window (template 131).
+class CHome : public CDialogSK {
+ public:
+  CHome() : CDialogSK(131, nullptr) {}
+};
+
+class CCorvaneDlg : public CDialogSK {
+ public:
+  explicit CCorvaneDlg(CWnd* pParent = nullptr);
+  ~CCorvaneDlg() override;
+
+  // ---- hub members used by the rest of the program
+  CDirectoryBrowser* m_pDirBrowser = nullptr;
+  HMODULE m_hMessagingModule = nullptr;
+  PFN_SETMESSAGEBOX m_pfnSetMessageBox = nullptr;
+  char m_szDataFolder[1024] = {0};
+  char m_szInstallFolder[1024] = {0};
+  CFont m_fontLink;
+  PFN_SENDWEBDATA m_pfnSendWebdata = nullptr;
+  int m_nCheckedCount = 0;
+  int m_nReportType = 0;
+  HBRUSH m_hbrWhite = nullptr;
+  HBRUSH m_hbrAmber = nullptr;
+  HCURSOR m_hHandCursor = nullptr;
+  int m_nInventoryMailMode = 0;
+  int m_nLowDiskPcs = 0;
+
+  CListCtrl m_lstClients;    // 1013
+  CButton m_btnSelectAll;    // 1034
+  CComboBoxEx m_cmbGroup;    // 1288
+  CHoverBtn m_btnRemote;     // 1018
+  CPictureEx m_picBusy;      // 1133
+  CHoverBtn m_btnNonProtected;  // 1027
+  CListCtrl m_lstLanScan;    // 1405
+  CEdit m_editIpGroup;       // 1406
+  CHome m_wndHome;
+
+  // ---- dashboard counters of the client list
+  int m_nTotalPcs = 0;
+  int m_nOldUpdates = 0;
+  int m_nShieldOff = 0;
+  int m_nAppControlOff = 0;
+  int m_nScanAborted = 0;
+  int m_nThreatsCleaned = 0;
+  int m_nThreatsBlocked = 0;
+  int m_nExpiringSoon = 0;
+  int m_nAutoBackupOff = 0;
+  int m_nWebShieldOff = 0;
+  BOOL m_bWebControlSeen = FALSE;
+
+  // ==== start-up and window (start-up helper) ====
+  // ==== end start-up ====
+
+  // ==== client list: records, status files, fill, watcher (list helper) ====
+  // ==== end client list ====
+
+  // ==== agent channel, settings push, shared list helpers (push helper) ====
+  // ==== end push ====
+
+ protected:
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+  DECLARE_MESSAGE_MAP()
+};
