@@ -4,7 +4,8 @@
 // separator works, repeated separators collapse, and every component
 // resolves without regard to case against what exists on disk (an exact
 // match first). Components that do not exist keep the caller's spelling, so
-// a file or folder created through a mapped path is named as asked.
+// a file or folder created through a mapped path is named as asked. "."
+// components vanish and ".." climbs one folder but never above a drive root.
 // A path without a drive letter is taken as a host path and resolved the
 // same way (tests hand in host temp folders).
 #pragma once
