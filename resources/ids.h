@@ -1,0 +1,23 @@
+// Numeric ids of the generated images (bitmaps, icons, cursor, animation).
+#pragma once
+
+namespace corvane::res {
+
+enum ImageId : int {
+  IDI_APP = 128,           // window icon
+  IDC_HAND_POINT = 129,    // hand cursor over buttons and links
+  IDB_BANNER_HOME = 132,   // 541 x 71
+  IDB_MAIN_SKIN = 147,     // 1021 x 722, stretched over the main window
+  IDB_NONPROTECTED_SKIN = 152,
+  IDB_THREAT_VIEWER_SKIN = 153,
+  IDB_HOME_PAGE = 168,
+  IDR_BUSY_GIF = 203,      // type "IDR_GIF"
+  IDI_ROW_SENT = 204,      // client row image 0: a push was just written
+  IDI_ROW_PENDING = 205,   // 1: not acknowledged yet
+  IDI_ROW_ACKED = 206,     // 2: acknowledged, or nothing sent
+  IDI_CHOOSER_SETTINGS = 274,
+  IDI_CHOOSER_REPORTS = 275,
+  IDI_CHOOSER_GROUPS = 291,
+};
+
+}  // namespace corvane::res
