@@ -1,0 +1,988 @@
+#include "platform/profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/path.h"
+
+namespace {
+
+// ---------------------------------------------------------------- names
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+// Text up to the first line break: the rest would become lines of its own.
+std::string_view OneLine(std::string_view s) {
+  size_t p = s.find_first_of("\r\n");
+  return p == std::string_view::npos ? s : s.substr(0, p);
+}
+
+unsigned char Lower(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + 32) : u;
+}
+
+struct CiHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept {
+    uint64_t h = 1469598103934665603ull;
+    for (char c : s) h = (h ^ Lower(c)) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
+};
+struct CiEq {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+  }
+};
+using CiMap = std::unordered_map<std::string, uint32_t, CiHash, CiEq>;
+
+// ---------------------------------------------------------------- parsed file
+
+enum class Encoding { Bytes, Utf8Bom, Utf16 };
+enum class Kind : uint8_t { Blank, Comment, Header, Key, Other };
+
+struct Line {
+  std::string text;
+  Kind kind = Kind::Blank;
+  uint32_t kb = 0, kl = 0, vb = 0, vl = 0;  // trimmed key and value within text
+  std::string_view Key() const { return std::string_view(text).substr(kb, kl); }
+  std::string_view Value() const { return std::string_view(text).substr(vb, vl); }
+};
+
+struct Section {
+  std::string name;
+  uint32_t header = 0;
+  uint32_t end = 0;           // one past its last line
+  uint32_t lastNonBlank = 0;  // where a new key goes after
+  CiMap keys;                 // first occurrence of each key
+};
+
+struct Profile {
+  Encoding enc = Encoding::Bytes;
+  bool endsWithBreak = true;  // the text is empty or ends with CR/LF
+  std::vector<Line> lines;
+  std::vector<Section> sections;
+  CiMap sectionIndex;  // first section of each name
+
+  // Classifies one more line; a full parse and an append share this.
+  void AddLine(std::string text) {
+    Line ln;
+    ln.text = std::move(text);
+    std::string_view t(ln.text);
+    size_t p = 0;
+    while (p < t.size() && IsBlank(t[p])) ++p;
+    uint32_t idx = static_cast<uint32_t>(lines.size());
+    if (p == t.size()) {
+      ln.kind = Kind::Blank;
+    } else if (t[p] == '[') {
+      ln.kind = Kind::Header;
+      size_t close = t.find(']', p + 1);
+      std::string_view name =
+          Trim(t.substr(p + 1, close == std::string_view::npos ? std::string_view::npos : close - p - 1));
+      Section s;
+      s.name = std::string(name);
+      s.header = idx;
+      s.lastNonBlank = idx;
+      sectionIndex.try_emplace(s.name, static_cast<uint32_t>(sections.size()));
+      sections.push_back(std::move(s));
+    } else if (t[p] == ';') {
+      ln.kind = Kind::Comment;
+    } else if (size_t eq = t.find('='); eq != std::string_view::npos) {
+      ln.kind = Kind::Key;
+      std::string_view k = Trim(t.substr(p, eq - p));
+      std::string_view v = Trim(t.substr(eq + 1));
+      ln.kb = static_cast<uint32_t>(k.data() - t.data());
+      ln.kl = static_cast<uint32_t>(k.size());
+      ln.vb = static_cast<uint32_t>(v.data() - t.data());
+      ln.vl = static_cast<uint32_t>(v.size());
+      if (!sections.empty()) sections.back().keys.try_emplace(std::string(k), idx);
+    } else {
+      ln.kind = Kind::Other;
+    }
+    if (!sections.empty()) {
+      sections.back().end = idx + 1;
+      if (ln.kind != Kind::Blank) sections.back().lastNonBlank = idx;
+    }
+    lines.push_back(std::move(ln));
+  }
+
+  const Section* Find(std::string_view name) const {
+    auto it = sectionIndex.find(Trim(name));
+    return it == sectionIndex.end() ? nullptr : &sections[it->second];
+  }
+  const Line* FindKey(const Section& s, std::string_view key) const {
+    auto it = s.keys.find(Trim(key));
+    return it == s.keys.end() ? nullptr : &lines[it->second];
+  }
+  size_t Bytes() const {
+    size_t n = sizeof(*this);
+    for (const auto& l : lines) n += sizeof(Line) + l.text.capacity();
+    return n + sections.size() * 96;
+  }
+};
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string Utf16ToUtf8(std::string_view raw) {
+  std::string out;
+  out.reserve(raw.size() / 2);
+  size_t n = raw.size() / 2;
+  auto unit = [&](size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(raw[2 * i]) |
+                                 (static_cast<unsigned char>(raw[2 * i + 1]) << 8));
+  };
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t u = unit(i);
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < n && unit(i + 1) >= 0xDC00 && unit(i + 1) < 0xE000) {
+      AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+      ++i;
+    } else if (u >= 0xD800 && u < 0xE000) {
+      AppendUtf8(out, 0xFFFD);
+    } else {
+      AppendUtf8(out, u);
+    }
+  }
+  return out;
+}
+
+// Bytes that are not valid UTF-8 are taken as Latin-1 so nothing is lost.
+std::string Utf8ToUtf16(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() * 2);
+  auto put = [&](uint32_t u) {
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>(u >> 8);
+  };
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    uint32_t cp = c;
+    size_t len = 1;
+    if (c >= 0xC2 && c < 0xF5) {
+      len = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      if (i + len <= s.size()) {
+        cp = c & (0xFF >> (len + 1));
+        for (size_t k = 1; k < len; ++k) {
+          unsigned char cc = static_cast<unsigned char>(s[i + k]);
+          if ((cc & 0xC0) != 0x80) {
+            len = 1;
+            break;
+          }
+          cp = (cp << 6) | (cc & 0x3F);
+        }
+      } else {
+        len = 1;
+      }
+      if (len == 1) cp = c;
+    }
+    i += len;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      put(0xD800 + (cp >> 10));
+      put(0xDC00 + (cp & 0x3FF));
+    } else {
+      put(cp);
+    }
+  }
+  return out;
+}
+
+std::shared_ptr<Profile> Parse(const std::string& raw) {
+  auto p = std::make_shared<Profile>();
+  std::string decoded;
+  std::string_view text(raw);
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
+    p->enc = Encoding::Utf8Bom;
+    text.remove_prefix(3);
+  } else if (text.size() >= 2 && text.substr(0, 2) == "\xFF\xFE") {
+    p->enc = Encoding::Utf16;
+    decoded = Utf16ToUtf8(text.substr(2));
+    text = decoded;
+  }
+  p->endsWithBreak = text.empty() || text.back() == '\n' || text.back() == '\r';
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t e = text.find_first_of("\r\n", i);
+    if (e == std::string_view::npos) {
+      p->AddLine(std::string(text.substr(i)));
+      break;
+    }
+    p->AddLine(std::string(text.substr(i, e - i)));
+    i = e + ((text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n') ? 2 : 1);
+  }
+  return p;
+}
+
+std::string Serialize(const std::vector<std::string>& lines, Encoding enc) {
+  std::string text;
+  size_t n = 0;
+  for (const auto& l : lines) n += l.size() + 2;
+  text.reserve(n + 3);
+  if (enc == Encoding::Utf8Bom) text = "\xEF\xBB\xBF";
+  for (const auto& l : lines) {
+    text += l;
+    text += "\r\n";
+  }
+  if (enc == Encoding::Utf16) return "\xFF\xFE" + Utf8ToUtf16(text);
+  return text;
+}
+
+// ---------------------------------------------------------------- cache
+
+std::atomic<unsigned long> g_parses{0};
+
+struct FileKey {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtim{}, ctim{};
+  bool operator==(const FileKey& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtim.tv_sec == o.mtim.tv_sec &&
+           mtim.tv_nsec == o.mtim.tv_nsec && ctim.tv_sec == o.ctim.tv_sec &&
+           ctim.tv_nsec == o.ctim.tv_nsec;
+  }
+};
+
+FileKey KeyOf(const struct stat& st) {
+  FileKey k;
+  k.dev = st.st_dev;
+  k.ino = st.st_ino;
+  k.size = st.st_size;
+  k.mtim = st.st_mtim;
+  k.ctim = st.st_ctim;
+  return k;
+}
+
+int64_t Ns(const timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+int64_t NowNs() {
+  timespec t;
+  clock_gettime(CLOCK_REALTIME, &t);
+  return Ns(t);
+}
+
+// A file changed again within the timestamp granularity after we read it
+// could keep its stat unchanged. Such entries are compared byte for byte
+// until their stamp is old enough to trust.
+bool IsRacy(const FileKey& k, int64_t loadedNs) {
+  int64_t margin = k.mtim.tv_nsec == 0 ? 2000000000LL : 50000000LL;
+  return loadedNs - Ns(k.mtim) < margin;
+}
+
+struct Entry {
+  FileKey key;
+  std::shared_ptr<Profile> prof;
+  bool racy = false;
+  std::string raw;  // kept only while racy
+  size_t bytes = 0;
+  std::list<std::string>::iterator lru;
+};
+
+constexpr size_t kMaxFiles = 4096;
+constexpr size_t kMaxBytes = size_t(64) << 20;
+constexpr size_t kMaxPaths = 16384;
+
+std::mutex g_mu;  // cache and path map
+std::unordered_map<std::string, Entry> g_cache;
+std::list<std::string> g_lru;  // front: most recent
+size_t g_bytes = 0;
+std::unordered_map<std::string, std::string> g_paths;  // Windows path -> host path
+std::string g_pathsRoot;
+
+std::mutex g_writeMu;  // one read-modify-write at a time in this process
+
+void EvictLocked() {
+  while (!g_lru.empty() && (g_cache.size() > kMaxFiles || g_bytes > kMaxBytes)) {
+    auto it = g_cache.find(g_lru.back());
+    g_bytes -= it->second.bytes;
+    g_cache.erase(it);
+    g_lru.pop_back();
+  }
+}
+
+void DropLocked(const std::string& host) {
+  auto it = g_cache.find(host);
+  if (it == g_cache.end()) return;
+  g_bytes -= it->second.bytes;
+  g_lru.erase(it->second.lru);
+  g_cache.erase(it);
+}
+
+void StoreLocked(const std::string& host, const FileKey& key, std::shared_ptr<Profile> prof,
+                 bool racy, std::string raw) {
+  auto [it, fresh] = g_cache.try_emplace(host);
+  Entry& e = it->second;
+  if (fresh) {
+    g_lru.push_front(host);
+    e.lru = g_lru.begin();
+  } else {
+    g_lru.splice(g_lru.begin(), g_lru, e.lru);
+    g_bytes -= e.bytes;
+  }
+  e.key = key;
+  e.prof = std::move(prof);
+  e.racy = racy;
+  e.raw = racy ? std::move(raw) : std::string();
+  e.bytes = e.prof->Bytes() + e.raw.capacity() + host.size() * 2 + 128;
+  g_bytes += e.bytes;
+  EvictLocked();
+}
+
+std::string WinName(LPCSTR file) {
+  if (!file) return "C:\\Windows\\win.ini";
+  if (!std::strpbrk(file, "\\/:")) return std::string("C:\\Windows\\") + file;
+  return file;
+}
+
+std::string HostPath(LPCSTR file, bool fresh) {
+  std::string win = WinName(file);
+  const char* root = std::getenv("CORVANE_ROOT");
+  std::string_view r(root ? root : "");
+  {
+    std::lock_guard<std::mutex> lk(g_mu);
+    if (r != g_pathsRoot) {
+      g_paths.clear();
+      g_pathsRoot = std::string(r);
+    }
+    if (!fresh) {
+      auto it = g_paths.find(win);
+      if (it != g_paths.end()) return it->second;
+    }
+  }
+  std::string host = corvane::MapPath(win);
+  std::lock_guard<std::mutex> lk(g_mu);
+  if (g_paths.size() >= kMaxPaths) g_paths.clear();
+  g_paths[win] = host;
+  return host;
+}
+
+bool ReadFd(int fd, std::string& out) {
+  out.clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    out.append(buf, static_cast<size_t>(n));
+  }
+}
+
+// The current parse of a file. Returns nullptr when the file cannot be read
+// (*err holds errno). The path map is refreshed once when the mapped file is
+// gone, as another spelling may exist now.
+struct Current {
+  std::string host;
+  std::shared_ptr<Profile> prof;
+  FileKey key;
+};
+
+bool Load(LPCSTR file, Current& cur, int* err) {
+  cur.host = HostPath(file, false);
+  struct stat st;
+  if (stat(cur.host.c_str(), &st) != 0) {
+    int first = errno;
+    std::string again = HostPath(file, true);
+    if (again == cur.host || stat(again.c_str(), &st) != 0) {
+      *err = again == cur.host ? first : errno;
+      if (again != cur.host) cur.host = again;
+      return false;
+    }
+    cur.host = again;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    *err = EISDIR;
+    return false;
+  }
+  FileKey key = KeyOf(st);
+  bool recheck = false;
+  {
+    std::lock_guard<std::mutex> lk(g_mu);
+    auto it = g_cache.find(cur.host);
+    if (it != g_cache.end() && it->second.key == key) {
+      g_lru.splice(g_lru.begin(), g_lru, it->second.lru);
+      if (!it->second.racy) {
+        cur.prof = it->second.prof;
+        cur.key = key;
+        return true;
+      }
+      recheck = true;
+    }
+  }
+  int fd = open(cur.host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *err = errno;
+    return false;
+  }
+  std::string raw;
+  struct stat fst;
+  bool ok = fstat(fd, &fst) == 0 && ReadFd(fd, raw);
+  int e = errno;
+  close(fd);
+  if (!ok) {
+    *err = e;
+    return false;
+  }
+  key = KeyOf(fst);
+  int64_t now = NowNs();
+  bool racy = IsRacy(key, now);
+  if (recheck) {
+    std::lock_guard<std::mutex> lk(g_mu);
+    auto it = g_cache.find(cur.host);
+    if (it != g_cache.end() && it->second.racy && it->second.raw == raw) {
+      Entry& en = it->second;
+      en.key = key;
+      if (!racy) {
+        en.racy = false;
+        g_bytes -= en.raw.capacity();
+        en.bytes -= en.raw.capacity();
+        std::string().swap(en.raw);
+      }
+      cur.prof = en.prof;
+      cur.key = key;
+      return true;
+    }
+  }
+  cur.prof = Parse(raw);
+  cur.key = key;
+  ++g_parses;
+  std::lock_guard<std::mutex> lk(g_mu);
+  StoreLocked(cur.host, key, cur.prof, racy, std::move(raw));
+  return true;
+}
+
+// ---------------------------------------------------------------- buffers
+
+DWORD CopyValue(std::string_view v, LPSTR buf, DWORD n) {
+  if (n == 0 || !buf) return 0;
+  if (v.size() < n) {
+    std::memcpy(buf, v.data(), v.size());
+    buf[v.size()] = 0;
+    return static_cast<DWORD>(v.size());
+  }
+  std::memcpy(buf, v.data(), n - 1);
+  buf[n - 1] = 0;
+  SetLastError(ERROR_MORE_DATA);
+  return n - 1;
+}
+
+// list: NUL-terminated items; the closing second NUL is added here.
+DWORD CopyList(const std::string& list, LPSTR buf, DWORD n) {
+  if (n == 0 || !buf) return 0;
+  if (list.size() + 1 <= n) {
+    std::memcpy(buf, list.data(), list.size());
+    buf[list.size()] = 0;
+    if (list.empty() && n >= 2) buf[1] = 0;
+    return static_cast<DWORD>(list.size());
+  }
+  if (n == 1) {
+    buf[0] = 0;
+    return 0;
+  }
+  std::memcpy(buf, list.data(), n - 2);
+  buf[n - 2] = 0;
+  buf[n - 1] = 0;
+  SetLastError(ERROR_MORE_DATA);
+  return n - 2;
+}
+
+std::string_view Unquote(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
+std::string SectionNames(const Profile& p) {
+  std::string out;
+  for (uint32_t i = 0; i < p.sections.size(); ++i) {
+    const Section& s = p.sections[i];
+    if (p.sectionIndex.find(s.name)->second != i) continue;
+    out += s.name;
+    out += '\0';
+  }
+  return out;
+}
+
+std::string KeyNames(const Profile& p, const Section& s) {
+  std::string out;
+  for (uint32_t i = s.header + 1; i < s.end; ++i) {
+    const Line& l = p.lines[i];
+    if (l.kind != Kind::Key || s.keys.find(l.Key())->second != i) continue;
+    out += l.Key();
+    out += '\0';
+  }
+  return out;
+}
+
+DWORD WinError(int e, bool writing) {
+  switch (e) {
+    case ENOENT: return writing ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    case ENOSPC: return ERROR_DISK_FULL;
+    case ENAMETOOLONG: return ERROR_INVALID_NAME;
+    default: return writing ? ERROR_WRITE_FAULT : ERROR_READ_FAULT;
+  }
+}
+
+// ---------------------------------------------------------------- writes
+
+// What a write does to the lines of a file.
+struct Plan {
+  enum { Noop, Append, Rewrite } what = Noop;
+  std::vector<std::string> lines;  // lines to append, or the whole new file
+};
+
+std::vector<std::string> AllLines(const Profile& p) {
+  std::vector<std::string> out;
+  out.reserve(p.lines.size() + 2);
+  for (const auto& l : p.lines) out.push_back(l.text);
+  return out;
+}
+
+// Lines go in after position `after` (the last line kept before them).
+Plan Insert(const Profile& p, size_t after, std::vector<std::string> add) {
+  Plan plan;
+  if (after + 1 == p.lines.size() || p.lines.empty()) {
+    plan.what = Plan::Append;
+    plan.lines = std::move(add);
+    return plan;
+  }
+  plan.what = Plan::Rewrite;
+  plan.lines = AllLines(p);
+  plan.lines.insert(plan.lines.begin() + static_cast<long>(after + 1), add.begin(), add.end());
+  return plan;
+}
+
+Plan AddSection(const Profile& p, std::string_view name, std::vector<std::string> body) {
+  body.insert(body.begin(), "[" + std::string(name) + "]");
+  return Insert(p, p.lines.empty() ? 0 : p.lines.size() - 1, std::move(body));
+}
+
+Plan PlanSetKey(const Profile& p, std::string_view sec, std::string_view key, std::string_view value) {
+  std::string line = std::string(key) + "=" + std::string(value);
+  const Section* s = p.Find(sec);
+  if (!s) return AddSection(p, sec, {line});
+  if (const Line* l = p.FindKey(*s, key)) {
+    std::string upd = std::string(l->Key()) + "=" + std::string(value);
+    if (upd == l->text) return Plan{};
+    Plan plan;
+    plan.what = Plan::Rewrite;
+    plan.lines = AllLines(p);
+    plan.lines[static_cast<size_t>(l - p.lines.data())] = std::move(upd);
+    return plan;
+  }
+  return Insert(p, s->lastNonBlank, {line});
+}
+
+Plan PlanDeleteKey(const Profile& p, std::string_view sec, std::string_view key) {
+  const Section* s = p.Find(sec);
+  if (!s || !p.FindKey(*s, key)) return Plan{};
+  Plan plan;
+  plan.what = Plan::Rewrite;
+  CiEq eq;
+  for (uint32_t i = 0; i < p.lines.size(); ++i) {
+    const Line& l = p.lines[i];
+    if (i > s->header && i < s->end && l.kind == Kind::Key && eq(l.Key(), Trim(key))) continue;
+    plan.lines.push_back(l.text);
+  }
+  return plan;
+}
+
+Plan PlanDeleteSection(const Profile& p, std::string_view sec) {
+  if (!p.Find(sec)) return Plan{};
+  std::vector<bool> drop(p.lines.size(), false);
+  CiEq eq;
+  for (const auto& s : p.sections)
+    if (eq(s.name, Trim(sec)))
+      for (uint32_t i = s.header; i < s.end; ++i) drop[i] = true;
+  Plan plan;
+  plan.what = Plan::Rewrite;
+  for (size_t i = 0; i < p.lines.size(); ++i)
+    if (!drop[i]) plan.lines.push_back(p.lines[i].text);
+  return plan;
+}
+
+Plan PlanReplaceSection(const Profile& p, std::string_view sec, std::vector<std::string> body) {
+  const Section* s = p.Find(sec);
+  if (!s) return AddSection(p, sec, std::move(body));
+  // Blank lines after the section's last line stay as the separator.
+  Plan plan;
+  plan.what = Plan::Rewrite;
+  for (uint32_t i = 0; i <= s->header; ++i) plan.lines.push_back(p.lines[i].text);
+  for (auto& b : body) plan.lines.push_back(std::move(b));
+  for (uint32_t i = s->lastNonBlank + 1; i < p.lines.size(); ++i) plan.lines.push_back(p.lines[i].text);
+  if (plan.lines.size() == p.lines.size()) {
+    bool same = true;
+    for (size_t i = 0; same && i < p.lines.size(); ++i) same = plan.lines[i] == p.lines[i].text;
+    if (same) return Plan{};
+  }
+  return plan;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Our writes stamp mtime one nanosecond before the kernel's own time, so a
+// change made by another process within the same clock tick still gives a
+// different stamp and is never hidden behind our cached copy.
+bool StampAndKey(int fd, FileKey* key) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  timespec ts[2];
+  ts[0].tv_sec = 0;
+  ts[0].tv_nsec = UTIME_OMIT;
+  ts[1] = st.st_mtim;
+  if (ts[1].tv_nsec > 0) {
+    --ts[1].tv_nsec;
+  } else {
+    --ts[1].tv_sec;
+    ts[1].tv_nsec = 999999999;
+  }
+  futimens(fd, ts);
+  if (fstat(fd, &st) != 0) return false;
+  *key = KeyOf(st);
+  return true;
+}
+
+std::string Dir(const std::string& host) {
+  size_t p = host.rfind('/');
+  if (p == std::string::npos) return ".";
+  return p == 0 ? "/" : host.substr(0, p);
+}
+
+// Writes a whole new copy beside the file and renames it over.
+bool Replace(const std::string& host, const std::string& data, mode_t mode, FileKey* key, int* err) {
+  static std::atomic<unsigned> counter{0};
+  std::string base = host.substr(host.rfind('/') + 1);
+  std::string dir = Dir(host);
+  std::string tmp;
+  int fd = -1;
+  for (int tries = 0; tries < 100 && fd < 0; ++tries) {
+    tmp = dir + "/." + base + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp";
+    fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    *err = errno;
+    return false;
+  }
+  bool ok = WriteAll(fd, data) && rename(tmp.c_str(), host.c_str()) == 0;
+  if (!ok) {
+    *err = errno;
+    close(fd);
+    unlink(tmp.c_str());
+    return false;
+  }
+  ok = StampAndKey(fd, key);
+  close(fd);
+  if (!ok) *err = EIO;
+  return ok;
+}
+
+// Adds bytes at the end of the file we parsed; refuses when the file is no
+// longer the one the plan was made from.
+bool AppendTo(const std::string& host, const FileKey& expect, const std::string& data,
+              FileKey* key, int* err, bool* stale) {
+  int fd = open(host.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) {
+    *err = errno;
+    *stale = errno == ENOENT;
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !(KeyOf(st) == expect)) {
+    close(fd);
+    *stale = true;
+    return false;
+  }
+  ssize_t n;
+  do n = write(fd, data.data(), data.size());
+  while (n < 0 && errno == EINTR);
+  if (n != static_cast<ssize_t>(data.size())) {
+    *err = n < 0 ? errno : ENOSPC;
+    if (ftruncate(fd, st.st_size) != 0) {
+    }
+    close(fd);
+    return false;
+  }
+  bool ok = StampAndKey(fd, key);
+  close(fd);
+  if (!ok) *err = EIO;
+  return ok;
+}
+
+template <class MakePlan>
+BOOL Modify(LPCSTR file, MakePlan makePlan) {
+  std::lock_guard<std::mutex> wl(g_writeMu);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    Current cur;
+    int err = 0;
+    bool exists = Load(file, cur, &err);
+    if (!exists) {
+      if (err != ENOENT) {
+        SetLastError(WinError(err, true));
+        return FALSE;
+      }
+      cur.prof = std::make_shared<Profile>();
+    }
+    Plan plan = makePlan(*cur.prof);
+    if (plan.what == Plan::Noop) {
+      SetLastError(ERROR_SUCCESS);
+      return TRUE;
+    }
+    FileKey key;
+    if (plan.what == Plan::Append && exists && cur.prof->endsWithBreak &&
+        cur.prof->enc != Encoding::Utf16) {
+      std::string data = Serialize(plan.lines, Encoding::Bytes);
+      bool stale = false;
+      if (AppendTo(cur.host, cur.key, data, &key, &err, &stale)) {
+        std::lock_guard<std::mutex> lk(g_mu);
+        auto it = g_cache.find(cur.host);
+        if (it != g_cache.end() && it->second.prof == cur.prof) {
+          for (auto& l : plan.lines) cur.prof->AddLine(std::move(l));
+          size_t before = it->second.bytes;
+          it->second.key = key;
+          it->second.racy = false;
+          std::string().swap(it->second.raw);
+          it->second.bytes = cur.prof->Bytes() + cur.host.size() * 2 + 128;
+          g_bytes = g_bytes - before + it->second.bytes;
+          EvictLocked();
+        } else {
+          DropLocked(cur.host);
+        }
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+      }
+      if (stale) continue;
+      SetLastError(WinError(err, true));
+      return FALSE;
+    }
+    std::vector<std::string> lines;
+    if (plan.what == Plan::Append) {
+      lines = AllLines(*cur.prof);
+      for (auto& l : plan.lines) lines.push_back(std::move(l));
+    } else {
+      lines = std::move(plan.lines);
+    }
+    auto next = std::make_shared<Profile>();
+    next->enc = cur.prof->enc;
+    for (auto& l : lines) next->AddLine(l);
+    std::string data = Serialize(lines, next->enc);
+    mode_t mode = 0666;
+    struct stat st;
+    if (exists && stat(cur.host.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    if (!Replace(cur.host, data, mode, &key, &err)) {
+      SetLastError(WinError(err, true));
+      return FALSE;
+    }
+    std::lock_guard<std::mutex> lk(g_mu);
+    StoreLocked(cur.host, key, std::move(next), false, std::string());
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+  }
+  SetLastError(ERROR_SHARING_VIOLATION);
+  return FALSE;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- public calls
+
+DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                               LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {
+  if (!lpReturnedString || nSize == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::string_view def(lpDefault ? lpDefault : "");
+  while (!def.empty() && IsBlank(def.back())) def.remove_suffix(1);
+  Current cur;
+  int err = 0;
+  if (!Load(lpFileName, cur, &err)) {
+    SetLastError(WinError(err, false));
+    if (!lpAppName) return CopyList(std::string(), lpReturnedString, nSize);
+    DWORD r = CopyValue(def, lpReturnedString, nSize);
+    SetLastError(WinError(err, false));
+    return r;
+  }
+  std::lock_guard<std::mutex> lk(g_mu);  // writers change cached files in place
+  const Profile& p = *cur.prof;
+  SetLastError(ERROR_SUCCESS);
+  if (!lpAppName) return CopyList(SectionNames(p), lpReturnedString, nSize);
+  const Section* s = p.Find(lpAppName);
+  if (s && !lpKeyName) return CopyList(KeyNames(p, *s), lpReturnedString, nSize);
+  const Line* l = s && lpKeyName ? p.FindKey(*s, lpKeyName) : nullptr;
+  if (!l) {
+    DWORD r = CopyValue(def, lpReturnedString, nSize);
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_FILE_NOT_FOUND);
+    return r;
+  }
+  return CopyValue(Unquote(l->Value()), lpReturnedString, nSize);
+}
+
+UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
+  if (!lpAppName || !lpKeyName) return static_cast<UINT>(nDefault);
+  char buf[1024];
+  DWORD n = GetPrivateProfileStringA(lpAppName, lpKeyName, "", buf, sizeof buf, lpFileName);
+  if (n == 0) return static_cast<UINT>(nDefault);
+  const char* s = buf;
+  while (IsBlank(*s)) ++s;
+  bool neg = false;
+  if (*s == '+' || *s == '-') neg = *s++ == '-';
+  uint32_t v = 0;
+  if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    for (s += 2;; ++s) {
+      int d;
+      if (*s >= '0' && *s <= '9') d = *s - '0';
+      else if (*s >= 'a' && *s <= 'f') d = *s - 'a' + 10;
+      else if (*s >= 'A' && *s <= 'F') d = *s - 'A' + 10;
+      else break;
+      v = v * 16 + static_cast<uint32_t>(d);
+    }
+  } else {
+    for (; *s >= '0' && *s <= '9'; ++s) v = v * 10 + static_cast<uint32_t>(*s - '0');
+  }
+  return neg ? 0u - v : v;
+}
+
+DWORD GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize,
+                                LPCSTR lpFileName) {
+  if (!lpReturnedString || nSize == 0 || !lpAppName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  Current cur;
+  int err = 0;
+  if (!Load(lpFileName, cur, &err)) {
+    DWORD r = CopyList(std::string(), lpReturnedString, nSize);
+    SetLastError(WinError(err, false));
+    return r;
+  }
+  std::string out;
+  {
+    std::lock_guard<std::mutex> lk(g_mu);
+    const Profile& p = *cur.prof;
+    if (const Section* s = p.Find(lpAppName)) {
+      for (uint32_t i = s->header + 1; i < s->end; ++i) {
+        const Line& l = p.lines[i];
+        if (l.kind == Kind::Key) {
+          out += l.Key();
+          out += '=';
+          out += l.Value();
+        } else if (l.kind == Kind::Other) {
+          out += Trim(l.text);
+        } else {
+          continue;
+        }
+        out += '\0';
+      }
+    }
+  }
+  SetLastError(ERROR_SUCCESS);
+  return CopyList(out, lpReturnedString, nSize);
+}
+
+DWORD GetPrivateProfileSectionNamesA(LPSTR lpszReturnBuffer, DWORD nSize, LPCSTR lpFileName) {
+  return GetPrivateProfileStringA(nullptr, nullptr, nullptr, lpszReturnBuffer, nSize, lpFileName);
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
+                                LPCSTR lpFileName) {
+  if (!lpAppName) {
+    if (!lpKeyName && !lpString) {
+      // The flush request: nothing is held back, only the cache is dropped.
+      corvane::ProfileCacheClear();
+      return FALSE;
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string sec(Trim(OneLine(lpAppName)));
+  if (!lpKeyName) return Modify(lpFileName, [&](const Profile& p) { return PlanDeleteSection(p, sec); });
+  std::string key(Trim(OneLine(lpKeyName)));
+  if (!lpString) return Modify(lpFileName, [&](const Profile& p) { return PlanDeleteKey(p, sec, key); });
+  std::string value(OneLine(lpString));
+  return Modify(lpFileName, [&](const Profile& p) { return PlanSetKey(p, sec, key, value); });
+}
+
+BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName) {
+  if (!lpAppName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string sec(Trim(OneLine(lpAppName)));
+  if (!lpString) return Modify(lpFileName, [&](const Profile& p) { return PlanDeleteSection(p, sec); });
+  std::vector<std::string> body;
+  for (const char* s = lpString; *s; s += std::strlen(s) + 1) body.emplace_back(OneLine(s));
+  return Modify(lpFileName, [&](const Profile& p) { return PlanReplaceSection(p, sec, body); });
+}
+
+namespace corvane {
+
+unsigned long ProfileParseCount() { return g_parses.load(); }
+
+void ProfileCacheClear() {
+  std::lock_guard<std::mutex> lk(g_mu);
+  g_cache.clear();
+  g_lru.clear();
+  g_bytes = 0;
+  g_paths.clear();
+}
+
+}  // namespace corvane

@@ -1,0 +1,70 @@
+// Private-profile (INI file) calls with Windows semantics.
+//
+// The agents, the update server and this console share these files, so the
+// rules below are the ones Windows applies:
+// - sections and keys match without regard to case; blanks (space, tab)
+//   around names and values are ignored; one pair of matching quotes (' or ")
+//   around a value is dropped on read;
+// - the first of duplicate sections, and the first of duplicate keys in that
+//   section, is the one read and updated;
+// - lines starting with ';' are comments: never keys, kept on rewrite; lines
+//   without '=' inside a section are kept on rewrite and returned by
+//   GetPrivateProfileSectionA;
+// - CR, LF or CRLF are read; CRLF is written. A UTF-8 BOM is skipped (and
+//   kept on rewrite). UTF-16 LE files (BOM FF FE) are read as UTF-8 bytes and
+//   rewritten as UTF-16 LE with the BOM, so a Windows reader still finds them
+//   as it left them;
+// - a file name without a folder names a file in C:\Windows; a NULL file
+//   name is C:\Windows\win.ini;
+// - a write creates the file but never its folder (ERROR_PATH_NOT_FOUND),
+//   and never leaves a half-written file: a new copy is renamed over the
+//   old one, except that a new key or section landing at the very end of a
+//   file that ends with a line break is appended with a single write.
+//
+// Choices where Windows is loose or unsafe:
+// - key and section name lists hold each name once (its first occurrence);
+// - a NULL key deletes every section of that name; a NULL value deletes
+//   every occurrence of the key in the first section of that name;
+// - CR or LF inside a written name or value ends it there (the rest would
+//   otherwise turn into lines of its own);
+// - GetPrivateProfileIntA: missing key or empty value -> nDefault; otherwise
+//   blanks, optional sign, optional 0x/0X then decimal or hex digits, the
+//   value wrapping modulo 2^32 as Windows' own conversion does; no digits ->
+//   0. The result is returned as UINT ("-5" gives (UINT)-5).
+//
+// Each call sees the file as it is on disk now; parsed files are cached per
+// host path and checked with one stat (device, inode, size, mtime and ctime
+// with nanoseconds). The cache is shared by all threads.
+#pragma once
+
+#include "platform/types.h"
+
+DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                               LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName);
+UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName);
+BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString,
+                                LPCSTR lpFileName);
+DWORD GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize,
+                                LPCSTR lpFileName);
+DWORD GetPrivateProfileSectionNamesA(LPSTR lpszReturnBuffer, DWORD nSize, LPCSTR lpFileName);
+BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName);
+
+#ifndef GetPrivateProfileString
+#define GetPrivateProfileString GetPrivateProfileStringA
+#define GetPrivateProfileInt GetPrivateProfileIntA
+#define WritePrivateProfileString WritePrivateProfileStringA
+#define GetPrivateProfileSection GetPrivateProfileSectionA
+#define GetPrivateProfileSectionNames GetPrivateProfileSectionNamesA
+#define WritePrivateProfileSection WritePrivateProfileSectionA
+#endif
+
+namespace corvane {
+
+// Number of times a file was parsed from disk since start (tests and
+// benchmarks check that unchanged files are not parsed again).
+unsigned long ProfileParseCount();
+
+// Drops every cached file (the next call reads from disk).
+void ProfileCacheClear();
+
+}  // namespace corvane

@@ -1,0 +1,333 @@
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char* kIni = "C:\\QK\\Test.ini";
+
+class ProfileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/profile_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root_ = tmpl;
+    setenv("CORVANE_ROOT", root_.c_str(), 1);
+    ASSERT_EQ(std::system(("mkdir -p " + root_ + "/drive_c/QK " + root_ + "/drive_c/Windows").c_str()), 0);
+  }
+  void TearDown() override {
+    corvane::ProfileCacheClear();
+    std::system(("rm -rf " + root_).c_str());
+  }
+  std::string Host(const std::string& rel = "drive_c/QK/Test.ini") { return root_ + "/" + rel; }
+  // Writes bytes with plain stdio, as another process would.
+  void Put(const std::string& bytes, const std::string& rel = "drive_c/QK/Test.ini") {
+    FILE* f = std::fopen(Host(rel).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  std::string Get(const std::string& rel = "drive_c/QK/Test.ini") {
+    std::ifstream in(Host(rel), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string root_;
+};
+
+std::string Str(const char* s, DWORD n) { return std::string(s, n); }
+
+TEST_F(ProfileTest, ReadsValuesAsWindowsDoes) {
+  Put("; comment=not a key\r\n"
+      "[Main]\r\n"
+      "Name=alpha\r\n"
+      "  Spaced \t=  \t two words \t \r\n"
+      "DQ=\"quoted value\"\r\n"
+      "SQ=' single '\r\n"
+      "Mixed=\"half'\r\n"
+      "Lone=\"\r\n"
+      "Empty=\r\n"
+      "Dup=first\r\n"
+      "dup=second\r\n"
+      "no equals here\r\n"
+      "[ Other ]\r\n"
+      "Name=beta\r\n"
+      "[main]\r\n"
+      "Name=shadowed\r\n"
+      "Only=in second\r\n");
+  struct Case {
+    const char* sec;
+    const char* key;
+    const char* def;
+    DWORD size;
+    const char* want;
+    DWORD ret;
+  } cases[] = {
+      {"Main", "Name", "x", 64, "alpha", 5},
+      {"MAIN", "NAME", "x", 64, "alpha", 5},
+      {" main\t", " name ", "x", 64, "alpha", 5},
+      {"Main", "Spaced", "x", 64, "two words", 9},
+      {"Main", "DQ", "x", 64, "quoted value", 12},
+      {"Main", "SQ", "x", 64, " single ", 8},
+      {"Main", "Mixed", "x", 64, "\"half'", 6},
+      {"Main", "Lone", "x", 64, "\"", 1},
+      {"Main", "Empty", "dflt", 64, "", 0},
+      {"Main", "Dup", "x", 64, "first", 5},
+      {"Main", "Only", "dflt  \t", 64, "dflt", 4},  // duplicate section is not read
+      {"Other", "Name", "x", 64, "beta", 4},
+      {"Main", "Missing", "  lead kept, trail cut   ", 64, "  lead kept, trail cut", 22},
+      {"Main", "Missing", nullptr, 64, "", 0},
+      {"Nowhere", "Name", "d", 64, "d", 1},
+      {"Main", "Name", "x", 4, "alp", 3},  // cut: nSize - 1
+      {"Main", "Name", "x", 6, "alpha", 5},
+      {"Main", "Name", "x", 1, "", 0},
+      {"Main", "DQ", "x", 7, "quoted", 6},
+      {"Main", "Missing", "default", 4, "def", 3},
+      {"Main", ";comment", "d", 64, "d", 1},
+  };
+  for (const auto& c : cases) {
+    char buf[64];
+    std::memset(buf, '#', sizeof buf);
+    DWORD r = GetPrivateProfileStringA(c.sec, c.key, c.def, buf, c.size, kIni);
+    EXPECT_EQ(r, c.ret) << c.sec << "/" << c.key;
+    EXPECT_STREQ(buf, c.want) << c.sec << "/" << c.key;
+  }
+}
+
+TEST_F(ProfileTest, LineEndsAndByteOrderMarks) {
+  const std::string body[] = {
+      "[S]\r\nA=1\r\nB=2\r\n", "[S]\nA=1\nB=2", "[S]\rA=1\rB=2\r", "[S]\r\nA=1\nB=2\r",
+      "\xEF\xBB\xBF[S]\r\nA=1\r\nB=2\r\n",
+      // UTF-16 LE with BOM
+      std::string("\xFF\xFE[\0S\0]\0\r\0\n\0A\0=\0""1\0\r\0\n\0B\0=\0""2\0", 28),
+  };
+  for (const auto& b : body) {
+    Put(b);
+    char buf[16];
+    EXPECT_EQ(GetPrivateProfileStringA("s", "a", "", buf, sizeof buf, kIni), 1u);
+    EXPECT_STREQ(buf, "1");
+    EXPECT_EQ(GetPrivateProfileStringA("s", "b", "", buf, sizeof buf, kIni), 1u);
+    EXPECT_STREQ(buf, "2");
+  }
+}
+
+TEST_F(ProfileTest, Utf16FileIsReadAsUtf8AndStaysUtf16) {
+  // "[S]\r\nN=é\r\n" in UTF-16 LE
+  Put(std::string("\xFF\xFE[\0S\0]\0\r\0\n\0N\0=\0\xE9\0\r\0\n\0", 22));
+  char buf[16];
+  EXPECT_EQ(GetPrivateProfileStringA("S", "N", "", buf, sizeof buf, kIni), 2u);
+  EXPECT_STREQ(buf, "\xC3\xA9");
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "M", "x\xC3\xA9", kIni));
+  EXPECT_EQ(Get(), std::string("\xFF\xFE[\0S\0]\0\r\0\n\0N\0=\0\xE9\0\r\0\n\0"
+                               "M\0=\0x\0\xE9\0\r\0\n\0", 34));
+}
+
+TEST_F(ProfileTest, ListsAndTheirTruncation) {
+  Put("[abc]\r\nk1=v1\r\nK2 = \"v 2\" \r\nk1=again\r\nbare line\r\n;c=1\r\n\r\n[de]\r\n[ABC]\r\nz=1\r\n");
+  struct Case {
+    int call;  // 0 section names, 1 key names, 2 section contents
+    DWORD size;
+    std::string want;  // bytes including the final NULs
+    DWORD ret;
+  } cases[] = {
+      {0, 64, std::string("abc\0de\0\0", 8), 7},
+      {0, 8, std::string("abc\0de\0\0", 8), 7},
+      {0, 7, std::string("abc\0d\0\0", 7), 5},
+      {0, 5, std::string("abc\0\0", 5), 3},
+      {0, 2, std::string("\0\0", 2), 0},
+      {0, 1, std::string("\0", 1), 0},
+      {1, 64, std::string("k1\0K2\0\0", 7), 6},
+      {1, 6, std::string("k1\0K\0\0", 6), 4},
+      {2, 64, std::string("k1=v1\0K2=\"v 2\"\0k1=again\0bare line\0\0", 35), 34},
+      {2, 10, std::string("k1=v1\0K2\0\0", 10), 8},
+  };
+  for (const auto& c : cases) {
+    char buf[64];
+    std::memset(buf, '#', sizeof buf);
+    DWORD r = c.call == 0   ? GetPrivateProfileSectionNamesA(buf, c.size, kIni)
+              : c.call == 1 ? GetPrivateProfileStringA("ABC", nullptr, "d", buf, c.size, kIni)
+                            : GetPrivateProfileSectionA("Abc", buf, c.size, kIni);
+    EXPECT_EQ(r, c.ret) << c.call << " size " << c.size;
+    EXPECT_EQ(Str(buf, static_cast<DWORD>(c.want.size())), c.want) << c.call << " size " << c.size;
+  }
+  // The same list through GetPrivateProfileStringA(NULL, ...).
+  char buf[64];
+  EXPECT_EQ(GetPrivateProfileStringA(nullptr, "ignored", "d", buf, 7, kIni), 5u);
+  // An empty section lists nothing; a missing one gives the default.
+  EXPECT_EQ(GetPrivateProfileStringA("de", nullptr, "d", buf, 64, kIni), 0u);
+  EXPECT_EQ(Str(buf, 2), std::string("\0\0", 2));
+  EXPECT_EQ(GetPrivateProfileSectionA("de", buf, 64, kIni), 0u);
+  EXPECT_EQ(GetPrivateProfileStringA("none", nullptr, "dflt", buf, 64, kIni), 4u);
+  EXPECT_STREQ(buf, "dflt");
+}
+
+TEST_F(ProfileTest, IntegerReads) {
+  Put("[N]\r\na= 12abc\r\nb=-5\r\nc=0x1A\r\nd=abc\r\ne=\r\nf=+7\r\ng=0X1f\r\nh=4294967297\r\n"
+      "i=\"42\"\r\nj=-0x10\r\nk=0x\r\nl=010\r\nm=- 5\r\nn=\t 9 9\r\n");
+  struct Case {
+    const char* key;
+    INT def;
+    UINT want;
+  } cases[] = {
+      {"a", 99, 12},   {"b", 99, static_cast<UINT>(-5)}, {"c", 99, 26},  {"d", 99, 0},
+      {"e", 99, 99},   {"f", 99, 7},                     {"g", 99, 31},  {"h", 99, 1},
+      {"i", 99, 42},   {"j", 99, static_cast<UINT>(-16)}, {"k", 99, 0},  {"l", 99, 10},
+      {"m", 99, 0},    {"n", 99, 9},                     {"zz", -3, static_cast<UINT>(-3)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(GetPrivateProfileIntA("n", c.key, c.def, kIni), c.want) << c.key;
+  EXPECT_EQ(GetPrivateProfileIntA("n", "a", 5, "C:\\QK\\Absent.ini"), 5u);
+}
+
+TEST_F(ProfileTest, WritesProduceWindowsLayout) {
+  struct Step {
+    const char* sec;
+    const char* key;
+    const char* val;
+  };
+  struct Case {
+    const char* start;  // nullptr: no file
+    std::vector<Step> steps;
+    const char* want;
+  } cases[] = {
+      {nullptr, {{"S", "A", "1"}}, "[S]\r\nA=1\r\n"},
+      {nullptr, {{"S", "A", "1"}, {"T", "B", "2"}, {"s", "C", "3"}}, "[S]\r\nA=1\r\nC=3\r\n[T]\r\nB=2\r\n"},
+      // update keeps the stored spelling, the first duplicate is updated
+      {"[S]\nkey = old\nKEY=dup\n", {{"s", "Key", "new"}}, "[S]\r\nkey=new\r\nKEY=dup\r\n"},
+      // a new key goes after the section's last line, before the blank separator
+      {"[S]\r\nA=1\r\n\r\n[T]\r\nB=2\r\n", {{"S", "C", "3"}}, "[S]\r\nA=1\r\nC=3\r\n\r\n[T]\r\nB=2\r\n"},
+      // comments and lines without '=' survive a rewrite
+      {";top\r\n[S]\r\nplain\r\n;c\r\nA=1\r\n[T]\r\n", {{"S", "A", "2"}},
+       ";top\r\n[S]\r\nplain\r\n;c\r\nA=2\r\n[T]\r\n"},
+      // NULL value deletes every copy of the key in the first section only
+      {"[S]\r\nA=1\r\nB=2\r\na=3\r\n[S]\r\nA=4\r\n", {{"S", "A", nullptr}}, "[S]\r\nB=2\r\n[S]\r\nA=4\r\n"},
+      // NULL key deletes the section
+      {"[S]\r\nA=1\r\n[T]\r\nB=2\r\n[s]\r\nC=3\r\n", {{"S", nullptr, nullptr}}, "[T]\r\nB=2\r\n"},
+      // deleting what is not there changes nothing
+      {"[S]\nA=1\n", {{"S", "Z", nullptr}, {"Z", nullptr, nullptr}}, "[S]\nA=1\n"},
+      // last line without a line end: rewritten, not glued
+      {"[S]\r\nA=1", {{"S", "B", "2"}}, "[S]\r\nA=1\r\nB=2\r\n"},
+      // appended in place to a LF file ending in a line end
+      {"[S]\nA=1\n", {{"S", "B", "2"}}, "[S]\nA=1\nB=2\r\n"},
+      // a line break inside a value cannot inject lines
+      {nullptr, {{"S", "A", "1\r\n[X]\r\nB=2"}}, "[S]\r\nA=1\r\n"},
+      // BOM kept
+      {"\xEF\xBB\xBF[S]\r\nA=1\r\n[T]\r\n", {{"S", "A", "2"}}, "\xEF\xBB\xBF[S]\r\nA=2\r\n[T]\r\n"},
+      // writing the same value leaves the file alone
+      {"[S]\nA=1\n", {{"S", "A", "1"}}, "[S]\nA=1\n"},
+  };
+  for (const auto& c : cases) {
+    unlink(Host().c_str());
+    if (c.start) Put(c.start);
+    for (const auto& s : c.steps) EXPECT_TRUE(WritePrivateProfileStringA(s.sec, s.key, s.val, kIni));
+    EXPECT_EQ(Get(), c.want) << (c.start ? c.start : "(none)");
+  }
+}
+
+TEST_F(ProfileTest, WriteSectionReplacesBody) {
+  Put("[A]\r\nx=1\r\n;c\r\n\r\n[B]\r\ny=2\r\n");
+  ASSERT_TRUE(WritePrivateProfileSectionA("a", "p=1\0q = 2\0\0", kIni));
+  EXPECT_EQ(Get(), "[A]\r\np=1\r\nq = 2\r\n\r\n[B]\r\ny=2\r\n");
+  ASSERT_TRUE(WritePrivateProfileSectionA("C", "z=3\0\0", kIni));
+  EXPECT_EQ(Get(), "[A]\r\np=1\r\nq = 2\r\n\r\n[B]\r\ny=2\r\n[C]\r\nz=3\r\n");
+  ASSERT_TRUE(WritePrivateProfileSectionA("B", nullptr, kIni));
+  EXPECT_EQ(Get(), "[A]\r\np=1\r\nq = 2\r\n\r\n[C]\r\nz=3\r\n");
+  char buf[32];
+  EXPECT_EQ(GetPrivateProfileStringA("A", "Q", "", buf, sizeof buf, kIni), 1u);
+  EXPECT_STREQ(buf, "2");
+}
+
+TEST_F(ProfileTest, FailuresAndPlaces) {
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileStringA("S", "A", "1", "C:\\NoSuchDir\\x.ini"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  struct stat st;
+  EXPECT_NE(stat(Host("drive_c/NoSuchDir").c_str(), &st), 0);
+  EXPECT_FALSE(WritePrivateProfileSectionA("S", "a=1\0", "C:\\NoSuchDir\\x.ini"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+
+  char buf[16];
+  EXPECT_EQ(GetPrivateProfileStringA("S", "A", "dd", buf, sizeof buf, "C:\\QK\\none.ini"), 2u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(GetPrivateProfileSectionNamesA(buf, sizeof buf, "C:\\QK\\none.ini"), 0u);
+  EXPECT_EQ(Str(buf, 2), std::string("\0\0", 2));
+
+  // A bare name is in the Windows folder; paths match without regard to case.
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "A", "1", "bare.ini"));
+  EXPECT_EQ(Get("drive_c/Windows/bare.ini"), "[S]\r\nA=1\r\n");
+  EXPECT_EQ(GetPrivateProfileIntA("S", "A", 0, "c:\\WINDOWS\\BARE.INI"), 1u);
+
+  // No temporary files are left behind.
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "A", "2", kIni));
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "A", "3", kIni));
+  EXPECT_EQ(std::system(("test $(ls -A " + Host("drive_c/QK") + " | wc -l) -eq 1").c_str()), 0);
+}
+
+TEST_F(ProfileTest, SeesChangesByOtherProcessesAndCachesOtherwise) {
+  Put("[S]\r\nA=1\r\n");
+  char buf[16];
+  GetPrivateProfileStringA("S", "A", "", buf, sizeof buf, kIni);
+  EXPECT_STREQ(buf, "1");
+  // Same size, same second, same inode: rewritten in place right away.
+  Put("[S]\r\nA=2\r\n");
+  GetPrivateProfileStringA("S", "A", "", buf, sizeof buf, kIni);
+  EXPECT_STREQ(buf, "2");
+  // Our own write, then an in-place change of the same size.
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "A", "3", kIni));
+  Put("[S]\r\nA=4\r\n");
+  GetPrivateProfileStringA("S", "A", "", buf, sizeof buf, kIni);
+  EXPECT_STREQ(buf, "4");
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "B", "5", kIni));
+  EXPECT_EQ(Get(), "[S]\r\nA=4\r\nB=5\r\n");
+  // Deleted under us.
+  unlink(Host().c_str());
+  EXPECT_EQ(GetPrivateProfileStringA("S", "A", "gone", buf, sizeof buf, kIni), 4u);
+
+  // An unchanged file (old enough to trust its stamp) is parsed once.
+  Put("[S]\r\nA=1\r\n");
+  struct timespec old[2] = {{0, UTIME_OMIT}, {1000000000, 5}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Host().c_str(), old, 0), 0);
+  GetPrivateProfileStringA("S", "A", "", buf, sizeof buf, kIni);
+  unsigned long parses = corvane::ProfileParseCount();
+  for (int i = 0; i < 100; ++i) GetPrivateProfileIntA("S", "A", 0, kIni);
+  EXPECT_EQ(corvane::ProfileParseCount(), parses);
+  // Our own appends and rewrites do not cause a parse either.
+  for (int i = 0; i < 20; ++i)
+    ASSERT_TRUE(WritePrivateProfileStringA("S", ("K" + std::to_string(i)).c_str(), "v", kIni));
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "A", "changed", kIni));
+  EXPECT_EQ(GetPrivateProfileIntA("S", "K19", 0, kIni), 0u);
+  EXPECT_EQ(corvane::ProfileParseCount(), parses);
+}
+
+TEST_F(ProfileTest, ThreadsReadAndWriteOneFile) {
+  std::vector<std::thread> ts;
+  for (int t = 0; t < 4; ++t)
+    ts.emplace_back([t] {
+      for (int i = 0; i < 200; ++i) {
+        std::string key = "T" + std::to_string(t) + "_" + std::to_string(i);
+        WritePrivateProfileStringA("S", key.c_str(), std::to_string(i).c_str(), kIni);
+        EXPECT_EQ(GetPrivateProfileIntA("S", key.c_str(), -1, kIni), static_cast<UINT>(i));
+      }
+    });
+  for (auto& t : ts) t.join();
+  char buf[8192];
+  DWORD n = GetPrivateProfileSectionA("S", buf, sizeof buf, kIni);
+  int count = 0;
+  for (DWORD i = 0; i < n; ++i) count += buf[i] == 0;
+  EXPECT_EQ(count, 800);
+}
+
+}  // namespace
