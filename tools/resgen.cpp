@@ -561,10 +561,11 @@ QImage DrawMainSkin(int w, int h) {
   DrawGlyph(p, Glyph::Shield, QRectF(16 * sx, (headerH - m) / 2.0 - 8 * sy, m, m), pal::kAccent.lighter(130),
             pal::kHeader);
   // the grey block behind exit and minimise (their own brush colour)
-  const int bw = int((2 * 1366 / 25 + 10) * sx), bh = int(33 * sy);
+  // (buttons at y = H/45, 25 high; the block leaves a few pixels around them)
+  const int bw = int((2 * 1366 / 25 + 10) * sx), bh = int(35 * sy);
   p.setPen(Qt::NoPen);
   p.setBrush(pal::kWindowBtn);
-  p.drawRoundedRect(QRectF(w - bw - 2 * sx, 8 * sy, bw, bh), 4, 4);
+  p.drawRoundedRect(QRectF(w - bw - 2 * sx, (728 / 45 - 5) * sy, bw, bh), 4, 4);
   return img;
 }
 
