@@ -609,7 +609,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
   }
   // A drive root and "/" have no "." and "..".
   std::string root = corvane::MachineRoot();
-  bool driveRoot = dir == "/" || (dir.size() == root.size() + 7 && dir.compare(0, root.size() + 6, root + "/drive_") == 0);
+  bool driveRoot = dir == "/" || (dir.size() == root.size() + 8 && dir.compare(0, root.size() + 7, root + "/drive_") == 0);
   auto* find = new corvane::FindObject;
   while (dirent* e = readdir(d)) {
     std::string name(e->d_name);
