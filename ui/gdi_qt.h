@@ -69,6 +69,8 @@ QCursor CursorOf(HCURSOR cursor);      // arrow for NULL
 HBITMAP BitmapFromImage(const QImage& image);
 HICON IconFromImage(const QImage& image);
 HCURSOR CursorFromImage(const QImage& image, int hotX, int hotY);
+// A shared system cursor (never destroyed).
+HCURSOR CursorFromShape(Qt::CursorShape shape);
 
 // Test-only resources: registered images win over the Qt resource files.
 enum class ResKind { Bitmap, Icon, Cursor };
