@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/thread.h"
+#include "tests/support/machine_root.h"
 
 using corvane::DirWatch;
 using R = corvane::DirWatch::Result;
@@ -29,18 +30,7 @@ long long MsSince(Clock::time_point t) {
 
 class DirWatchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/corvane-watch-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    dir_ = root_ + "/drive_c/Data/TQSTATUS";
-    std::filesystem::create_directories(dir_);
-    setenv("CORVANE_ROOT", root_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("CORVANE_ROOT");
-    std::filesystem::remove_all(root_);
-  }
+  void SetUp() override { std::filesystem::create_directories(dir_); }
   void Write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
   }
@@ -51,7 +41,9 @@ class DirWatchTest : public ::testing::Test {
     while (w.Next(&n, quietMs) == R::Name) names.push_back(n);
     return names;
   }
-  std::string root_, dir_;
+  corvane::test::MachineRoot machine_;
+  const std::string root_ = machine_.root();
+  const std::string dir_ = root_ + "/drive_c/Data/TQSTATUS";
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/sync.h"
 #include "platform/thread.h"
+#include "tests/support/machine_root.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -24,17 +25,8 @@ long long MsSince(Clock::time_point t) {
 // Each test gets a machine root of its own, so lock files do not meet.
 class MachineRootTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/corvane-mutex-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    setenv("CORVANE_ROOT", root_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("CORVANE_ROOT");
-    std::filesystem::remove_all(root_);
-  }
-  std::string root_;
+  corvane::test::MachineRoot machine_;
+  const std::string root_ = machine_.root();
 };
 
 }  // namespace
