@@ -142,8 +142,8 @@ struct Profile {
   }
   size_t Bytes() const {
     size_t n = sizeof(*this);
-    for (const auto& l : lines) n += sizeof(Line) + l.text.capacity();
-    return n + sections.size() * 96;
+    for (const auto& l : lines) n += sizeof(Line) + l.text.capacity() + 64;  // + index node
+    return n + sections.size() * 128;
   }
 };
 
@@ -319,15 +319,22 @@ struct Entry {
   std::list<std::string>::iterator lru;
 };
 
-constexpr size_t kMaxFiles = 4096;
-constexpr size_t kMaxBytes = size_t(64) << 20;
+// Room for every file of a large fleet (six files per client): evicting
+// during a fill would turn each read into a parse.
+constexpr size_t kMaxFiles = 65536;
+constexpr size_t kMaxBytes = size_t(512) << 20;
 constexpr size_t kMaxPaths = 16384;
 
 std::mutex g_mu;  // cache and path map
 std::unordered_map<std::string, Entry> g_cache;
 std::list<std::string> g_lru;  // front: most recent
 size_t g_bytes = 0;
-std::unordered_map<std::string, std::string> g_paths;  // Windows path -> host path
+struct ExactHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+};
+// Windows path -> host path
+std::unordered_map<std::string, std::string, ExactHash, std::equal_to<>> g_paths;
 std::string g_pathsRoot;
 
 std::mutex g_writeMu;  // one read-modify-write at a time in this process
@@ -376,7 +383,6 @@ std::string WinName(LPCSTR file) {
 }
 
 std::string HostPath(LPCSTR file, bool fresh) {
-  std::string win = WinName(file);
   const char* root = std::getenv("CORVANE_ROOT");
   std::string_view r(root ? root : "");
   {
@@ -385,11 +391,12 @@ std::string HostPath(LPCSTR file, bool fresh) {
       g_paths.clear();
       g_pathsRoot = std::string(r);
     }
-    if (!fresh) {
-      auto it = g_paths.find(win);
+    if (!fresh && file && std::strpbrk(file, "\\/:")) {
+      auto it = g_paths.find(std::string_view(file));
       if (it != g_paths.end()) return it->second;
     }
   }
+  std::string win = WinName(file);
   std::string host = corvane::MapPath(win);
   std::lock_guard<std::mutex> lk(g_mu);
   if (g_paths.size() >= kMaxPaths) g_paths.clear();
@@ -795,13 +802,18 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
         std::lock_guard<std::mutex> lk(g_mu);
         auto it = g_cache.find(cur.host);
         if (it != g_cache.end() && it->second.prof == cur.prof) {
-          for (auto& l : plan.lines) cur.prof->AddLine(std::move(l));
-          size_t before = it->second.bytes;
+          size_t added = 0;
+          for (auto& l : plan.lines) {
+            added += sizeof(Line) + l.capacity() + 64;
+            cur.prof->AddLine(std::move(l));
+          }
+          g_bytes -= it->second.raw.capacity();
+          it->second.bytes -= it->second.raw.capacity();
+          std::string().swap(it->second.raw);
           it->second.key = key;
           it->second.racy = false;
-          std::string().swap(it->second.raw);
-          it->second.bytes = cur.prof->Bytes() + cur.host.size() * 2 + 128;
-          g_bytes = g_bytes - before + it->second.bytes;
+          it->second.bytes += added;
+          g_bytes += added;
           EvictLocked();
         } else {
           DropLocked(cur.host);
