@@ -48,20 +48,8 @@ timespec ToTimespec(const FILETIME& ft) {
   return ts;
 }
 
-std::string Parent(const std::string& host) {
-  size_t slash = host.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return host.substr(0, slash);
-}
-
-bool IsDir(const std::string& host) {
-  struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Windows tells a missing file (2) from a missing folder on the way (3).
-DWORD NotFound(const std::string& host) { return IsDir(Parent(host)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND; }
+DWORD NotFound(const std::string& host) { return HostIsDir(HostParent(host)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND; }
 
 DWORD FromErrno(int err, const std::string& host) {
   switch (err) {
@@ -512,7 +500,7 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
       std::string leaf = cut == std::string::npos ? t : t.substr(cut + 1);
       if (leaf.size() >= 2 && leaf[1] == ':') leaf = leaf.substr(2);
       if (leaf.empty()) return TRUE;
-      std::string renamed = corvane::Parent(dst) + "/" + leaf;
+      std::string renamed = corvane::HostParent(dst) + "/" + leaf;
       if (renamed != src && rename(src.c_str(), renamed.c_str()) != 0) return FailErrno(renamed);
       return TRUE;
     }
@@ -528,7 +516,7 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
     }
     return TRUE;
   }
-  if (!corvane::IsDir(corvane::Parent(dst))) return Fail(ERROR_PATH_NOT_FOUND);
+  if (!corvane::HostIsDir(corvane::HostParent(dst))) return Fail(ERROR_PATH_NOT_FOUND);
   // No replace: refuse atomically even if the target appears meanwhile.
   if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS);
@@ -924,9 +912,7 @@ LONG CompareFileTime(const FILETIME* a, const FILETIME* b) {
 DWORD GetTempPathA(DWORD size, LPSTR buffer) {
   static const char kTemp[] = "C:\\Windows\\Temp\\";
   std::string host = MapPath("C:\\Windows\\Temp");
-  // Create the chain: the root may be fresh.
-  for (size_t i = 1; i <= host.size(); ++i)
-    if (i == host.size() || host[i] == '/') mkdir(host.substr(0, i).c_str(), 0755);
+  corvane::MakeHostDirs(host);  // the root may be fresh
   DWORD len = sizeof kTemp - 1;
   if (!buffer || size <= len) return len + 1;
   std::memcpy(buffer, kTemp, len + 1);

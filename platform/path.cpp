@@ -193,4 +193,20 @@ std::string UnmapPath(const std::string& hostPath) {
   return out;
 }
 
+std::string HostParent(const std::string& hostPath) {
+  size_t slash = hostPath.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+bool HostIsDir(const std::string& hostPath) {
+  struct stat st;
+  return stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void MakeHostDirs(const std::string& hostPath) {
+  for (size_t i = 1; i <= hostPath.size(); ++i)
+    if (i == hostPath.size() || hostPath[i] == '/') mkdir(hostPath.substr(0, i).c_str(), 0755);
+}
+
 }  // namespace corvane

@@ -26,4 +26,10 @@ inline std::string MapPath(const std::string& winPath) { return MapPath(winPath.
 // Paths outside the root come back unchanged.
 std::string UnmapPath(const std::string& hostPath);
 
+// Small host-path helpers shared by the file, process and shell calls.
+std::string HostParent(const std::string& hostPath);  // "/a/b" -> "/a", "b" -> "."
+bool HostIsDir(const std::string& hostPath);
+// Creates the folder and any missing folders above it.
+void MakeHostDirs(const std::string& hostPath);
+
 }  // namespace corvane

@@ -88,16 +88,6 @@ bool IsFile(const std::string& host) {
   return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string Parent(const std::string& host) {
-  size_t slash = host.find_last_of('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
-}
-
-bool IsDir(const std::string& host) {
-  struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Host path of a program named by a Windows path, trying ".exe" as Windows
 // does when the name has none. Empty when there is no such file.
 std::string FindProgram(const std::string& winPath) {
@@ -260,7 +250,7 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
   }
   if (host.empty()) {
     std::string mapped = MapPath(firstTry);
-    return Fail(IsDir(Parent(mapped)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    return Fail(HostIsDir(HostParent(mapped)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
   }
   struct stat st;
   if (stat(host.c_str(), &st) != 0 || (st.st_mode & 0111) == 0) return Fail(ERROR_BAD_EXE_FORMAT);
@@ -268,7 +258,7 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
   std::string dir;
   if (curDir && *curDir) {
     dir = MapPath(curDir);
-    if (!IsDir(dir)) return Fail(ERROR_DIRECTORY);
+    if (!HostIsDir(dir)) return Fail(ERROR_DIRECTORY);
   }
 
   std::vector<char*> argv;

@@ -31,11 +31,6 @@ bool IsUrl(const std::string& s) {
   return s.find("://") != std::string::npos || s.compare(0, 7, "mailto:") == 0;
 }
 
-void MakeDirs(const std::string& host) {
-  for (size_t i = 1; i <= host.size(); ++i)
-    if (i == host.size() || host[i] == '/') mkdir(host.substr(0, i).c_str(), 0755);
-}
-
 // Starts a program detached from us: its own session, reaped when it ends.
 bool SpawnDetached(const std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -87,13 +82,13 @@ void PrepareDesktop(const std::string& host) {
   struct stat st;
   if (lstat(host.c_str(), &st) == 0) return;
   size_t slash = host.find_last_of('/');
-  MakeDirs(host.substr(0, slash));
+  corvane::MakeHostDirs(host.substr(0, slash));
   if (Testing()) {
     mkdir(host.c_str(), 0755);
     return;
   }
   std::string target = HostDesktop();
-  MakeDirs(target);
+  corvane::MakeHostDirs(target);
   if (symlink(target.c_str(), host.c_str()) != 0) mkdir(host.c_str(), 0755);
 }
 
@@ -178,7 +173,7 @@ BOOL SHGetSpecialFolderPathA(HWND, LPSTR buffer, int csidl, BOOL create) {
   if (desktop)
     PrepareDesktop(host);
   else if (create)
-    MakeDirs(host);
+    corvane::MakeHostDirs(host);
   std::strncpy(buffer, win, MAX_PATH - 1);
   buffer[MAX_PATH - 1] = 0;
   return TRUE;
