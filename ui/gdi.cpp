@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -648,23 +649,30 @@ QString FromAnsi(const char* text, int count) {
 }
 
 namespace {
+// A painter belongs to the thread that paints: another thread asking for
+// the window's painter (a worker measuring text) gets none.
+struct PainterEntry {
+  QPainter* painter;
+  std::thread::id thread;
+};
 std::mutex g_painterMutex;
-std::unordered_map<CWnd*, QPainter*>& Painters() {
-  static auto* m = new std::unordered_map<CWnd*, QPainter*>;
+std::unordered_map<CWnd*, PainterEntry>& Painters() {
+  static auto* m = new std::unordered_map<CWnd*, PainterEntry>;
   return *m;
 }
 }  // namespace
 
 void SetCurrentPainter(CWnd* wnd, QPainter* painter) {
   std::lock_guard<std::mutex> lock(g_painterMutex);
-  if (painter) Painters()[wnd] = painter;
+  if (painter) Painters()[wnd] = PainterEntry{painter, std::this_thread::get_id()};
   else Painters().erase(wnd);
 }
 
 QPainter* CurrentPainter(CWnd* wnd) {
   std::lock_guard<std::mutex> lock(g_painterMutex);
   auto it = Painters().find(wnd);
-  return it == Painters().end() ? nullptr : it->second;
+  if (it == Painters().end() || it->second.thread != std::this_thread::get_id()) return nullptr;
+  return it->second.painter;
 }
 
 CPainterDC::CPainterDC(QPainter* painter) { m_hDC = PainterDc(painter, this); }

@@ -29,7 +29,8 @@ inline RECT FromQRect(const QRect& r) { return RECT{r.x(), r.y(), r.x() + r.widt
 QString FromAnsi(const char* text, int count = -1);
 
 // The painter a window paints with, while it paints (nullptr clears).
-// CPaintDC(wnd) and CClientDC(wnd) draw with it.
+// CPaintDC(wnd) and CClientDC(wnd) draw with it on the painting thread;
+// other threads get no painter.
 void SetCurrentPainter(CWnd* wnd, QPainter* painter);
 QPainter* CurrentPainter(CWnd* wnd);
 

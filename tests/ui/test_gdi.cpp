@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ui/gdi.h"
@@ -481,6 +482,19 @@ TEST(GdiPaint, PaintDcDrawsWithTheWindowsPainter) {
   EXPECT_EQ(QColor(surface.pixel(2, 1)), QColor(Qt::red));
   EXPECT_EQ(QColor(surface.pixel(3, 1)), QColor(Qt::white));
   EXPECT_EQ(corvane::ui::CurrentPainter(wnd), nullptr);
+
+  // A worker's context during the paint never touches the GUI thread's painter.
+  {
+    QPainter painter(&surface);
+    corvane::ui::PaintScope scope(wnd, &painter);
+    std::thread worker([&] {
+      CClientDC dc(wnd);
+      dc.FillSolidRect(0, 0, 4, 3, kBlack);
+      EXPECT_GT(dc.GetTextExtent("abc").cx, 0);
+    });
+    worker.join();
+  }
+  EXPECT_EQ(QColor(surface.pixel(0, 0)), QColor(Qt::white));
 
   // Outside a paint: nowhere to draw, but text still measures.
   CClientDC client(wnd);
