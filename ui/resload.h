@@ -47,6 +47,10 @@ HCURSOR LoadCursorById(int id);
 HBITMAP LoadBitmapById(int id);
 // Raw bytes of a custom resource, e.g. ("IDR_GIF", 203).
 bool LoadResourceBytes(const char* type, int id, std::string* out);
+// Decodes an image held in memory (BMP, PNG, GIF: its first frame, ...)
+// into a new bitmap the caller owns; transparent pixels come out in matte.
+// NULL when the bytes are not an image.
+HBITMAP LoadBitmapFromBytes(const void* data, size_t size, COLORREF matte = 0x00FFFFFF);
 
 }  // namespace corvane::ui
 

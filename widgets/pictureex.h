@@ -104,12 +104,12 @@ class CPictureEx : public CStatic {
   std::atomic<BOOL> m_bIsPlaying{FALSE};
   std::atomic<BOOL> m_bExitThread{FALSE};
   BOOL m_bIsInitialized = FALSE;
-  HDC m_hMemDC = nullptr;
-  HDC m_hDispMemDC = nullptr;  // save context (disposal 3)
+  CDC m_MemDC;      // the surface
+  CDC m_DispMemDC;  // area saved under a frame (disposal 3)
   HBITMAP m_hDispMemBM = nullptr;
-  HBITMAP m_hDispOldBM = nullptr;
-  HBITMAP m_hBitmap = nullptr;  // the surface
-  HBITMAP m_hOldBitmap = nullptr;
+  HGDIOBJ m_hDispOldBM = nullptr;
+  HBITMAP m_hBitmap = nullptr;  // bitmap of the surface
+  HGDIOBJ m_hOldBitmap = nullptr;
   HANDLE m_hThread = nullptr;
   HANDLE m_hExitEvent = nullptr;
   HBITMAP m_hPicture = nullptr;  // still picture
@@ -121,16 +121,29 @@ class CPictureEx : public CStatic {
   BOOL PrepareDC(int nWidth, int nHeight);
   // Skips the block at the current offset; FALSE when it cannot be skipped.
   BOOL SkipNextBlock();
-  // Skips one graphic block (control block, other extensions, image or
-  // plain text); FALSE at a trailer, an unknown block or the end.
-  BOOL SkipNextGraphicBlock();
+  // Where the parts of one graphic block lie in the data.
+  struct TGraphicBlock {
+    UINT m_nStart = 0;    // its control block, or its data block
+    UINT m_nControl = 0;  // its graphic control block; 0 = none
+    UINT m_nData = 0;     // its image or plain-text block
+    UINT m_nEnd = 0;      // just after it
+    GIFBlockType m_nType = BLOCK_UNKNOWN;  // of the data block
+  };
+  // Walks one graphic block (control block, other extensions, image or
+  // plain text) and leaves the offset after it; FALSE at a trailer, an
+  // unknown block or the end.
+  BOOL NextGraphicBlock(TGraphicBlock* block);
+  BOOL SkipNextGraphicBlock() { return NextGraphicBlock(nullptr); }
   // Counts the graphic blocks from the current offset.
   UINT GetFramesCount();
   // Cuts the next frame into a one-frame GIF and decodes it.
   BOOL ExtractNextFrame(TFrame* frame);
   void ThreadAnimation();
   static DWORD WINAPI _ThreadAnimation(LPVOID param);
-  void FillSurface(const RECT& rc);
+  // Draws bitmap into the surface at (x, y) in cx by cy; call with the lock.
+  BOOL RenderLocked(HBITMAP bitmap, int x, int y, int cx, int cy, BOOL transparent);
+  void FreeSaveAreaLocked();
+  void RepaintAsync();
 
   DECLARE_MESSAGE_MAP()
 };
