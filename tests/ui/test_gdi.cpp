@@ -374,6 +374,36 @@ TEST(GdiText, CalcRectMeasuresWithoutDrawing) {
     for (int x = 0; x < 100; ++x) ASSERT_EQ(c.at(x, y), kWhite);
 }
 
+TEST(GdiText, TextOutPositionIsTheTopLeftOfTheCell) {
+  Canvas c(60, 40);
+  CFont f;
+  f.CreateFont(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 3, 2, 1, 2, "Verdana");
+  c.dc.SelectObject(&f);
+  c.dc.SetBkMode(TRANSPARENT);
+  c.dc.TextOut(5, 10, "HH");
+  CSize ext = c.dc.GetTextExtent("HH");
+  int top = -1, bottom = -1;
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x)
+      if (c.at(x, y) != kWhite) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+  ASSERT_GE(top, 0);
+  EXPECT_GE(top, 10);
+  EXPECT_LT(bottom, 10 + ext.cy);
+}
+
+TEST(GdiText, PrefixAmpersands) {
+  Canvas c(10, 10);
+  CRect plain(0, 0, 1, 1), prefixed(0, 0, 1, 1), literal(0, 0, 1, 1);
+  c.dc.DrawText("File", &plain, DT_CALCRECT | DT_SINGLELINE);
+  c.dc.DrawText("&File", &prefixed, DT_CALCRECT | DT_SINGLELINE);
+  c.dc.DrawText("&File", &literal, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(prefixed.Width(), plain.Width());
+  EXPECT_GT(literal.Width(), plain.Width());
+}
+
 TEST(GdiText, FontHeights) {
   EnsureApp();
   LOGFONTA lf{};
