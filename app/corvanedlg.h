@@ -75,6 +75,24 @@ class CCorvaneDlg : public CDialogSK {
   // ==== end start-up ====
 
   // ==== client list: records, status files, fill, watcher (list helper) ====
+  // Rebuilds the client list from the status files and recounts the
+  // dashboard counters (UI thread).
+  void FillClientList();
+  // The status-folder watcher: started once at set-up, stopped (request and
+  // join) at exit. Pause/Resume bracket a re-sort or a group change; the
+  // pause is taken at the watcher's safe point.
+  void StartStatusWatcher();
+  void StopStatusWatcher();
+  BOOL PauseStatusWatcher(DWORD ms = 5000);
+  void ResumeStatusWatcher();
+  // Reload one row / its acknowledgement mark from the status files of the
+  // given key number (watcher thread, or any thread).
+  void UpdateClientRowFromStatus(const char* keyNo);
+  void UpdateSettingsAckColumn(const char* keyNo);
+  // Row index where a record of this host and info date goes, or -1 when it
+  // is older than the row already shown for the host.
+  int RemoveOlderHostDuplicate(const char* infoDate, const char* host);
+  class CStatusWatcher* m_pStatusWatcher = nullptr;
   // ==== end client list ====
 
   // ==== agent channel, settings push, shared list helpers (push helper) ====
