@@ -203,6 +203,8 @@ bool Worker::RequestPause(DWORD ms) {
   std::unique_lock<std::mutex> lk(m_);
   ++pauseRequests_;
   if (!running_) return true;
+  // The body asking for its own pause would wait for itself.
+  if (std::this_thread::get_id() == id_) return false;
   lk.unlock();
   CallWakeHook();
   lk.lock();

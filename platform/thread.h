@@ -88,6 +88,7 @@ class Worker {
   // that. True once parked or ended; false on timeout, in which case the
   // request stays in force and the worker parks when it reaches a safe point.
   // Every RequestPause, whatever its result, is matched by one Resume.
+  // Asked from the body itself: false at once.
   bool RequestPause(DWORD ms);
   void Resume();
   bool IsRunning() const;

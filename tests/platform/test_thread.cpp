@@ -255,13 +255,17 @@ TEST(Worker, WakeHookRunsOnPauseAndStopRequests) {
 
 TEST(Worker, CannotJoinItselfAndCanBeRestarted) {
   Worker w;
-  std::atomic<int> selfJoin{-1};
-  ASSERT_TRUE(w.Start([&](WorkerContext&) -> DWORD {
+  std::atomic<int> selfJoin{-1}, selfPause{-1};
+  ASSERT_TRUE(w.Start([&](WorkerContext& ctx) -> DWORD {
     selfJoin = w.Join(INFINITE) ? 1 : 0;
+    selfPause = w.RequestPause(INFINITE) ? 1 : 0;
+    w.Resume();
+    ctx.PausePoint();
     return 5;
   }));
   ASSERT_TRUE(w.Join(5000));
   EXPECT_EQ(selfJoin.load(), 0);
+  EXPECT_EQ(selfPause.load(), 0);
   EXPECT_EQ(w.ExitCode(), 5u);
 
   Gate gate;
