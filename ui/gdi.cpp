@@ -349,9 +349,9 @@ HDC__* NewDc(HDC__::Type type, QPainter* painter) {
   auto* d = new HDC__;
   d->type = type;
   d->painter = painter;
-  d->st.pen = static_cast<HPEN>(s.objects[BLACK_PEN]);
-  d->st.brush = static_cast<HBRUSH>(s.objects[WHITE_BRUSH]);
-  d->st.font = static_cast<HFONT>(s.objects[SYSTEM_FONT]);
+  d->st.pen = static_cast<HPEN>(s.objects.at(BLACK_PEN));
+  d->st.brush = static_cast<HBRUSH>(s.objects.at(WHITE_BRUSH));
+  d->st.font = static_cast<HFONT>(s.objects.at(SYSTEM_FONT));
   d->st.bitmap = type == HDC__::Memory ? s.oneByOne : nullptr;
   std::lock_guard<std::mutex> lock(g_dcMutex);
   LiveDcs()[d] = d;
@@ -703,7 +703,7 @@ QFont ToQFont(const LOGFONTA& lf) {
 
 QFont FontOf(HFONT font) {
   HFONT__* h = FontH(font);
-  if (!h) h = FontH(Stocks().objects[DEFAULT_GUI_FONT]);
+  if (!h) h = FontH(Stocks().objects.at(DEFAULT_GUI_FONT));
   return ToQFont(h->lf);
 }
 
