@@ -127,6 +127,29 @@ TEST(GdiShapes, HollowBrushLeavesInterior) {
   EXPECT_EQ(c.Art(kLegend), "#####|#...#|#...#|#...#|#####");
 }
 
+TEST(GdiShapes, EllipseAndPieStayInsideTheirRectangle) {
+  Canvas c(12, 12);
+  CBrush red(kRed);
+  c.dc.SelectObject(&red);
+  c.dc.Ellipse(1, 1, 11, 11);
+  EXPECT_EQ(c.at(6, 6), kRed);
+  EXPECT_EQ(c.at(1, 1), kWhite);  // corner outside the curve
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(c.at(11, i), kWhite);
+    EXPECT_EQ(c.at(i, 11), kWhite);
+  }
+
+  // Counter-clockwise from the right radial to the top one: the upper-right quarter.
+  Canvas p(22, 22);
+  p.dc.SelectObject(&red);
+  p.dc.SelectStockObject(NULL_PEN);
+  p.dc.Pie(0, 0, 21, 21, 20, 10, 10, 0);
+  EXPECT_EQ(p.at(15, 5), kRed);
+  EXPECT_EQ(p.at(5, 5), kWhite);
+  EXPECT_EQ(p.at(15, 15), kWhite);
+  EXPECT_EQ(p.at(5, 15), kWhite);
+}
+
 TEST(GdiLines, LineToLeavesTheEndPixel) {
   struct Case {
     POINT from, to;
