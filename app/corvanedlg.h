@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 #include "platform/types.h"
 #include "ui/afxwin.h"
@@ -25,6 +26,7 @@ extern CCorvaneDlg* g_pMainDlg;
 class CHome : public CDialogSK {
  public:
   CHome() : CDialogSK(131, nullptr) {}
+  BOOL OnInitDialog() override;
 };
 
 class CCorvaneDlg : public CDialogSK {
@@ -72,6 +74,62 @@ class CCorvaneDlg : public CDialogSK {
   BOOL m_bWebControlSeen = FALSE;
 
   // ==== start-up and window (start-up helper) ====
+  // Hover buttons bound by id besides the named ones (m_btnRemote,
+  // m_btnNonProtected), in kHoverButtonIds order.
+  static constexpr int kHoverButtonCount = 61;
+  static const int kHoverButtonIds[kHoverButtonCount];
+  CHoverBtn m_btnHover[kHoverButtonCount];
+  // The hover button bound to id (named members included), or NULL.
+  CHoverBtn* HoverButton(int id);
+
+  CListCtrl m_lstPrinters;      // 1407
+  CEdit m_editSearch;           // 1025
+  CEdit m_editScanSearch;       // 1052
+  CEdit m_editPolicyName;       // 1305
+  CButton m_chkIpFilter;        // 1308
+  CComboBoxEx m_cmbSettings;    // 1286
+  CComboBoxEx m_cmbReports;     // 1287
+  CComboBoxEx m_cmbTrafficDate; // 1289
+  CComboBoxEx m_cmbExtra1134;   // 1134 (plain combo in the template)
+  CComboBoxEx m_cmbExtra1135;   // 1135 (plain combo in the template)
+  CComboBox m_cmb1150;          // 1150
+  CComboBox m_cmbPolicy;        // 1302
+  CComboBox m_cmbPrinter;       // 1428
+  CIPAddressCtrl m_ipFilter;    // 1092
+  CStatic m_stcViewAll;         // 1309
+  CWnd* m_pWndDaily = nullptr;  // 1297
+  CWnd* m_pWndHourly = nullptr; // 1298
+
+  CBitmap m_bmpBackground;      // skin 147, stretched by OnPaint
+  CImageList m_imgRows;         // row images 0..2 of the client list
+  CImageList m_imgChoosers;     // images of the three chooser combos
+
+  // Tests watch the set-up sequence through this: called with the number
+  // of each step from 3 on, just before the step runs.
+  std::function<void(int step)> m_setupProbe;
+
+  // Lays the 109 controls out over the work area and shows the window.
+  void ReposionControls();
+
+  // Set-up steps that later work fills in; each is called from
+  // OnInitDialog in its place of the sequence.
+  void FillChoosers();
+  void ShowHeaderLines();
+  void FillGroupFilter();
+  void ShowServerLine();
+  void RunUnattended();
+  BOOL CheckConsolePassword();  // FALSE: the user cancelled
+  void FillDashboardChart();
+  void AddFirewallExceptions();
+  void StartDiscovery();
+  void EnsurePolicyRoot();
+  void PrepareLanScanGroups();
+
+  afx_msg void OnPaint() override;
+  afx_msg void OnClose() override;
+  afx_msg void OnOK() override;
+  afx_msg void OnCloseButton();
+  afx_msg void OnMinimize();
   // ==== end start-up ====
 
   // ==== client list: records, status files, fill, watcher (list helper) ====
@@ -96,6 +154,17 @@ class CCorvaneDlg : public CDialogSK {
   // ==== end client list ====
 
   // ==== agent channel, settings push, shared list helpers (push helper) ====
+  // Counts the checked rows into m_nCheckedCount; "Select All" is ticked
+  // exactly when every row is checked.
+  void UpdateCheckedCount();
+  // Writes command ("ScanNow", "UpdateNow", "BackupNow") for every checked
+  // PC, then resets those rows and notifies their agents.
+  void FireCommandToSelectedPcs(const char* command);
+  afx_msg void OnSelectAll();      // 1034
+  afx_msg void OnScanNow();        // 1360
+  afx_msg void OnUpdateNow();      // 1361
+  afx_msg void OnBackupNow();      // 1368
+  afx_msg void OnUpdateStatus();   // menu command 32813
   // ==== end push ====
 
  protected:

@@ -1,6 +1,10 @@
-#include <cstdio>
+#include "app/corvaneapp.h"
+#include "resources/resources.h"
 
-int main() {
-  std::printf("The console is not built yet.\n");
-  return 0;
+CCorvaneApp theApp;
+
+int main(int argc, char** argv) {
+  // Templates must be known before the first dialog is built.
+  corvane::res::InstallResources();
+  return corvane::ui::RunApp(theApp, argc, argv);
 }

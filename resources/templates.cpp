@@ -4,10 +4,15 @@
 #include "resources/resources.h"
 
 namespace corvane::res {
+extern const DlgTemplate kMainWindowTemplate;  // dlg_main.cpp
+extern const DlgTemplate kHomePageTemplate;    // dlg_main.cpp
+
 namespace {
 
 // Ends with a null so the list may be empty while templates are being added.
 const DlgTemplate* const kTemplates[] = {
+    &kMainWindowTemplate,
+    &kHomePageTemplate,
     nullptr,
 };
 

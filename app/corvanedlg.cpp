@@ -1,0 +1,399 @@
+#include "app/corvanedlg.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/corvaneapp.h"
+#include "app/log.h"
+#include "platform/file.h"
+#include "platform/module.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "platform/strings.h"
+#include "ui/resload.h"
+
+CCorvaneDlg* g_pMainDlg = nullptr;
+
+namespace {
+
+constexpr const char* kConfigKey = "SOFTWARE\\Mirelund\\Halvorn\\Config";
+
+// Ends the process at once: fatal set-up failures, a cancelled password and
+// the end of the unattended run leave no dialog to end.
+[[noreturn]] void EndProcessNow() {
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+// Before the messaging module exists only the plain box can speak.
+[[noreturn]] void FailStart(const char* text) {
+  MessageBoxA(nullptr, text, kMainWindowTitle, MB_OK);
+  EndProcessNow();
+}
+
+// Button strips by control, in the order they are loaded.
+struct StripBinding {
+  int id;
+  UINT bitmap;
+};
+const StripBinding kStrips[] = {
+    {1001, 148}, {1000, 149}, {1011, 150}, {1036, 151}, {1009, 163}, {1022, 164}, {1007, 157},
+    {1029, 158}, {1010, 159}, {1021, 160}, {1008, 161}, {1023, 162}, {1006, 165}, {1031, 166},
+    {1002, 169}, {1032, 170}, {1138, 207}, {1139, 207}, {1018, 175}, {1026, 180}, {1040, 180},
+    {1042, 223}, {1043, 224}, {1045, 225}, {1154, 234}, {1434, 234}, {1047, 242}, {1048, 243},
+    {1049, 240}, {1050, 241}, {1303, 292}, {1304, 293}, {1306, 294}, {1147, 297}, {1004, 299},
+    {1005, 300}, {1027, 298}, {1030, 319}, {1017, 318}, {1028, 321}, {1003, 322}, {1353, 326},
+    {1354, 325}, {1359, 330}, {1360, 331}, {1361, 332}, {1368, 333}, {1417, 362}, {1401, 351},
+    // 1401 is hidden here, before the last six
+    {1423, 377}, {1419, 294}, {1420, 331}, {1422, 364}, {1425, 375}, {1426, 376},
+};
+constexpr int kSmbButton = 1401;
+
+struct Column {
+  const char* heading;
+  int width;
+};
+// The client record, one column per field, in record order.
+const Column kClientColumns[] = {
+    {"Sr. No.", 65}, {"Client IP", 120}, {"Host Name", 120}, {"Key No.", 129},
+    {"Current Update", 123}, {"Client Connect", 135}, {"Daily Connect", 0}, {"Info Date", 140},
+    {"Operating System", 230}, {"Last Scan", 138}, {"Threats Cleaned", 135},
+    {"Removable Scan Count", 148}, {"Threats Blocked", 120}, {"Shield", 60}, {"App Control", 110},
+    {"ScanPC Result", 120}, {"USB Drive Status", 120}, {"Scanning Schedule", 183},
+    {"Expiry Date", 105}, {"Web Control", 100}, {"OK", 0}, {"Update Schedule", 180}, {"Icon", 0},
+    {"Backup Path", 135}, {"Month", 60}, {"Files", 60}, {"Size", 65},
+    {"Backup Drive Free Space", 160}, {"Backup Drive Total Space", 160}, {"Last Auto Backup", 120},
+    {"Auto Data Backup", 120}, {"Web Shield", 70}, {"Web Scanning", 80}, {"Traffic Monitor", 100},
+    {"Net Usage", 110}, {"Block Dangerous Sites", 150}, {"Anti-Phishing", 80}, {"Advt Block", 80},
+    {"AddGen", 70}, {"Group Name", 110}, {"Policy Name", 100}, {"Assigned Date", 140},
+    {"Policy Applied", 155}, {"Last Registry Backup", 155}, {"Registry Backup Size", 155},
+    {"Mobile Devices", 120}, {"Critical/Urgent", 150}, {"Important", 100}, {"Moderate", 100},
+    {"Total", 900}, {"SMB1(Sharing)", 100}, {"MAC ID", 150}, {"LAN Card Count", 150}, {"LDM", 50},
+    {"OS Protection", 110}, {"Drives Protected", 150}, {"OS Protection Mode", 130},
+};
+static_assert(sizeof kClientColumns / sizeof kClientColumns[0] == 57);
+
+const Column kLanScanColumns[] = {
+    {"Sr. No.", 65}, {"Host IP Address", 140}, {"Host Name", 130}, {"OS Name", 270}, {"MAC ID", 170},
+};
+const Column kPrinterColumns[] = {
+    {"JobID", 50}, {"Client IP", 120}, {"License Number", 120}, {"PrinterName", 245},
+    {"Date", 140}, {"Pages", 50}, {"Machine Name", 100}, {"User Name", 90},
+    {"Document Name", 250}, {"Priority", 65}, {"Position", 65}, {"spooler Page Size", 120},
+    {"Copies Count", 90},
+};
+
+template <size_t N>
+void InsertColumns(CListCtrl& list, const Column (&cols)[N]) {
+  for (size_t i = 0; i < N; ++i)
+    list.InsertColumn(static_cast<int>(i), cols[i].heading, LVCFMT_LEFT, cols[i].width);
+}
+
+// dst gets src and suffix, cut to dstSize; never overruns.
+void CopyJoin(char* dst, size_t dstSize, const char* src, const char* suffix) {
+  std::snprintf(dst, dstSize, "%s%s", src, suffix);
+}
+
+}  // namespace
+
+const int CCorvaneDlg::kHoverButtonIds[kHoverButtonCount] = {
+    1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1017, 1021, 1022, 1023,
+    1026, 1028, 1029, 1030, 1031, 1032, 1036, 1040, 1042, 1043, 1045, 1047, 1048, 1049, 1050, 1138,
+    1139, 1147, 1154, 1292, 1293, 1294, 1295, 1296, 1299, 1300, 1303, 1304, 1306, 1307, 1353, 1354,
+    1359, 1360, 1361, 1368, 1401, 1417, 1419, 1420, 1422, 1423, 1425, 1426, 1434,
+};
+
+BOOL CHome::OnInitDialog() {
+  CDialogSK::OnInitDialog();
+  SetBitmap(corvane::ui::LoadBitmapById(168));
+  return TRUE;
+}
+
+CCorvaneDlg::CCorvaneDlg(CWnd* pParent) : CDialogSK(102, pParent) {
+  SetIcon(corvane::ui::LoadIconById(128), TRUE);
+}
+
+CCorvaneDlg::~CCorvaneDlg() = default;
+
+CHoverBtn* CCorvaneDlg::HoverButton(int id) {
+  if (id == 1018) return &m_btnRemote;
+  if (id == 1027) return &m_btnNonProtected;
+  for (int i = 0; i < kHoverButtonCount; ++i)
+    if (kHoverButtonIds[i] == id) return &m_btnHover[i];
+  return nullptr;
+}
+
+void CCorvaneDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialogSK::DoDataExchange(pDX);
+  DDX_Control(pDX, 1013, m_lstClients);
+  DDX_Control(pDX, 1405, m_lstLanScan);
+  DDX_Control(pDX, 1407, m_lstPrinters);
+  for (int i = 0; i < kHoverButtonCount; ++i) DDX_Control(pDX, kHoverButtonIds[i], m_btnHover[i]);
+  DDX_Control(pDX, 1018, m_btnRemote);
+  DDX_Control(pDX, 1027, m_btnNonProtected);
+  DDX_Control(pDX, 1025, m_editSearch);
+  DDX_Control(pDX, 1052, m_editScanSearch);
+  DDX_Control(pDX, 1305, m_editPolicyName);
+  DDX_Control(pDX, 1406, m_editIpGroup);
+  DDX_Control(pDX, 1034, m_btnSelectAll);
+  DDX_Control(pDX, 1308, m_chkIpFilter);
+  DDX_Control(pDX, 1286, m_cmbSettings);
+  DDX_Control(pDX, 1287, m_cmbReports);
+  DDX_Control(pDX, 1288, m_cmbGroup);
+  DDX_Control(pDX, 1289, m_cmbTrafficDate);
+  DDX_Control(pDX, 1134, m_cmbExtra1134);
+  DDX_Control(pDX, 1135, m_cmbExtra1135);
+  DDX_Control(pDX, 1150, m_cmb1150);
+  DDX_Control(pDX, 1302, m_cmbPolicy);
+  DDX_Control(pDX, 1428, m_cmbPrinter);
+  DDX_Control(pDX, 1092, m_ipFilter);
+  DDX_Control(pDX, 1133, m_picBusy);
+  DDX_Control(pDX, 1309, m_stcViewAll);
+}
+
+BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
+  ON_WM_PAINT()
+  ON_WM_CLOSE()
+  ON_BN_CLICKED(1000, OnCloseButton)
+  ON_BN_CLICKED(1001, OnMinimize)
+  // ---- push handlers
+  ON_BN_CLICKED(1034, OnSelectAll)
+  ON_BN_CLICKED(1360, OnScanNow)
+  ON_BN_CLICKED(1361, OnUpdateNow)
+  ON_BN_CLICKED(1368, OnBackupNow)
+  ON_COMMAND(32813, OnUpdateStatus)
+  // ---- end push handlers
+END_MESSAGE_MAP()
+
+BOOL CCorvaneDlg::OnInitDialog() {
+  auto step = [this](int n) {
+    if (m_setupProbe) m_setupProbe(n);
+  };
+
+  // 1. Base initialisation and the window icons (nothing is added to the
+  //    system menu).
+  CDialogSK::OnInitDialog();
+  HICON icon = corvane::ui::LoadIconById(128);
+  SetIcon(icon, TRUE);
+  SetIcon(icon, FALSE);
+
+  // 2. From here on everyone may rely on the hub.
+  g_pMainDlg = this;
+
+  step(3);
+  m_bmpBackground.LoadBitmap(147);
+
+  step(4);
+  for (const StripBinding& s : kStrips) {
+    if (CHoverBtn* b = HoverButton(s.id)) b->LoadBitmaps(s.bitmap);
+    if (s.id == kSmbButton)
+      if (CHoverBtn* b = HoverButton(kSmbButton)) b->ShowWindow(SW_HIDE);
+  }
+
+  step(5);
+  SetWindowText(kMainWindowTitle);
+  step(6);
+  ModifyStyle(0, WS_MINIMIZEBOX | WS_SYSMENU);
+  step(7);
+  m_hHandCursor = corvane::ui::LoadCursorById(129);
+
+  step(8);
+  m_lstClients.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_CHECKBOXES |
+                                LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
+  m_imgRows.Create(16, 16, ILC_MASK | ILC_COLOR16, 3, 6);
+  for (int id : {204, 205, 206}) m_imgRows.Add(corvane::ui::LoadIconById(id));
+  m_lstClients.SetImageList(&m_imgRows, LVSIL_SMALL);
+
+  step(9);
+  const DWORD plainList = LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP;
+  m_lstLanScan.SetExtendedStyle(plainList);
+  m_lstPrinters.SetExtendedStyle(plainList);
+
+  step(10);
+  m_imgChoosers.Create(20, 20, ILC_MASK | ILC_COLOR32, 3, 4);
+  for (int id : {274, 275, 291}) m_imgChoosers.Add(corvane::ui::LoadIconById(id));
+  m_cmbSettings.SetImageList(&m_imgChoosers);
+  m_cmbReports.SetImageList(&m_imgChoosers);
+  m_cmbGroup.SetImageList(&m_imgChoosers);
+
+  step(11);
+  m_picBusy.CenterWindow();
+
+  step(12);
+  InsertColumns(m_lstClients, kClientColumns);
+  m_lstClients.SetColumnWidth(2, 121);
+  InsertColumns(m_lstLanScan, kLanScanColumns);
+  InsertColumns(m_lstPrinters, kPrinterColumns);
+
+  step(13);
+  m_pWndDaily = GetDlgItem(1297);
+  m_pWndHourly = GetDlgItem(1298);
+
+  step(14);
+  FillChoosers();
+  m_cmbReports.SetCurSel(0);
+  m_cmbSettings.SetCurSel(0);
+
+  step(15);
+  if (m_picBusy.LoadFromResource()) m_picBusy.Draw();
+
+  step(16);
+  DeleteFileA(kConsoleLogFile);
+  step(17);
+  m_nReportType = 0;
+
+  step(18);
+  SetDlgItemText(1025, "Enter IP, Name or Key...");
+  SetDlgItemText(1305, "New Policy Name");
+
+  step(19);
+  char common[MAX_PATH] = {0};
+  SHGetSpecialFolderPathA(m_hWnd, common, CSIDL_COMMON_APPDATA, TRUE);
+  CopyJoin(m_szDataFolder, sizeof m_szDataFolder, common, "\\Halvorn");
+
+  step(20);
+  DWORD type = 0;
+  DWORD size = sizeof m_szInstallFolder;
+  if (SHGetValueA(HKEY_LOCAL_MACHINE, kConfigKey, "QKPATH", &type, m_szInstallFolder, &size) != ERROR_SUCCESS)
+    FailStart("Halvorn Antivirus is not installed         ");
+  m_szInstallFolder[sizeof m_szInstallFolder - 1] = 0;
+
+  step(21);
+  // Sized for the whole folder plus the file name: a long value is cut,
+  // never written past the buffer.
+  char modulePath[sizeof m_szInstallFolder + 16];
+  std::snprintf(modulePath, sizeof modulePath, "%s", m_szInstallFolder);
+  if (char* cut = std::strrchr(modulePath, '\\')) *cut = 0;
+  std::strncat(modulePath, "\\TQMSG.DLL", sizeof modulePath - std::strlen(modulePath) - 1);
+  m_hMessagingModule = LoadLibraryA(modulePath);
+  if (!m_hMessagingModule) FailStart("Failed to load Messaging module!!   ");
+
+  step(22);
+  m_pfnSetMessageBox = reinterpret_cast<PFN_SETMESSAGEBOX>(
+      reinterpret_cast<void*>(GetProcAddress(m_hMessagingModule, "SetMessageBoxA")));
+  if (!m_pfnSetMessageBox) FailStart("Failed to Get Messaging module!!   ");
+
+  // 23. Every message from here on goes through the messaging module.
+  step(24);
+  ShowHeaderLines();
+
+  step(25);
+  char folder[sizeof m_szDataFolder + 32];
+  std::snprintf(folder, sizeof folder, "%s\\Group", m_szDataFolder);
+  if (!PathFileExistsA(folder)) CreateDirectoryA(folder, nullptr);
+
+  step(26);
+  FillGroupFilter();
+  step(27);
+  ShowServerLine();
+
+  step(28);
+  // The whole argument text is compared: no copy, so no length limit.
+  const char* args = AfxGetApp() && AfxGetApp()->m_lpCmdLine ? AfxGetApp()->m_lpCmdLine : "";
+  if (_stricmp(args, "/S") == 0) {
+    RunUnattended();
+    EndProcessNow();
+  }
+
+  step(29);
+  if (!CheckConsolePassword()) EndProcessNow();
+
+  step(30);
+  m_wndHome.Create(131, this);
+  m_wndHome.ShowWindow(SW_SHOW);
+
+  step(31);
+  FillClientList();
+  FillDashboardChart();
+  AddFirewallExceptions();
+
+  step(32);
+  m_wndHome.ShowWindow(SW_HIDE);
+
+  step(33);
+  m_hbrWhite = CreateSolidBrush(0xFFFFFF);
+  m_hbrAmber = CreateSolidBrush(0x8BE1FE);
+
+  step(34);
+  LOGFONTA lf;
+  std::memset(&lf, 0, sizeof lf);
+  lf.lfHeight = 13;
+  lf.lfWeight = 400;
+  lf.lfUnderline = TRUE;
+  std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "Verdana");
+  m_fontLink.CreateFontIndirect(&lf);
+  for (int id : {1041, 1309})
+    if (CWnd* w = GetDlgItem(id)) w->SetFont(&m_fontLink);
+
+  step(35);
+  std::snprintf(folder, sizeof folder, "%s\\NonHV.ini", m_szDataFolder);
+  DeleteFileA(folder);
+  StartDiscovery();
+
+  step(36);
+  std::snprintf(folder, sizeof folder, "%s\\TQLastSettings", m_szDataFolder);
+  if (!PathFileExistsA(folder)) CreateDirectoryA(folder, nullptr);
+
+  step(37);
+  ReposionControls();
+
+  step(38);
+  StartStatusWatcher();
+
+  step(39);
+  EnsurePolicyRoot();
+  step(40);
+  PrepareLanScanGroups();
+  step(41);
+  return TRUE;
+}
+
+// Steps whose work arrives later; each stays empty until then.
+void CCorvaneDlg::FillChoosers() {}          // settings and reports choosers
+void CCorvaneDlg::ShowHeaderLines() {}       // welcome, last backup, corporate ID
+void CCorvaneDlg::FillGroupFilter() {}       // group filter and its last choice
+void CCorvaneDlg::ShowServerLine() {}        // server line and low-disk count
+void CCorvaneDlg::RunUnattended() {}         // fill, export, upload, hardware mail
+BOOL CCorvaneDlg::CheckConsolePassword() { return TRUE; }  // console password prompt
+void CCorvaneDlg::FillDashboardChart() {}    // dashboard bar chart of the home view
+void CCorvaneDlg::AddFirewallExceptions() {} // firewall exceptions
+void CCorvaneDlg::StartDiscovery() {}        // discovery of PCs without the product
+void CCorvaneDlg::EnsurePolicyRoot() {}      // default application-control policy key
+void CCorvaneDlg::PrepareLanScanGroups() {}  // LAN-scan subnet groups
+
+void CCorvaneDlg::OnPaint() {
+  CPaintDC dc(this);
+  CDC mem;
+  mem.CreateCompatibleDC(&dc);
+  CBitmap* old = mem.SelectObject(&m_bmpBackground);
+  CRect rc;
+  GetClientRect(&rc);
+  dc.StretchBlt(0, 0, rc.Width(), rc.Height(), &mem, 0, 0, 1021, 722, SRCCOPY);
+  mem.SelectObject(old);
+}
+
+void CCorvaneDlg::OnOK() {
+  // Enter never closes the console; it runs the search of the client list
+  // once the search is in.
+}
+
+void CCorvaneDlg::OnClose() {
+  // The watcher may be inside the messaging module: stop it before the
+  // module goes.
+  StopStatusWatcher();
+  if (m_hMessagingModule) {
+    FreeLibrary(m_hMessagingModule);
+    m_hMessagingModule = nullptr;
+  }
+  EndDialog(IDCANCEL);
+}
+
+void CCorvaneDlg::OnCloseButton() {
+  StopStatusWatcher();
+  EndDialog(IDCANCEL);
+}
+
+void CCorvaneDlg::OnMinimize() { ShowWindow(SW_MINIMIZE); }
+
+BOOL CCorvaneDlg::PreTranslateMessage(MSG* pMsg) { return CDialogSK::PreTranslateMessage(pMsg); }
