@@ -1,0 +1,45 @@
+// The console's only direct traffic with the client agents: short UDP
+// datagrams to the agent port, and one awaited reply for the status query.
+// Every send opens and closes its own socket; nothing is kept between calls.
+#pragma once
+
+#include "platform/types.h"
+
+class CCorvaneDlg;
+
+// Port of the agent on every client PC, and the console's reply port.
+inline constexpr unsigned short kClientPort = 23838;
+inline constexpr unsigned short kConsoleReplyPort = 24606;
+// How long the status query waits for its reply.
+inline constexpr DWORD kStatusReplyTimeoutMs = 5000;
+
+// Tells the agent at ip (dotted IPv4 text) to fetch its settings file
+// ("GSUI"). Failures are only logged; an ip that is not a plain dotted
+// address is never sent to (it would turn into a broadcast).
+void NotifyClientSettings(const char* ip);
+
+// Sends text to the agent at ip. When row is not -1 this is a status query:
+// the reply port is bound before the text goes out, the reply is awaited and
+// written into that row of dlg's client list, and the user is told the
+// outcome.
+void SendClientCommand(const char* ip, const char* text, CCorvaneDlg* dlg, int row);
+
+// The waiting half of the status query: replySocket (a SOCKET) is already
+// bound to kConsoleReplyPort; it is closed here.
+void ReceiveStatusReply(uintptr_t replySocket, const char* ip, CCorvaneDlg* dlg, int row);
+
+// Fields of one status reply ("8$key$host$update$expiry$"), each cut to
+// its buffer; a field without its closing '$' and all after it are empty.
+struct StatusReply {
+  char keyNo[16];
+  char host[64];
+  char updateDate[32];
+  char expiryDate[32];
+};
+// FALSE when the bytes are not a status reply the console can use: not
+// starting with "8$", or a key number that is not 12 letters or digits.
+BOOL ParseStatusReply(const char* bytes, int length, StatusReply* out);
+
+// The messaging module's message box through the hub; 0 when the hub or
+// the module is not there (headless callers, early start-up).
+int HubMessageBox(int kind, int buttons, const char* text);

@@ -1,0 +1,223 @@
+#include "app/settingspush.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/agentchannel.h"
+#include "app/corvanedlg.h"
+#include "app/log.h"
+#include "platform/file.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+#include "platform/timeutil.h"
+
+namespace {
+
+constexpr int kAckColumn = 22;
+constexpr int kIpColumn = 1;
+constexpr int kKeyColumn = 3;
+
+void LogWriteFailure(const char* path) {
+  char line[320];
+  snprintf(line, sizeof(line), "Failed to write settings to :%s", path);
+  WriteLog(line);
+}
+
+BOOL WriteLogged(const char* section, const char* key, const char* value, const char* path) {
+  if (WritePrivateProfileStringA(section, key, value, path)) return TRUE;
+  LogWriteFailure(path);
+  return FALSE;
+}
+
+void CopyCell(CListCtrl& list, int row, int col, char* out, int size) {
+  out[0] = '\0';
+  list.GetItemText(row, col, out, size);
+  out[size - 1] = '\0';
+}
+
+}  // namespace
+
+void FormatSettingTimeStamp(char* out, size_t size) {
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  snprintf(out, size, "%d-%02d-%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute,
+           st.wSecond);
+}
+
+void FormatClientSettingsFile(char* out, size_t size, const char* keyNo) {
+  snprintf(out, size, "%s\\QKUPDATE\\CMSET\\%s.bin", g_pMainDlg->m_szInstallFolder, keyNo);
+}
+
+void FormatLastSettingsFile(char* out, size_t size, const char* keyNo) {
+  snprintf(out, size, "%s\\TQLastSettings\\%s.bin", g_pMainDlg->m_szDataFolder, keyNo);
+}
+
+void FormatSettingsStampIni(char* out, size_t size) {
+  snprintf(out, size, "%s\\CMSET.ini", g_pMainDlg->m_szDataFolder);
+}
+
+BOOL IsUsableKeyNo(const char* keyNo) {
+  if (keyNo == nullptr || strlen(keyNo) != 12) return FALSE;
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(keyNo); *c; ++c) {
+    if (*c < 0x20 || *c == 0x7F || strchr("\\/:*?\"<>|", *c) != nullptr) return FALSE;
+  }
+  // "." and ".." cannot be 12 long, but a name of dots and blanks only is
+  // trimmed away by Windows: refuse it too.
+  return strspn(keyNo, ". ") != 12;
+}
+
+const char* NextLocalToggle(const char* clientSettingsFile) {
+  if (!PathFileExistsA(clientSettingsFile)) return "1";
+  switch (GetPrivateProfileIntA("data", "LOCAL", 0, clientSettingsFile)) {
+    case 0: return "2";
+    case 1: return "1";
+    default: return "0";
+  }
+}
+
+BOOL CSettingsTarget::WriteSetting(const char* section, const char* key, const char* value) {
+  if (WriteLogged(section, key, value, settingsFile)) return TRUE;
+  settingsWriteFailed = true;
+  return FALSE;
+}
+
+BOOL CSettingsTarget::WriteLastSetting(const char* section, const char* key, const char* value) {
+  return WriteLogged(section, key, value, lastSettingsFile);
+}
+
+CSettingsPush::CSettingsPush(bool writeLastSettings) : writeLastSettings_(writeLastSettings) {
+  FormatSettingTimeStamp(stamp_, sizeof(stamp_));
+  FormatSettingsStampIni(stampIni_, sizeof(stampIni_));
+}
+
+BOOL CSettingsPush::Begin(CSettingsTarget& target, const char* keyNo, const char* ip) {
+  snprintf(target.keyNo, sizeof(target.keyNo), "%s", keyNo ? keyNo : "");
+  snprintf(target.ip, sizeof(target.ip), "%s", ip ? ip : "");
+  target.settingsWriteFailed = false;
+  // Checked before the copy: a longer key would be cut to a different name.
+  if (!IsUsableKeyNo(keyNo)) {
+    char line[128];
+    snprintf(line, sizeof(line), "Skipped PC with invalid key number :%.64s", keyNo ? keyNo : "");
+    WriteLog(line);
+    ++attempted_;
+    ++failed_;
+    return FALSE;
+  }
+  FormatClientSettingsFile(target.settingsFile, sizeof(target.settingsFile), target.keyNo);
+  FormatLastSettingsFile(target.lastSettingsFile, sizeof(target.lastSettingsFile), target.keyNo);
+  target.localToggle = NextLocalToggle(target.settingsFile);
+  return TRUE;
+}
+
+void CSettingsPush::WriteStamps(CSettingsTarget& target) {
+  target.WriteSetting("data", "LOCAL", target.localToggle);
+  target.WriteSetting("data", "LastSettingTime", stamp_);
+  WriteLogged("downloaded-files", target.keyNo, stamp_, stampIni_);
+  if (writeLastSettings_) target.WriteLastSetting("data", "LastSettingTime", stamp_);
+}
+
+BOOL CSettingsPush::Finish(CSettingsTarget& target, bool notify) {
+  ++attempted_;
+  if (target.settingsWriteFailed) {
+    ++failed_;
+    return FALSE;
+  }
+  if (notify) NotifyClientSettings(target.ip);
+  return TRUE;
+}
+
+BOOL CSettingsPush::PushTo(const char* keyNo, const char* ip, const SettingsWriter& writer, int row) {
+  CSettingsTarget target;
+  target.row = row;
+  if (!Begin(target, keyNo, ip)) return FALSE;
+  if (writer && !writer(target)) return FALSE;
+  WriteStamps(target);
+  return Finish(target);
+}
+
+void CSettingsPush::ReportOutcome(const char* successText) const {
+  if (failed_ == 0) {
+    HubMessageBox(5, 1, successText);
+    return;
+  }
+  char text[128];
+  snprintf(text, sizeof(text), "Settings could not be saved for %d of %d PC(s)", failed_, attempted_);
+  HubMessageBox(3, 1, text);
+}
+
+void ResetPushedRow(int row) {
+  CListCtrl& list = g_pMainDlg->m_lstClients;
+  list.SetItem(row, 0, LVIF_IMAGE, nullptr, 0, 0, 0, 0);
+  list.SetItemText(row, kAckColumn, "0");
+  list.SetCheck(row, FALSE);
+}
+
+void PushSettingsToCheckedClients(const char* caption, const SettingsWriter& writer, CDialog* dialog,
+                                  PushOrder order) {
+  CSettingsPush push;
+  WriteLog(caption ? caption : "");
+  CListCtrl& list = g_pMainDlg->m_lstClients;
+  for (int row = 0; row < list.GetItemCount(); ++row) {
+    if (!list.GetCheck(row)) continue;
+    char keyNo[32], ip[32];
+    CopyCell(list, row, kKeyColumn, keyNo, sizeof(keyNo));
+    CopyCell(list, row, kIpColumn, ip, sizeof(ip));
+    CSettingsTarget target;
+    target.row = row;
+    if (!push.Begin(target, keyNo, ip)) continue;
+    if (order == PushOrder::ResetFirst) ResetPushedRow(row);
+    if (writer && !writer(target)) continue;
+    if (order == PushOrder::WriteFirst) ResetPushedRow(row);
+    push.WriteStamps(target);
+    push.Finish(target);
+  }
+  push.ReportOutcome("Settings will apply shortly");
+  if (dialog) dialog->OnOK();
+}
+
+void CCorvaneDlg::FireCommandToSelectedPcs(const char* command) {
+  UpdateCheckedCount();
+  if (m_nCheckedCount == 0) {
+    HubMessageBox(1, 1, "Please select PCs to fire command");
+    return;
+  }
+  bool silent = false;
+  if (_stricmp(command, "Scannow") == 0) silent = HubMessageBox(6, 3, "Do you want to scan PC(s) silently ?") == 6;
+  CSettingsPush push;
+
+  // All files first, the notices after: an agent woken early must find
+  // every PC's command already in place.
+  std::vector<char> notify(m_lstClients.GetItemCount(), 0);
+  std::vector<char> skipped(notify.size(), 0);
+  for (int row = 0; row < static_cast<int>(notify.size()); ++row) {
+    if (!m_lstClients.GetCheck(row)) continue;
+    char keyNo[32], ip[32];
+    CopyCell(m_lstClients, row, kKeyColumn, keyNo, sizeof(keyNo));
+    CopyCell(m_lstClients, row, kIpColumn, ip, sizeof(ip));
+    CSettingsTarget target;
+    if (!push.Begin(target, keyNo, ip)) {
+      skipped[row] = 1;
+      continue;
+    }
+    push.WriteStamps(target);
+    target.WriteSetting("data", command, "TRUE");
+    if (silent) target.WriteSetting("data", "ScannowSilent", "TRUE");
+    target.WriteLastSetting("Commands", command, "TRUE");
+    notify[row] = push.Finish(target, false) ? 1 : 0;
+  }
+  for (int row = 0; row < static_cast<int>(notify.size()) && row < m_lstClients.GetItemCount(); ++row) {
+    if (!m_lstClients.GetCheck(row) || skipped[row]) continue;
+    ResetPushedRow(row);
+    if (!notify[row]) continue;
+    char ip[32];
+    CopyCell(m_lstClients, row, kIpColumn, ip, sizeof(ip));
+    NotifyClientSettings(ip);
+  }
+  m_btnSelectAll.SetCheck(0);
+  push.ReportOutcome("Setting will apply shortly..");
+}
+
+void CCorvaneDlg::OnScanNow() { FireCommandToSelectedPcs("ScanNow"); }
+void CCorvaneDlg::OnUpdateNow() { FireCommandToSelectedPcs("UpdateNow"); }
+void CCorvaneDlg::OnBackupNow() { FireCommandToSelectedPcs("BackupNow"); }
