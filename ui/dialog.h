@@ -44,6 +44,8 @@ class CDialog : public CWnd {
   CWnd* parentWnd_ = nullptr;
   int endCode_ = 0;
   bool modal_ = false;
+  bool ended_ = false;
+  int defId_ = IDOK;
   void* loop_ = nullptr;  // nested event loop of DoModal
   // Builds the Qt side and the controls; TRUE on success.
   BOOL BuildFromTemplate(UINT templateId, CWnd* parent, bool modal);

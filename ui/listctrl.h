@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "ui/imagelist.h"
 #include "ui/wnd.h"
@@ -175,7 +176,26 @@ class CListCtrl : public CWnd {
   int HitTest(CPoint pt, UINT* flags = nullptr) const;
   int SubItemHitTest(CPoint pt, int* col) const;
 
+  // Reads all cells of a row in one step (empty when the row is gone).
+  BOOL GetRowTexts(int row, std::vector<CString>& out) const;
+
+  // Holds the rows still while alive: a thread reading several cells of one
+  // row takes it so that no insert or delete from another thread moves the
+  // row meanwhile. Make no other control call while holding it.
+  class RowLock {
+   public:
+    explicit RowLock(const CListCtrl& list);
+    ~RowLock();
+    RowLock(const RowLock&) = delete;
+    RowLock& operator=(const RowLock&) = delete;
+
+   private:
+    std::shared_ptr<corvane::ui::ListStore> store_;
+  };
+
   corvane::ui::ListStore* Store() const { return store_.get(); }
+  const std::shared_ptr<corvane::ui::ListStore>& SharedStore() const { return store_; }
+  void OnPeerAttached() override;
 
  private:
   std::shared_ptr<corvane::ui::ListStore> store_;

@@ -271,6 +271,8 @@ class CWnd : public CCmdTarget {
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 
+  // Called when this object took over a window (DDX_Control, SubclassDlgItem).
+  virtual void OnPeerAttached() {}
   // Qt side; only ui/*.cpp use it.
   corvane::ui::WindowPeer* Peer() const { return peer_; }
   QWidget* GetQWidget() const;
@@ -279,6 +281,7 @@ class CWnd : public CCmdTarget {
   // Takes the Qt side (the object becomes the owner of its events).
   void AttachPeer(corvane::ui::WindowPeer* peer);
   void DetachPeer();
+
   friend class corvane::ui::WindowPeer;
   corvane::ui::WindowPeer* peer_ = nullptr;
   CFont* font_ = nullptr;

@@ -1,0 +1,1352 @@
+#include "ui/controls.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <cstring>
+
+#include "ui/gdi.h"
+#include "ui/gdi_qt.h"
+#include "ui/imagelist.h"
+#include "ui/listctrl.h"
+#include "ui/qtbridge.h"
+#include "ui/resload.h"
+
+using namespace corvane::ui;
+
+namespace {
+// Runs a program change of a control: Qt signals raised meanwhile are not
+// user actions and send no notification.
+template <class F>
+auto Program(WindowPeer* p, F&& f) -> decltype(f()) {
+  struct Guard {
+    WindowPeer* p;
+    bool old;
+    ~Guard() { p->programChange = old; }
+  } g{p, p->programChange};
+  p->programChange = true;
+  return f();
+}
+
+bool User(WindowPeer* p) { return p && !p->programChange && !p->dying; }
+
+DWORD ButtonType(DWORD style) { return style & BS_TYPEMASK; }
+
+// The IP-address control: four fields.
+class IpWidget : public QWidget {
+ public:
+  explicit IpWidget(QWidget* parent) : QWidget(parent) {
+    auto* lay = new QHBoxLayout(this);
+    lay->setContentsMargins(1, 1, 1, 1);
+    lay->setSpacing(0);
+    for (int i = 0; i < 4; ++i) {
+      fields[i] = new QLineEdit(this);
+      fields[i]->setValidator(new QIntValidator(0, 255, fields[i]));
+      fields[i]->setAlignment(Qt::AlignCenter);
+      fields[i]->setFrame(false);
+      lay->addWidget(fields[i]);
+      if (i < 3) lay->addWidget(new QLabel(".", this));
+    }
+  }
+  QLineEdit* fields[4];
+};
+
+QImage ComboImage(const CImageList* list, int i) { return ImageListImage(list, i); }
+}  // namespace
+
+// ---------------------------------------------------------------- factory
+
+namespace corvane::ui {
+
+WindowPeer* CreateControl(WindowPeer* parent, const char* cls, int id, const char* textIn, DWORD style, DWORD ex,
+                          const QRect& px) {
+  QWidget* pw = parent ? parent->widget : nullptr;
+  std::string text = textIn ? textIn : "";
+  std::string c = cls ? cls : "";
+  for (char& ch : c) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  QWidget* w = nullptr;
+  Kind kind = Kind::Window;
+  std::unique_ptr<CWnd> obj;
+  WindowPeer* peer = nullptr;
+  QRect geo = px;
+
+  if (c == "BUTTON") {
+    kind = Kind::Button;
+    DWORD t = ButtonType(style);
+    QAbstractButton* b = nullptr;
+    if (t == BS_GROUPBOX) {
+      auto* g = new QGroupBox(Q(text), pw);
+      w = g;
+    } else if (t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE) {
+      auto* cb = new QCheckBox(Q(text), pw);
+      cb->setTristate(t == BS_3STATE || t == BS_AUTO3STATE);
+      b = cb;
+    } else if (t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON) {
+      auto* rb = new QRadioButton(Q(text), pw);
+      rb->setAutoExclusive(false);
+      // Radio groups run from a WS_GROUP control to the next one.
+      QVariant gv = pw ? pw->property("corvane_radiogroup") : QVariant();
+      auto* group = gv.isValid() ? reinterpret_cast<QButtonGroup*>(gv.value<quintptr>()) : nullptr;
+      if (!group || (style & WS_GROUP)) {
+        group = new QButtonGroup(pw);
+        if (pw) pw->setProperty("corvane_radiogroup", QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(group)));
+      }
+      group->setExclusive(t == BS_AUTORADIOBUTTON);
+      group->addButton(rb);
+      b = rb;
+    } else {
+      auto* pb = new QPushButton(Q(text), pw);
+      pb->setAutoDefault(false);
+      b = pb;
+    }
+    if (t != BS_RADIOBUTTON && t != BS_AUTORADIOBUTTON && pw) pw->setProperty("corvane_radiogroup", QVariant());
+    if (b) w = b;
+    obj = std::make_unique<CButton>();
+    peer = new WindowPeer(w, kind, obj.get(), id, style, ex);
+    if (b) {
+      QObject::connect(b, &QAbstractButton::clicked, peer, [peer, b, t] {
+        if (!User(peer)) return;
+        if (t == BS_CHECKBOX || t == BS_RADIOBUTTON) {
+          // Non-automatic check boxes keep their state: the program sets it.
+          Program(peer, [&] { b->setChecked(!b->isChecked()); });
+        }
+        NotifyCommand(peer, BN_CLICKED);
+      });
+    }
+  } else if (c == "STATIC") {
+    kind = Kind::Static;
+    auto* l = new QLabel(pw);
+    l->setTextFormat(Qt::PlainText);
+    DWORD t = style & SS_TYPEMASK;
+    if (t == SS_BITMAP || t == SS_ICON) {
+      if (text.size() > 1 && text[0] == '#') {
+        int rid = std::atoi(text.c_str() + 1);
+        HBITMAP bm = t == SS_BITMAP ? LoadBitmapById(rid) : nullptr;
+        if (bm) {
+          if (QImage* img = ImageOf(bm)) {
+            l->setPixmap(QPixmap::fromImage(*img));
+            if (!(style & SS_REALSIZEIMAGE) && !(style & SS_CENTERIMAGE)) geo.setSize(img->size());
+          }
+        }
+      }
+      if (style & SS_CENTERIMAGE) l->setAlignment(Qt::AlignCenter);
+      text.clear();
+    } else {
+      l->setText(Q(text));
+      l->setWordWrap(t != SS_LEFTNOWORDWRAP);
+      Qt::Alignment a = Qt::AlignTop;
+      if (t == SS_CENTER) a |= Qt::AlignHCenter;
+      else if (t == SS_RIGHT) a |= Qt::AlignRight;
+      else a |= Qt::AlignLeft;
+      if (style & SS_CENTERIMAGE) a = (a & ~Qt::AlignTop) | Qt::AlignVCenter;
+      l->setAlignment(a);
+    }
+    w = l;
+    obj = std::make_unique<CStatic>();
+    peer = new WindowPeer(w, kind, obj.get(), id, style, ex);
+  } else if (c == "EDIT") {
+    kind = Kind::Edit;
+    if (style & ES_MULTILINE) {
+      auto* e = new QPlainTextEdit(Q(text), pw);
+      e->setReadOnly(style & ES_READONLY);
+      w = e;
+      obj = std::make_unique<CEdit>();
+      peer = new WindowPeer(w, kind, obj.get(), id, style, ex);
+      QObject::connect(e, &QPlainTextEdit::textChanged, peer, [peer] {
+        if (User(peer)) NotifyCommand(peer, EN_CHANGE);
+      });
+    } else {
+      auto* e = new QLineEdit(Q(text), pw);
+      if (style & ES_PASSWORD) e->setEchoMode(QLineEdit::Password);
+      e->setReadOnly(style & ES_READONLY);
+      if (style & ES_NUMBER) e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+      if (style & ES_CENTER) e->setAlignment(Qt::AlignCenter);
+      else if (style & ES_RIGHT) e->setAlignment(Qt::AlignRight);
+      e->setMaxLength(32767);
+      w = e;
+      obj = std::make_unique<CEdit>();
+      peer = new WindowPeer(w, kind, obj.get(), id, style, ex);
+      QObject::connect(e, &QLineEdit::textEdited, peer, [peer] {
+        if (User(peer)) NotifyCommand(peer, EN_CHANGE);
+      });
+    }
+    w->setAttribute(Qt::WA_InputMethodEnabled);
+  } else if (c == "COMBOBOX" || c == "COMBOBOXEX32") {
+    kind = Kind::Combo;
+    auto* cb = new QComboBox(pw);
+    DWORD t = style & 3;
+    cb->setEditable(t == CBS_DROPDOWN || t == CBS_SIMPLE);
+    cb->setInsertPolicy(QComboBox::NoInsert);
+    cb->setMaxVisibleItems(30);
+    w = cb;
+    if (c == "COMBOBOXEX32") obj = std::make_unique<CComboBoxEx>();
+    else obj = std::make_unique<CComboBox>();
+    peer = new WindowPeer(w, kind, obj.get(), id, style, ex);
+    // The template height includes the drop-down list.
+    geo.setHeight(std::min(geo.height(), std::max(cb->sizeHint().height(), 20)));
+    QObject::connect(cb, QOverload<int>::of(&QComboBox::activated), peer, [peer] {
+      if (!User(peer)) return;
+      NotifyCommand(peer, CBN_SELENDOK);
+      NotifyCommand(peer, CBN_SELCHANGE);
+    });
+    if (cb->isEditable()) {
+      QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, peer, [peer] {
+        if (User(peer)) NotifyCommand(peer, CBN_EDITCHANGE);
+      });
+    }
+  } else if (c == "SYSLISTVIEW32") {
+    auto* list = new CListCtrl();
+    obj.reset(list);
+    w = CreateListWidget(pw, &peer, list, id, style, ex);
+    kind = Kind::List;
+  } else if (c == "SYSIPADDRESS32") {
+    kind = Kind::IpAddress;
+    auto* ip = new IpWidget(pw);
+    w = ip;
+    obj = std::make_unique<CIPAddressCtrl>();
+    peer = new WindowPeer(w, kind, obj.get(), id, style, ex);
+    for (QLineEdit* f : ip->fields) {
+      QObject::connect(f, &QLineEdit::textEdited, peer, [peer] {
+        if (User(peer)) NotifyCommand(peer, EN_CHANGE);
+      });
+    }
+  } else if (c == "MSCTLS_PROGRESS32") {
+    kind = Kind::Progress;
+    auto* pb = new QProgressBar(pw);
+    pb->setRange(0, 100);
+    pb->setValue(0);
+    pb->setTextVisible(false);
+    w = pb;
+    obj = std::make_unique<CProgressCtrl>();
+    peer = new WindowPeer(w, kind, obj.get(), id, style, ex);
+  } else if (c == "SYSTABCONTROL32") {
+    kind = Kind::Tab;
+    auto* tb = new QTabBar(pw);
+    tb->setExpanding(false);
+    w = tb;
+    obj = std::make_unique<CTabCtrl>();
+    peer = new WindowPeer(w, kind, obj.get(), id, style, ex);
+    QObject::connect(tb, &QTabBar::currentChanged, peer, [peer](int) {
+      if (!User(peer)) return;
+      NMHDR h{nullptr, static_cast<UINT_PTR>(peer->id), TCN_SELCHANGE};
+      NotifyParent(peer, &h);
+    });
+  } else if (c == "SYSDATETIMEPICK32") {
+    kind = Kind::DateTime;
+    auto* dt = new QDateTimeEdit(QDateTime::currentDateTime(), pw);
+    bool timeOnly = (style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT;
+    dt->setDisplayFormat(timeOnly ? "HH:mm:ss" : "dd-MM-yyyy");
+    dt->setCalendarPopup(!timeOnly);
+    w = dt;
+    obj = std::make_unique<CDateTimeCtrl>();
+    peer = new WindowPeer(w, kind, obj.get(), id, style, ex);
+    QObject::connect(dt, &QDateTimeEdit::dateTimeChanged, peer, [peer] {
+      if (!User(peer)) return;
+      NMHDR h{nullptr, static_cast<UINT_PTR>(peer->id), DTN_DATETIMECHANGE};
+      NotifyParent(peer, &h);
+    });
+  } else if (c == "SYSTREEVIEW32") {
+    kind = Kind::Tree;
+    auto* tw = new QTreeWidget(pw);
+    tw->setHeaderHidden(true);
+    tw->setColumnCount(1);
+    w = tw;
+    obj = std::make_unique<CTreeCtrl>();
+    peer = new WindowPeer(w, kind, obj.get(), id, style, ex);
+    QObject::connect(tw, &QTreeWidget::currentItemChanged, peer, [peer] {
+      if (!User(peer)) return;
+      NMHDR h{nullptr, static_cast<UINT_PTR>(peer->id), TVN_SELCHANGED};
+      NotifyParent(peer, &h);
+    });
+    QObject::connect(tw, &QTreeWidget::itemClicked, peer, [peer] {
+      if (!User(peer)) return;
+      NMHDR h{nullptr, static_cast<UINT_PTR>(peer->id), NM_CLICK};
+      NotifyParent(peer, &h);
+    });
+    QObject::connect(tw, &QTreeWidget::itemDoubleClicked, peer, [peer] {
+      if (!User(peer)) return;
+      NMHDR h{nullptr, static_cast<UINT_PTR>(peer->id), NM_DBLCLK};
+      NotifyParent(peer, &h);
+    });
+  } else if (c == "LISTBOX") {
+    kind = Kind::ListBox;
+    auto* lw = new QListWidget(pw);
+    w = lw;
+    obj = std::make_unique<CListBox>();
+    peer = new WindowPeer(w, kind, obj.get(), id, style, ex);
+    QObject::connect(lw, &QListWidget::currentRowChanged, peer, [peer] {
+      if (User(peer) && (peer->style & LBS_NOTIFY)) NotifyCommand(peer, LBN_SELCHANGE);
+    });
+    QObject::connect(lw, &QListWidget::itemDoubleClicked, peer, [peer] {
+      if (User(peer) && (peer->style & LBS_NOTIFY)) NotifyCommand(peer, LBN_DBLCLK);
+    });
+  } else {
+    // Unknown class: an empty window keeps ids and positions working.
+    w = new QWidget(pw);
+    obj = std::make_unique<CWnd>();
+    peer = new WindowPeer(w, Kind::Window, obj.get(), id, style, ex);
+  }
+
+  peer->text = text;
+  peer->placeholder = std::move(obj);
+  if (parent) {
+    peer->parentPeer = parent;
+    parent->children.push_back(peer);
+  }
+  w->setGeometry(geo);
+  if (style & WS_DISABLED) w->setEnabled(false);
+  if (!(style & WS_TABSTOP) && kind != Kind::Edit && kind != Kind::Combo && kind != Kind::List) w->setFocusPolicy(Qt::NoFocus);
+  if (kind == Kind::Button && ButtonType(style) == BS_GROUPBOX) w->lower();
+  w->setVisible((style & WS_VISIBLE) != 0);
+  return peer;
+}
+
+void SetControlText(WindowPeer* p, const std::string& text) {
+  Program(p, [&] {
+    p->text = text;
+    QString q = Q(text);
+    QWidget* w = p->widget;
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(q);
+    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(q);
+    else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(q);
+    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(q);
+    else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) pe->setPlainText(q);
+    else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+      if (cb->isEditable()) cb->setEditText(q);
+      else cb->setCurrentIndex(cb->findText(q, Qt::MatchFixedString));
+    } else w->update();
+  });
+}
+
+std::string GetControlText(WindowPeer* p) {
+  QWidget* w = p->widget;
+  QString q;
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) q = b->text();
+  else if (auto* g = qobject_cast<QGroupBox*>(w)) q = g->title();
+  else if (auto* l = qobject_cast<QLabel*>(w)) q = l->text();
+  else if (auto* e = qobject_cast<QLineEdit*>(w)) q = e->text();
+  else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) q = pe->toPlainText();
+  else if (auto* cb = qobject_cast<QComboBox*>(w)) q = cb->currentText();
+  else if (auto* ip = dynamic_cast<IpWidget*>(w)) {
+    QStringList parts;
+    for (QLineEdit* f : ip->fields) parts << (f->text().isEmpty() ? QString("0") : f->text());
+    q = parts.join('.');
+  } else return p->text;
+  // Keep the program's own bytes when the control still shows them.
+  if (q == Q(p->text)) return p->text;
+  return A(q);
+}
+}  // namespace corvane::ui
+
+// ---------------------------------------------------------------- helpers
+
+namespace {
+template <class W>
+W* As(const CWnd* wnd) {
+  WindowPeer* p = wnd->Peer();
+  return p ? qobject_cast<W*>(p->widget) : nullptr;
+}
+
+WindowPeer* CreateStandalone(CWnd* self, const char* cls, LPCSTR text, DWORD style, const RECT& rc, CWnd* parent, UINT id) {
+  if (!parent || !parent->Peer() || self->Peer()) return nullptr;
+  return OnGui([&]() -> WindowPeer* {
+    WindowPeer* p = CreateControl(parent->Peer(), cls, static_cast<int>(id), text, style, 0, ToQRect(rc));
+    p->Rebind(self);
+    self->OnPeerAttached();
+    return p;
+  });
+}
+}  // namespace
+
+// ---------------------------------------------------------------- CButton
+
+CButton::CButton() = default;
+
+BOOL CButton::Create(LPCSTR caption, DWORD style, const RECT& rc, CWnd* parent, UINT id) {
+  return CreateStandalone(this, "BUTTON", caption, style, rc, parent, id) != nullptr;
+}
+
+int CButton::GetCheck() const {
+  return OnGui([&]() -> int {
+    auto* b = As<QAbstractButton>(this);
+    if (!b || !b->isCheckable()) return BST_UNCHECKED;
+    if (auto* cb = qobject_cast<QCheckBox*>(b); cb && cb->checkState() == Qt::PartiallyChecked) return BST_INDETERMINATE;
+    return b->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+  });
+}
+
+void CButton::SetCheck(int check) {
+  OnGui([&] {
+    auto* b = As<QAbstractButton>(this);
+    if (!b || !b->isCheckable()) return;
+    Program(peer_, [&] {
+      if (auto* cb = qobject_cast<QCheckBox*>(b); cb && check == BST_INDETERMINATE) {
+        cb->setTristate(true);
+        cb->setCheckState(Qt::PartiallyChecked);
+        return;
+      }
+      QButtonGroup* g = b->group();
+      bool excl = g && g->exclusive();
+      if (excl && !check) g->setExclusive(false);
+      b->setChecked(check != 0);
+      if (excl && !check) g->setExclusive(true);
+    });
+  });
+}
+
+UINT CButton::GetState() const {
+  return OnGui([&]() -> UINT {
+    auto* b = As<QAbstractButton>(this);
+    if (!b) return 0;
+    UINT s = b->isCheckable() && b->isChecked() ? BST_CHECKED : 0;
+    if (b->isDown()) s |= 0x0004;
+    if (b->hasFocus()) s |= 0x0008;
+    return s;
+  });
+}
+void CButton::SetState(BOOL highlight) {
+  OnGui([&] {
+    if (auto* b = As<QAbstractButton>(this)) b->setDown(highlight);
+  });
+}
+UINT CButton::GetButtonStyle() const { return peer_ ? (peer_->style & 0xFFFF) : 0; }
+void CButton::SetButtonStyle(UINT style, BOOL) {
+  if (!peer_) return;
+  OnGui([&] {
+    peer_->style = (peer_->style & ~0xFFFFu) | (style & 0xFFFF);
+    peer_->widget->update();
+  });
+}
+
+HBITMAP CButton::SetBitmap(HBITMAP bitmap) {
+  HBITMAP prev = bitmap_;
+  bitmap_ = bitmap;
+  OnGui([&] {
+    auto* b = As<QAbstractButton>(this);
+    QImage* img = bitmap ? ImageOf(bitmap) : nullptr;
+    if (b) {
+      b->setIcon(img ? QIcon(QPixmap::fromImage(*img)) : QIcon());
+      if (img) b->setIconSize(img->size());
+    }
+  });
+  return prev;
+}
+HBITMAP CButton::GetBitmap() const { return bitmap_; }
+HICON CButton::SetIcon(HICON icon) {
+  OnGui([&] {
+    if (auto* b = As<QAbstractButton>(this)) b->setIcon(icon ? QIcon(PixmapOf(icon)) : QIcon());
+  });
+  return nullptr;
+}
+
+void CBitmapButton::PreSubclassWindow() {
+  if (peer_) {
+    OnGui([&] {
+      peer_->style = (peer_->style & ~BS_TYPEMASK) | BS_OWNERDRAW;
+      peer_->widget->update();
+    });
+  }
+}
+
+// ---------------------------------------------------------------- CStatic
+
+CStatic::CStatic() = default;
+BOOL CStatic::Create(LPCSTR text, DWORD style, const RECT& rc, CWnd* parent, UINT id) {
+  return CreateStandalone(this, "STATIC", text, style, rc, parent, id) != nullptr;
+}
+HBITMAP CStatic::SetBitmap(HBITMAP bitmap) {
+  HBITMAP prev = bitmap_;
+  bitmap_ = bitmap;
+  OnGui([&] {
+    auto* l = As<QLabel>(this);
+    if (!l) return;
+    QImage* img = bitmap ? ImageOf(bitmap) : nullptr;
+    if (img) {
+      l->setPixmap(QPixmap::fromImage(*img));
+      if (!(peer_->style & SS_CENTERIMAGE) && !(peer_->style & SS_REALSIZEIMAGE)) l->resize(img->size());
+    } else {
+      l->setPixmap(QPixmap());
+    }
+  });
+  return prev;
+}
+HBITMAP CStatic::GetBitmap() const { return bitmap_; }
+HICON CStatic::SetIcon(HICON icon) {
+  OnGui([&] {
+    if (auto* l = As<QLabel>(this)) l->setPixmap(icon ? PixmapOf(icon) : QPixmap());
+  });
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- CEdit
+
+CEdit::CEdit() = default;
+BOOL CEdit::Create(DWORD style, const RECT& rc, CWnd* parent, UINT id) {
+  return CreateStandalone(this, "EDIT", "", style, rc, parent, id) != nullptr;
+}
+void CEdit::SetLimitText(UINT max) {
+  OnGui([&] {
+    if (auto* e = As<QLineEdit>(this)) e->setMaxLength(max == 0 ? 32767 : static_cast<int>(std::min<UINT>(max, 0x7FFFFFFE)));
+  });
+}
+UINT CEdit::GetLimitText() const {
+  return OnGui([&]() -> UINT {
+    auto* e = As<QLineEdit>(this);
+    return e ? e->maxLength() : 0;
+  });
+}
+void CEdit::GetSel(int& start, int& end) const {
+  start = end = 0;
+  OnGui([&] {
+    if (auto* e = As<QLineEdit>(this)) {
+      if (e->hasSelectedText()) {
+        start = e->selectionStart();
+        end = e->selectionEnd();
+      } else {
+        start = end = e->cursorPosition();
+      }
+    } else if (auto* pe = As<QPlainTextEdit>(this)) {
+      start = pe->textCursor().selectionStart();
+      end = pe->textCursor().selectionEnd();
+    }
+  });
+}
+DWORD CEdit::GetSel() const {
+  int s, e;
+  GetSel(s, e);
+  return MAKELONG(s, e);
+}
+void CEdit::SetSel(int start, int end, BOOL) {
+  OnGui([&] {
+    if (auto* e = As<QLineEdit>(this)) {
+      int len = e->text().size();
+      if (start == -1) {
+        e->deselect();
+        return;
+      }
+      int a = std::clamp(start, 0, len);
+      int b = (end < 0) ? len : std::clamp(end, 0, len);
+      e->setSelection(a, b - a);
+    }
+  });
+}
+void CEdit::ReplaceSel(LPCSTR text, BOOL) {
+  OnGui([&] {
+    Program(peer_, [&] {
+      if (auto* e = As<QLineEdit>(this)) e->insert(Q(text));
+      else if (auto* pe = As<QPlainTextEdit>(this)) pe->insertPlainText(Q(text));
+      peer_->text = GetControlText(peer_);
+    });
+  });
+}
+void CEdit::SetReadOnly(BOOL ro) {
+  OnGui([&] {
+    if (auto* e = As<QLineEdit>(this)) e->setReadOnly(ro);
+    else if (auto* pe = As<QPlainTextEdit>(this)) pe->setReadOnly(ro);
+  });
+}
+void CEdit::SetPasswordChar(char ch) {
+  OnGui([&] {
+    if (auto* e = As<QLineEdit>(this)) e->setEchoMode(ch ? QLineEdit::Password : QLineEdit::Normal);
+  });
+}
+int CEdit::GetLineCount() const {
+  return OnGui([&]() -> int {
+    if (auto* pe = As<QPlainTextEdit>(this)) return pe->blockCount();
+    return 1;
+  });
+}
+void CEdit::Clear() {
+  OnGui([&] {
+    Program(peer_, [&] {
+      if (auto* e = As<QLineEdit>(this)) e->del();
+    });
+  });
+}
+
+// ---------------------------------------------------------------- CComboBox
+
+CComboBox::CComboBox() = default;
+BOOL CComboBox::Create(DWORD style, const RECT& rc, CWnd* parent, UINT id) {
+  return CreateStandalone(this, "COMBOBOX", "", style, rc, parent, id) != nullptr;
+}
+
+int CComboBox::AddString(LPCSTR text) {
+  return OnGui([&]() -> int {
+    auto* cb = As<QComboBox>(this);
+    if (!cb) return CB_ERR;
+    return Program(peer_, [&]() -> int {
+      QString q = Q(text);
+      int at = cb->count();
+      if (peer_->style & CBS_SORT) {
+        at = 0;
+        while (at < cb->count() && QString::compare(cb->itemText(at), q, Qt::CaseInsensitive) <= 0) ++at;
+      }
+      cb->insertItem(at, q);
+      cb->setItemData(at, QByteArray(text ? text : ""), Qt::UserRole + 1);
+      if (cb->count() == 1 && !cb->isEditable()) cb->setCurrentIndex(-1);
+      return at;
+    });
+  });
+}
+
+int CComboBox::InsertString(int index, LPCSTR text) {
+  return OnGui([&]() -> int {
+    auto* cb = As<QComboBox>(this);
+    if (!cb || index > cb->count()) return CB_ERR;
+    return Program(peer_, [&]() -> int {
+      int at = index < 0 ? cb->count() : index;
+      int cur = cb->currentIndex();
+      cb->insertItem(at, Q(text));
+      cb->setItemData(at, QByteArray(text ? text : ""), Qt::UserRole + 1);
+      if (cur < 0 && !cb->isEditable()) cb->setCurrentIndex(-1);
+      return at;
+    });
+  });
+}
+
+int CComboBox::DeleteString(UINT index) {
+  return OnGui([&]() -> int {
+    auto* cb = As<QComboBox>(this);
+    if (!cb || static_cast<int>(index) >= cb->count()) return CB_ERR;
+    return Program(peer_, [&]() -> int {
+      cb->removeItem(static_cast<int>(index));
+      return cb->count();
+    });
+  });
+}
+
+void CComboBox::ResetContent() {
+  OnGui([&] {
+    if (auto* cb = As<QComboBox>(this)) Program(peer_, [&] {
+        cb->clear();
+        if (cb->isEditable()) cb->setEditText(QString());
+      });
+  });
+}
+int CComboBox::GetCount() const {
+  return OnGui([&]() -> int {
+    auto* cb = As<QComboBox>(this);
+    return cb ? cb->count() : 0;
+  });
+}
+int CComboBox::GetCurSel() const {
+  return OnGui([&]() -> int {
+    auto* cb = As<QComboBox>(this);
+    if (!cb) return CB_ERR;
+    int i = cb->currentIndex();
+    if (cb->isEditable() && i >= 0 && cb->currentText() != cb->itemText(i)) return CB_ERR;
+    return i;
+  });
+}
+int CComboBox::SetCurSel(int index) {
+  return OnGui([&]() -> int {
+    auto* cb = As<QComboBox>(this);
+    if (!cb) return CB_ERR;
+    return Program(peer_, [&]() -> int {
+      if (index < 0 || index >= cb->count()) {
+        cb->setCurrentIndex(-1);
+        if (cb->isEditable()) cb->setEditText(QString());
+        return CB_ERR;
+      }
+      cb->setCurrentIndex(index);
+      return index;
+    });
+  });
+}
+
+int CComboBox::GetLBText(int index, LPSTR buf) const {
+  CString s;
+  int n = GetLBTextLen(index);
+  if (n == CB_ERR) return CB_ERR;
+  GetLBText(index, s);
+  if (buf) std::memcpy(buf, s.GetString(), s.GetLength() + 1);
+  return s.GetLength();
+}
+void CComboBox::GetLBText(int index, CString& out) const {
+  out = OnGui([&]() -> std::string {
+    auto* cb = As<QComboBox>(this);
+    if (!cb || index < 0 || index >= cb->count()) return std::string();
+    QVariant raw = cb->itemData(index, Qt::UserRole + 1);
+    if (raw.isValid() && Q(raw.toByteArray().toStdString()) == cb->itemText(index)) return raw.toByteArray().toStdString();
+    return A(cb->itemText(index));
+  });
+}
+int CComboBox::GetLBTextLen(int index) const {
+  bool ok = OnGui([&] {
+    auto* cb = As<QComboBox>(this);
+    return cb && index >= 0 && index < cb->count();
+  });
+  if (!ok) return CB_ERR;
+  CString s;
+  GetLBText(index, s);
+  return s.GetLength();
+}
+int CComboBox::SetItemData(int index, DWORD_PTR data) {
+  return OnGui([&]() -> int {
+    auto* cb = As<QComboBox>(this);
+    if (!cb || index < 0 || index >= cb->count()) return CB_ERR;
+    cb->setItemData(index, QVariant::fromValue<qulonglong>(data), Qt::UserRole);
+    return 0;
+  });
+}
+DWORD_PTR CComboBox::GetItemData(int index) const {
+  return OnGui([&]() -> DWORD_PTR {
+    auto* cb = As<QComboBox>(this);
+    if (!cb || index < 0 || index >= cb->count()) return static_cast<DWORD_PTR>(CB_ERR);
+    return cb->itemData(index, Qt::UserRole).value<qulonglong>();
+  });
+}
+
+namespace {
+int FindIn(QComboBox* cb, int start, const QString& q, bool exact) {
+  int n = cb->count();
+  for (int k = 0; k < n; ++k) {
+    int i = (start + 1 + k) % n;
+    if (start < 0) i = k;
+    const QString t = cb->itemText(i);
+    if (exact ? QString::compare(t, q, Qt::CaseInsensitive) == 0 : t.startsWith(q, Qt::CaseInsensitive)) return i;
+  }
+  return CB_ERR;
+}
+}  // namespace
+
+int CComboBox::FindStringExact(int start, LPCSTR text) const {
+  return OnGui([&]() -> int {
+    auto* cb = As<QComboBox>(this);
+    return cb ? FindIn(cb, start, Q(text), true) : CB_ERR;
+  });
+}
+int CComboBox::FindString(int start, LPCSTR text) const {
+  return OnGui([&]() -> int {
+    auto* cb = As<QComboBox>(this);
+    return cb ? FindIn(cb, start, Q(text), false) : CB_ERR;
+  });
+}
+int CComboBox::SelectString(int start, LPCSTR text) {
+  int i = FindString(start, text);
+  if (i != CB_ERR) SetCurSel(i);
+  return i;
+}
+void CComboBox::ShowDropDown(BOOL show) {
+  OnGui([&] {
+    if (auto* cb = As<QComboBox>(this)) {
+      if (show) cb->showPopup();
+      else cb->hidePopup();
+    }
+  });
+}
+BOOL CComboBox::GetDroppedState() const {
+  return OnGui([&]() -> BOOL {
+    auto* cb = As<QComboBox>(this);
+    return cb && cb->view() && cb->view()->isVisible();
+  });
+}
+int CComboBox::SetDroppedWidth(UINT width) {
+  OnGui([&] {
+    if (auto* cb = As<QComboBox>(this)) cb->view()->setMinimumWidth(static_cast<int>(width));
+  });
+  return static_cast<int>(width);
+}
+void CComboBox::LimitText(int max) {
+  OnGui([&] {
+    if (auto* cb = As<QComboBox>(this); cb && cb->lineEdit()) cb->lineEdit()->setMaxLength(max > 0 ? max : 32767);
+  });
+}
+
+// ---------------------------------------------------------------- CComboBoxEx
+
+int CComboBoxEx::InsertItem(const COMBOBOXEXITEM* item) {
+  if (!item) return -1;
+  int at = InsertString(static_cast<int>(item->iItem), (item->mask & CBEIF_TEXT) && item->pszText ? item->pszText : "");
+  if (at < 0) return -1;
+  COMBOBOXEXITEM copy = *item;
+  copy.iItem = at;
+  copy.mask &= ~CBEIF_TEXT;
+  SetItem(&copy);
+  return at;
+}
+
+BOOL CComboBoxEx::SetItem(const COMBOBOXEXITEM* item) {
+  if (!item) return FALSE;
+  return OnGui([&]() -> BOOL {
+    auto* cb = As<QComboBox>(this);
+    int i = static_cast<int>(item->iItem);
+    if (!cb || i < 0 || i >= cb->count()) return FALSE;
+    Program(peer_, [&] {
+      if ((item->mask & CBEIF_TEXT) && item->pszText) {
+        cb->setItemText(i, Q(item->pszText));
+        cb->setItemData(i, QByteArray(item->pszText), Qt::UserRole + 1);
+      }
+      if (item->mask & CBEIF_IMAGE) {
+        cb->setItemData(i, item->iImage, Qt::UserRole + 2);
+        QImage img = ComboImage(images_, item->iImage);
+        cb->setItemIcon(i, img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img)));
+      }
+      if (item->mask & CBEIF_SELECTEDIMAGE) cb->setItemData(i, item->iSelectedImage, Qt::UserRole + 3);
+      if (item->mask & CBEIF_LPARAM) cb->setItemData(i, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(item->lParam)), Qt::UserRole);
+    });
+    return TRUE;
+  });
+}
+
+BOOL CComboBoxEx::GetItem(COMBOBOXEXITEM* item) const {
+  if (!item) return FALSE;
+  int i = static_cast<int>(item->iItem);
+  if (i < 0 || i >= GetCount()) return FALSE;
+  if ((item->mask & CBEIF_TEXT) && item->pszText && item->cchTextMax > 0) {
+    CString s;
+    GetLBText(i, s);
+    int n = std::min(s.GetLength(), item->cchTextMax - 1);
+    std::memcpy(item->pszText, s.GetString(), n);
+    item->pszText[n] = '\0';
+  }
+  OnGui([&] {
+    auto* cb = As<QComboBox>(this);
+    if (item->mask & CBEIF_IMAGE) {
+      QVariant v = cb->itemData(i, Qt::UserRole + 2);
+      item->iImage = v.isValid() ? v.toInt() : 0;
+    }
+    if (item->mask & CBEIF_SELECTEDIMAGE) {
+      QVariant v = cb->itemData(i, Qt::UserRole + 3);
+      item->iSelectedImage = v.isValid() ? v.toInt() : 0;
+    }
+    if (item->mask & CBEIF_LPARAM) item->lParam = static_cast<LPARAM>(cb->itemData(i, Qt::UserRole).value<qulonglong>());
+  });
+  return TRUE;
+}
+
+int CComboBoxEx::DeleteItem(int index) { return DeleteString(static_cast<UINT>(index)); }
+
+CImageList* CComboBoxEx::SetImageList(CImageList* list) {
+  CImageList* prev = images_;
+  images_ = list;
+  OnGui([&] {
+    auto* cb = As<QComboBox>(this);
+    if (!cb) return;
+    if (list) cb->setIconSize(QSize(list->GetImageSize().cx, list->GetImageSize().cy));
+    for (int i = 0; i < cb->count(); ++i) {
+      QVariant v = cb->itemData(i, Qt::UserRole + 2);
+      if (!v.isValid()) continue;
+      QImage img = ComboImage(list, v.toInt());
+      cb->setItemIcon(i, img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img)));
+    }
+  });
+  return prev;
+}
+
+// ---------------------------------------------------------------- CIPAddressCtrl
+
+CIPAddressCtrl::CIPAddressCtrl() = default;
+
+void CIPAddressCtrl::SetAddress(BYTE f0, BYTE f1, BYTE f2, BYTE f3) {
+  OnGui([&] {
+    auto* ip = peer_ ? dynamic_cast<IpWidget*>(peer_->widget) : nullptr;
+    if (!ip) return;
+    Program(peer_, [&] {
+      BYTE f[4] = {f0, f1, f2, f3};
+      for (int i = 0; i < 4; ++i) ip->fields[i]->setText(QString::number(f[i]));
+    });
+  });
+}
+void CIPAddressCtrl::SetAddress(DWORD a) { SetAddress(a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF); }
+int CIPAddressCtrl::GetAddress(BYTE& f0, BYTE& f1, BYTE& f2, BYTE& f3) const {
+  BYTE* out[4] = {&f0, &f1, &f2, &f3};
+  return OnGui([&]() -> int {
+    auto* ip = peer_ ? dynamic_cast<IpWidget*>(peer_->widget) : nullptr;
+    int filled = 0;
+    for (int i = 0; i < 4; ++i) {
+      QString t = ip ? ip->fields[i]->text() : QString();
+      if (!t.isEmpty()) ++filled;
+      *out[i] = static_cast<BYTE>(std::clamp(t.toInt(), 0, 255));
+    }
+    return filled;
+  });
+}
+int CIPAddressCtrl::GetAddress(DWORD& a) const {
+  BYTE f[4];
+  int n = GetAddress(f[0], f[1], f[2], f[3]);
+  a = (DWORD(f[0]) << 24) | (DWORD(f[1]) << 16) | (DWORD(f[2]) << 8) | f[3];
+  return n;
+}
+void CIPAddressCtrl::ClearAddress() {
+  OnGui([&] {
+    auto* ip = peer_ ? dynamic_cast<IpWidget*>(peer_->widget) : nullptr;
+    if (ip) Program(peer_, [&] {
+        for (QLineEdit* f : ip->fields) f->clear();
+      });
+  });
+}
+BOOL CIPAddressCtrl::IsBlank() const {
+  BYTE a, b, c, d;
+  return GetAddress(a, b, c, d) == 0;
+}
+void CIPAddressCtrl::SetFieldFocus(WORD field) {
+  OnGui([&] {
+    auto* ip = peer_ ? dynamic_cast<IpWidget*>(peer_->widget) : nullptr;
+    if (ip && field < 4) ip->fields[field]->setFocus();
+  });
+}
+
+// ---------------------------------------------------------------- CProgressCtrl
+
+CProgressCtrl::CProgressCtrl() = default;
+void CProgressCtrl::SetRange(short lo, short hi) { SetRange32(lo, hi); }
+void CProgressCtrl::SetRange32(int lo, int hi) {
+  OnGui([&] {
+    if (auto* p = As<QProgressBar>(this)) p->setRange(lo, hi);
+  });
+}
+void CProgressCtrl::GetRange(int& lo, int& hi) const {
+  lo = hi = 0;
+  OnGui([&] {
+    if (auto* p = As<QProgressBar>(this)) {
+      lo = p->minimum();
+      hi = p->maximum();
+    }
+  });
+}
+int CProgressCtrl::SetPos(int pos) {
+  return OnGui([&]() -> int {
+    auto* p = As<QProgressBar>(this);
+    if (!p) return 0;
+    int prev = std::max(p->value(), p->minimum());
+    p->setValue(std::clamp(pos, p->minimum(), p->maximum()));
+    return prev;
+  });
+}
+int CProgressCtrl::GetPos() const {
+  return OnGui([&]() -> int {
+    auto* p = As<QProgressBar>(this);
+    return p ? std::max(p->value(), p->minimum()) : 0;
+  });
+}
+int CProgressCtrl::OffsetPos(int d) { return SetPos(GetPos() + d); }
+int CProgressCtrl::SetStep(int s) {
+  int prev = step_;
+  step_ = s;
+  return prev;
+}
+int CProgressCtrl::StepIt() {
+  int lo, hi;
+  GetRange(lo, hi);
+  int next = GetPos() + step_;
+  if (next > hi) next = lo + (next - hi);  // wraps as the original control does
+  return SetPos(next);
+}
+
+// ---------------------------------------------------------------- CTabCtrl
+
+CTabCtrl::CTabCtrl() = default;
+LONG CTabCtrl::InsertItem(int index, LPCSTR text) {
+  return OnGui([&]() -> LONG {
+    auto* t = As<QTabBar>(this);
+    if (!t) return -1;
+    return Program(peer_, [&] { return t->insertTab(index, Q(text)); });
+  });
+}
+LONG CTabCtrl::InsertItem(int index, TCITEM* item) {
+  return InsertItem(index, item && (item->mask & TCIF_TEXT) ? item->pszText : "");
+}
+BOOL CTabCtrl::DeleteItem(int index) {
+  return OnGui([&]() -> BOOL {
+    auto* t = As<QTabBar>(this);
+    if (!t || index < 0 || index >= t->count()) return FALSE;
+    Program(peer_, [&] { t->removeTab(index); });
+    return TRUE;
+  });
+}
+BOOL CTabCtrl::DeleteAllItems() {
+  while (GetItemCount() > 0) DeleteItem(0);
+  return TRUE;
+}
+int CTabCtrl::GetItemCount() const {
+  return OnGui([&]() -> int {
+    auto* t = As<QTabBar>(this);
+    return t ? t->count() : 0;
+  });
+}
+int CTabCtrl::GetCurSel() const {
+  return OnGui([&]() -> int {
+    auto* t = As<QTabBar>(this);
+    return t ? t->currentIndex() : -1;
+  });
+}
+int CTabCtrl::SetCurSel(int index) {
+  return OnGui([&]() -> int {
+    auto* t = As<QTabBar>(this);
+    if (!t) return -1;
+    int prev = t->currentIndex();
+    if (index < 0 || index >= t->count()) return -1;
+    Program(peer_, [&] { t->setCurrentIndex(index); });
+    return prev;
+  });
+}
+void CTabCtrl::AdjustRect(BOOL larger, LPRECT rc) {
+  if (!rc) return;
+  int h = OnGui([&] {
+    auto* t = As<QTabBar>(this);
+    return t ? t->sizeHint().height() : 20;
+  });
+  if (larger) rc->top -= h;
+  else rc->top += h;
+}
+
+// ---------------------------------------------------------------- CListBox
+
+CListBox::CListBox() = default;
+int CListBox::AddString(LPCSTR text) { return InsertString(-1, text); }
+int CListBox::InsertString(int index, LPCSTR text) {
+  return OnGui([&]() -> int {
+    auto* l = As<QListWidget>(this);
+    if (!l) return LB_ERR;
+    int at = index < 0 ? l->count() : std::min(index, l->count());
+    if (index < 0 && (peer_->style & LBS_SORT)) {
+      at = 0;
+      while (at < l->count() && QString::compare(l->item(at)->text(), Q(text), Qt::CaseInsensitive) <= 0) ++at;
+    }
+    Program(peer_, [&] { l->insertItem(at, Q(text)); });
+    return at;
+  });
+}
+int CListBox::DeleteString(UINT index) {
+  return OnGui([&]() -> int {
+    auto* l = As<QListWidget>(this);
+    if (!l || static_cast<int>(index) >= l->count()) return LB_ERR;
+    Program(peer_, [&] { delete l->takeItem(static_cast<int>(index)); });
+    return l->count();
+  });
+}
+void CListBox::ResetContent() {
+  OnGui([&] {
+    if (auto* l = As<QListWidget>(this)) Program(peer_, [&] { l->clear(); });
+  });
+}
+int CListBox::GetCount() const {
+  return OnGui([&]() -> int {
+    auto* l = As<QListWidget>(this);
+    return l ? l->count() : 0;
+  });
+}
+int CListBox::GetCurSel() const {
+  return OnGui([&]() -> int {
+    auto* l = As<QListWidget>(this);
+    return l ? l->currentRow() : LB_ERR;
+  });
+}
+int CListBox::SetCurSel(int index) {
+  return OnGui([&]() -> int {
+    auto* l = As<QListWidget>(this);
+    if (!l) return LB_ERR;
+    Program(peer_, [&] { l->setCurrentRow(index < l->count() ? index : -1); });
+    return index >= 0 && index < l->count() ? index : LB_ERR;
+  });
+}
+int CListBox::GetText(int index, LPSTR buf) const {
+  CString s;
+  if (index < 0 || index >= GetCount()) return LB_ERR;
+  GetText(index, s);
+  if (buf) std::memcpy(buf, s.GetString(), s.GetLength() + 1);
+  return s.GetLength();
+}
+void CListBox::GetText(int index, CString& out) const {
+  out = OnGui([&]() -> std::string {
+    auto* l = As<QListWidget>(this);
+    return l && index >= 0 && index < l->count() ? A(l->item(index)->text()) : std::string();
+  });
+}
+int CListBox::GetTextLen(int index) const {
+  CString s;
+  if (index < 0 || index >= GetCount()) return LB_ERR;
+  GetText(index, s);
+  return s.GetLength();
+}
+int CListBox::SetItemData(int index, DWORD_PTR data) {
+  return OnGui([&]() -> int {
+    auto* l = As<QListWidget>(this);
+    if (!l || index < 0 || index >= l->count()) return LB_ERR;
+    l->item(index)->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(data));
+    return 0;
+  });
+}
+DWORD_PTR CListBox::GetItemData(int index) const {
+  return OnGui([&]() -> DWORD_PTR {
+    auto* l = As<QListWidget>(this);
+    if (!l || index < 0 || index >= l->count()) return static_cast<DWORD_PTR>(LB_ERR);
+    return l->item(index)->data(Qt::UserRole).value<qulonglong>();
+  });
+}
+int CListBox::FindStringExact(int start, LPCSTR text) const {
+  return OnGui([&]() -> int {
+    auto* l = As<QListWidget>(this);
+    if (!l) return LB_ERR;
+    int n = l->count();
+    for (int k = 0; k < n; ++k) {
+      int i = start < 0 ? k : (start + 1 + k) % n;
+      if (QString::compare(l->item(i)->text(), Q(text), Qt::CaseInsensitive) == 0) return i;
+    }
+    return LB_ERR;
+  });
+}
+
+// ---------------------------------------------------------------- CDateTimeCtrl
+
+CDateTimeCtrl::CDateTimeCtrl() = default;
+BOOL CDateTimeCtrl::SetTime(const SYSTEMTIME* t) {
+  if (!t) return FALSE;
+  return OnGui([&]() -> BOOL {
+    auto* d = As<QDateTimeEdit>(this);
+    if (!d) return FALSE;
+    QDateTime dt(QDate(t->wYear, t->wMonth, t->wDay), QTime(t->wHour, t->wMinute, t->wSecond));
+    if (!dt.isValid()) return FALSE;
+    Program(peer_, [&] { d->setDateTime(dt); });
+    return TRUE;
+  });
+}
+DWORD CDateTimeCtrl::GetTime(SYSTEMTIME* t) const {
+  if (!t) return GDT_NONE;
+  return OnGui([&]() -> DWORD {
+    auto* d = As<QDateTimeEdit>(this);
+    if (!d) return GDT_NONE;
+    QDateTime dt = d->dateTime();
+    *t = SYSTEMTIME{};
+    t->wYear = dt.date().year();
+    t->wMonth = dt.date().month();
+    t->wDay = dt.date().day();
+    t->wDayOfWeek = dt.date().dayOfWeek() % 7;
+    t->wHour = dt.time().hour();
+    t->wMinute = dt.time().minute();
+    t->wSecond = dt.time().second();
+    return GDT_VALID;
+  });
+}
+BOOL CDateTimeCtrl::SetFormat(LPCSTR format) {
+  // The original picture letters map to Qt's for the formats in use.
+  QString f = Q(format);
+  f.replace("tt", "AP");
+  return OnGui([&]() -> BOOL {
+    auto* d = As<QDateTimeEdit>(this);
+    if (!d) return FALSE;
+    d->setDisplayFormat(f);
+    return TRUE;
+  });
+}
+
+// ---------------------------------------------------------------- CTreeCtrl
+
+namespace {
+QTreeWidgetItem* Item(HTREEITEM h) { return reinterpret_cast<QTreeWidgetItem*>(h); }
+HTREEITEM Handle(QTreeWidgetItem* i) { return reinterpret_cast<HTREEITEM>(i); }
+}  // namespace
+
+CTreeCtrl::CTreeCtrl() = default;
+HTREEITEM CTreeCtrl::InsertItem(LPCSTR text, HTREEITEM parent, HTREEITEM after) {
+  return InsertItem(text, -1, -1, parent, after);
+}
+HTREEITEM CTreeCtrl::InsertItem(LPCSTR text, int, int, HTREEITEM parent, HTREEITEM after) {
+  return OnGui([&]() -> HTREEITEM {
+    auto* t = As<QTreeWidget>(this);
+    if (!t) return nullptr;
+    return Program(peer_, [&]() -> HTREEITEM {
+      auto* item = new QTreeWidgetItem(QStringList(Q(text)));
+      QTreeWidgetItem* p = (parent == TVI_ROOT || !parent) ? nullptr : Item(parent);
+      int count = p ? p->childCount() : t->topLevelItemCount();
+      int at = count;
+      if (after == TVI_FIRST) at = 0;
+      else if (after != TVI_LAST && after != TVI_SORT && after) {
+        int i = p ? p->indexOfChild(Item(after)) : t->indexOfTopLevelItem(Item(after));
+        if (i >= 0) at = i + 1;
+      }
+      if (p) p->insertChild(at, item);
+      else t->insertTopLevelItem(at, item);
+      return Handle(item);
+    });
+  });
+}
+BOOL CTreeCtrl::DeleteItem(HTREEITEM h) {
+  return OnGui([&]() -> BOOL {
+    if (!h || h == TVI_ROOT) return DeleteAllItems();
+    Program(peer_, [&] { delete Item(h); });
+    return TRUE;
+  });
+}
+BOOL CTreeCtrl::DeleteAllItems() {
+  return OnGui([&]() -> BOOL {
+    auto* t = As<QTreeWidget>(this);
+    if (t) Program(peer_, [&] { t->clear(); });
+    return t != nullptr;
+  });
+}
+CString CTreeCtrl::GetItemText(HTREEITEM h) const {
+  return CString(OnGui([&] { return h ? A(Item(h)->text(0)) : std::string(); }));
+}
+BOOL CTreeCtrl::SetItemText(HTREEITEM h, LPCSTR text) {
+  if (!h) return FALSE;
+  OnGui([&] { Item(h)->setText(0, Q(text)); });
+  return TRUE;
+}
+BOOL CTreeCtrl::SetItemData(HTREEITEM h, DWORD_PTR data) {
+  if (!h) return FALSE;
+  OnGui([&] { Item(h)->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(data)); });
+  return TRUE;
+}
+DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM h) const {
+  if (!h) return 0;
+  return OnGui([&]() -> DWORD_PTR { return Item(h)->data(0, Qt::UserRole).value<qulonglong>(); });
+}
+HTREEITEM CTreeCtrl::GetSelectedItem() const {
+  return OnGui([&]() -> HTREEITEM {
+    auto* t = As<QTreeWidget>(this);
+    return t ? Handle(t->currentItem()) : nullptr;
+  });
+}
+BOOL CTreeCtrl::SelectItem(HTREEITEM h) {
+  return OnGui([&]() -> BOOL {
+    auto* t = As<QTreeWidget>(this);
+    if (!t) return FALSE;
+    Program(peer_, [&] { t->setCurrentItem(Item(h)); });
+    return TRUE;
+  });
+}
+HTREEITEM CTreeCtrl::GetRootItem() const {
+  return OnGui([&]() -> HTREEITEM {
+    auto* t = As<QTreeWidget>(this);
+    return t && t->topLevelItemCount() ? Handle(t->topLevelItem(0)) : nullptr;
+  });
+}
+HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM h) const {
+  return OnGui([&]() -> HTREEITEM { return h && Item(h)->childCount() ? Handle(Item(h)->child(0)) : nullptr; });
+}
+HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM h) const {
+  return OnGui([&]() -> HTREEITEM {
+    if (!h) return nullptr;
+    QTreeWidgetItem* i = Item(h);
+    if (QTreeWidgetItem* p = i->parent()) {
+      int k = p->indexOfChild(i);
+      return k + 1 < p->childCount() ? Handle(p->child(k + 1)) : nullptr;
+    }
+    auto* t = As<QTreeWidget>(this);
+    int k = t ? t->indexOfTopLevelItem(i) : -1;
+    return t && k >= 0 && k + 1 < t->topLevelItemCount() ? Handle(t->topLevelItem(k + 1)) : nullptr;
+  });
+}
+HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM h) const {
+  return OnGui([&]() -> HTREEITEM { return h ? Handle(Item(h)->parent()) : nullptr; });
+}
+BOOL CTreeCtrl::ItemHasChildren(HTREEITEM h) const {
+  return OnGui([&]() -> BOOL { return h && Item(h)->childCount() > 0; });
+}
+BOOL CTreeCtrl::Expand(HTREEITEM h, UINT code) {
+  if (!h) return FALSE;
+  OnGui([&] { Item(h)->setExpanded(code == TVE_EXPAND); });
+  return TRUE;
+}
+UINT CTreeCtrl::GetCount() const {
+  return OnGui([&]() -> UINT {
+    auto* t = As<QTreeWidget>(this);
+    if (!t) return 0;
+    UINT n = 0;
+    for (QTreeWidgetItemIterator it(t); *it; ++it) ++n;
+    return n;
+  });
+}
+CImageList* CTreeCtrl::SetImageList(CImageList*, int) { return nullptr; }
+
+// ---------------------------------------------------------------- CToolTipCtrl
+// Tips are shown by Qt from the tool windows' tooltip texts.
+
+CToolTipCtrl::CToolTipCtrl() = default;
+CToolTipCtrl::~CToolTipCtrl() {
+  for (const Tool& t : tools_) {
+    if (CWnd::FromHandle(t.wnd) && t.wnd->GetQWidget()) OnGui([&] { t.wnd->GetQWidget()->setToolTip(QString()); });
+  }
+}
+
+BOOL CToolTipCtrl::Create(CWnd* parent, DWORD) {
+  if (peer_) return TRUE;
+  parent_ = parent;
+  return OnGui([&]() -> BOOL {
+    QWidget* pw = parent ? parent->GetQWidget() : nullptr;
+    auto* w = new QWidget(pw);
+    w->hide();
+    new WindowPeer(w, Kind::Tooltip, this, 0, 0, 0);
+    return TRUE;
+  });
+}
+
+const CToolTipCtrl::Tool* CToolTipCtrl::FindTool(CWnd* wnd, UINT_PTR id) const {
+  for (const Tool& t : tools_)
+    if (t.wnd == wnd && t.id == id) return &t;
+  return nullptr;
+}
+
+namespace {
+void ApplyTip(CWnd* wnd, const CString& text, bool active) {
+  if (!wnd || !CWnd::FromHandle(wnd->m_hWnd) || !wnd->GetQWidget()) return;
+  OnGui([&] { wnd->GetQWidget()->setToolTip(active ? Q(text.GetString()) : QString()); });
+}
+}  // namespace
+
+BOOL CToolTipCtrl::AddTool(CWnd* wnd, LPCSTR text, LPCRECT rect, UINT_PTR id) {
+  if (!wnd) return FALSE;
+  if (FindTool(wnd, id)) {
+    UpdateTipText(text, wnd, id);
+    return TRUE;
+  }
+  tools_.push_back(Tool{wnd, id, rect ? CRect(*rect) : CRect(), rect == nullptr, CString(text)});
+  ApplyTip(wnd, CString(text), active_);
+  return TRUE;
+}
+void CToolTipCtrl::DelTool(CWnd* wnd, UINT_PTR id) {
+  for (auto it = tools_.begin(); it != tools_.end(); ++it) {
+    if (it->wnd == wnd && it->id == id) {
+      ApplyTip(wnd, CString(), false);
+      tools_.erase(it);
+      return;
+    }
+  }
+}
+void CToolTipCtrl::UpdateTipText(LPCSTR text, CWnd* wnd, UINT_PTR id) {
+  for (Tool& t : tools_) {
+    if (t.wnd == wnd && t.id == id) {
+      t.text = text;
+      ApplyTip(wnd, t.text, active_);
+    }
+  }
+}
+void CToolTipCtrl::GetText(CString& out, CWnd* wnd, UINT_PTR id) const {
+  const Tool* t = FindTool(wnd, id);
+  out = t ? t->text : CString();
+}
+int CToolTipCtrl::GetToolCount() const { return static_cast<int>(tools_.size()); }
+void CToolTipCtrl::Activate(BOOL activate) {
+  if (active_ == bool(activate)) return;
+  active_ = activate;
+  for (const Tool& t : tools_) ApplyTip(t.wnd, t.text, active_);
+}
+void CToolTipCtrl::RelayEvent(MSG*) {}
+void CToolTipCtrl::SetDelayTime(UINT ms) { initialDelay_ = static_cast<int>(ms); }
+void CToolTipCtrl::SetDelayTime(DWORD which, int ms) {
+  if (which == TTDT_AUTOPOP) autoPop_ = ms;
+  else initialDelay_ = ms;
+}
+int CToolTipCtrl::SetMaxTipWidth(int width) {
+  int prev = maxWidth_;
+  maxWidth_ = width;
+  return prev;
+}
+void CToolTipCtrl::Pop() {}

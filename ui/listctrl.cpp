@@ -1,0 +1,995 @@
+#include "ui/listctrl.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTableView>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "ui/gdi.h"
+#include "ui/gdi_qt.h"
+#include "ui/qtbridge.h"
+
+using namespace corvane::ui;
+
+namespace corvane::ui {
+
+// Rows of a list control. Cells of a row live in one string with end
+// offsets, so a row of 57 mostly short cells costs one allocation for the
+// text and one for the offsets.
+class ListStore {
+ public:
+  struct Row {
+    std::string text;
+    std::vector<uint32_t> ends;     // end offset of each cell present
+    std::vector<int> subImages;     // per column, only when set
+    int image = 0;
+    bool checked = false;
+    UINT state = 0;                 // LVIS_SELECTED | LVIS_FOCUSED
+    DWORD_PTR data = 0;
+
+    std::string_view Cell(size_t col) const {
+      if (col >= ends.size()) return {};
+      uint32_t b = col ? ends[col - 1] : 0;
+      return std::string_view(text).substr(b, ends[col] - b);
+    }
+    void SetCell(size_t col, std::string_view v) {
+      if (col >= ends.size()) ends.resize(col + 1, static_cast<uint32_t>(text.size()));
+      uint32_t b = col ? ends[col - 1] : 0;
+      uint32_t e = ends[col];
+      long delta = static_cast<long>(v.size()) - static_cast<long>(e - b);
+      text.replace(b, e - b, v);
+      for (size_t k = col; k < ends.size(); ++k) ends[k] = static_cast<uint32_t>(ends[k] + delta);
+    }
+  };
+  struct Column {
+    std::string text;
+    int fmt = LVCFMT_LEFT;
+    int width = 60;
+  };
+
+  mutable std::recursive_mutex mutex;
+  std::vector<Row> rows;
+  std::vector<Column> cols;
+  DWORD exStyle = 0;
+  DWORD style = 0;
+  int selectionMark = -1;
+  CImageList* small = nullptr;
+  COLORREF bk = 0xFFFFFF, textBk = 0xFFFFFF, textColour = 0;
+
+  // Set by writers, consumed by the GUI-thread flush.
+  bool rowsChanged = false;     // row count or order
+  bool appendOnly = true;       // ... and only appends since the last flush
+  bool colsChanged = false;
+  bool stateChanged = false;    // selection / focus set by the program
+  std::atomic<bool> flushPending{false};
+  std::function<void()> post;   // queues a flush on the GUI thread
+
+  void Touch() {
+    if (post && !flushPending.exchange(true)) post();
+  }
+  bool Valid(int row) const { return row >= 0 && row < static_cast<int>(rows.size()); }
+};
+
+namespace {
+const int kUserStateRole = Qt::UserRole + 10;
+
+class ListModel : public QAbstractTableModel {
+ public:
+  explicit ListModel(std::shared_ptr<ListStore> s, QObject* parent) : QAbstractTableModel(parent), store(std::move(s)) {}
+  std::shared_ptr<ListStore> store;
+  int shownRows = 0;
+  int shownCols = 0;
+  WindowPeer* peer = nullptr;
+
+  void Reset(int rows, int cols) {
+    beginResetModel();
+    shownRows = rows;
+    shownCols = cols;
+    endResetModel();
+  }
+  void Append(int rows) {
+    beginInsertRows(QModelIndex(), shownRows, rows - 1);
+    shownRows = rows;
+    endInsertRows();
+  }
+
+  int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : shownRows; }
+  int columnCount(const QModelIndex& p) const override { return p.isValid() ? 0 : shownCols; }
+
+  QVariant data(const QModelIndex& idx, int role) const override {
+    std::lock_guard<std::recursive_mutex> lock(store->mutex);
+    int r = idx.row(), c = idx.column();
+    if (!store->Valid(r)) return QVariant();
+    const ListStore::Row& row = store->rows[r];
+    switch (role) {
+      case Qt::DisplayRole:
+      case Qt::ToolTipRole: {
+        if (role == Qt::ToolTipRole && !(store->exStyle & (LVS_EX_LABELTIP | LVS_EX_INFOTIP))) return QVariant();
+        std::string_view v = row.Cell(c);
+        return FromAnsi(v.data(), static_cast<int>(v.size()));
+      }
+      case Qt::CheckStateRole:
+        if (c == 0 && (store->exStyle & LVS_EX_CHECKBOXES)) return row.checked ? Qt::Checked : Qt::Unchecked;
+        return QVariant();
+      case Qt::DecorationRole: {
+        int img = -1;
+        if (c == 0) img = row.image;
+        else if ((store->exStyle & LVS_EX_SUBITEMIMAGES) && c < static_cast<int>(row.subImages.size())) img = row.subImages[c];
+        if (img < 0 || !store->small) return QVariant();
+        QImage i = ImageListImage(store->small, img);
+        return i.isNull() ? QVariant() : QVariant(i);
+      }
+      case Qt::TextAlignmentRole: {
+        if (c >= static_cast<int>(store->cols.size())) return QVariant();
+        int f = store->cols[c].fmt & 3;
+        return int((f == LVCFMT_RIGHT ? Qt::AlignRight : f == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+      }
+      default:
+        return QVariant();
+    }
+  }
+
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (o != Qt::Horizontal) return QVariant();
+    std::lock_guard<std::recursive_mutex> lock(store->mutex);
+    if (section < 0 || section >= static_cast<int>(store->cols.size())) return QVariant();
+    if (role == Qt::DisplayRole) return Q(store->cols[section].text);
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
+    return QVariant();
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& idx) const override {
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (idx.column() == 0 && (store->exStyle & LVS_EX_CHECKBOXES)) f |= Qt::ItemIsUserCheckable;
+    return f;
+  }
+
+  // Only the user changes data through the view: a check box click.
+  bool setData(const QModelIndex& idx, const QVariant& v, int role) override {
+    if (role != Qt::CheckStateRole || idx.column() != 0) return false;
+    bool now = v.toInt() == Qt::Checked;
+    LPARAM param = 0;
+    {
+      std::lock_guard<std::recursive_mutex> lock(store->mutex);
+      if (!store->Valid(idx.row())) return false;
+      ListStore::Row& row = store->rows[idx.row()];
+      if (row.checked == now) return true;
+      row.checked = now;
+      param = static_cast<LPARAM>(row.data);
+    }
+    emit dataChanged(idx, idx);
+    NMLISTVIEW nm{};
+    nm.hdr.idFrom = peer ? peer->id : 0;
+    nm.hdr.code = LVN_ITEMCHANGED;
+    nm.iItem = idx.row();
+    nm.uChanged = LVIF_STATE;
+    nm.uOldState = INDEXTOSTATEIMAGEMASK(now ? 1 : 2);
+    nm.uNewState = INDEXTOSTATEIMAGEMASK(now ? 2 : 1);
+    nm.lParam = param;
+    if (peer) NotifyParent(peer, &nm.hdr);
+    return true;
+  }
+};
+
+class ListView : public QTableView {
+ public:
+  ListView(QWidget* parent, std::shared_ptr<ListStore> s) : QTableView(parent), store(s) {
+    model = new ListModel(s, this);
+    setModel(model);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(18);
+    verticalHeader()->setMinimumSectionSize(16);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->viewport()->installEventFilter(this);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QObject::connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int i, int, int w) {
+      if (programResize) return;
+      std::lock_guard<std::recursive_mutex> lock(store->mutex);
+      if (i < static_cast<int>(store->cols.size())) store->cols[i].width = w;
+    });
+    QObject::connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int i) {
+      NMLISTVIEW nm{};
+      nm.hdr.idFrom = peer->id;
+      nm.hdr.code = LVN_COLUMNCLICK;
+      nm.iItem = -1;
+      nm.iSubItem = i;
+      NotifyParent(peer, &nm.hdr);
+    });
+    QObject::connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                     [this](const QItemSelection& sel, const QItemSelection& desel) { UserSelection(sel, desel); });
+    QObject::connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& cur) {
+      if (programSelect) return;
+      std::lock_guard<std::recursive_mutex> lock(store->mutex);
+      for (auto& r : store->rows) r.state &= ~LVIS_FOCUSED;
+      if (store->Valid(cur.row())) {
+        store->rows[cur.row()].state |= LVIS_FOCUSED;
+        store->selectionMark = cur.row();
+      }
+    });
+  }
+
+  std::shared_ptr<ListStore> store;
+  ListModel* model;
+  WindowPeer* peer = nullptr;
+  bool programResize = false;
+  bool programSelect = false;
+
+  void ApplyStyles() {
+    DWORD ex, st;
+    {
+      std::lock_guard<std::recursive_mutex> lock(store->mutex);
+      ex = store->exStyle;
+      st = store->style;
+    }
+    setShowGrid(ex & LVS_EX_GRIDLINES);
+    setSelectionMode((st & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    horizontalHeader()->setVisible(!(st & LVS_NOCOLUMNHEADER));
+    model->layoutChanged();
+  }
+
+  void ApplyColumns() {
+    programResize = true;
+    std::vector<ListStore::Column> cols;
+    {
+      std::lock_guard<std::recursive_mutex> lock(store->mutex);
+      cols = store->cols;
+    }
+    for (int i = 0; i < static_cast<int>(cols.size()) && i < horizontalHeader()->count(); ++i) {
+      int w = cols[i].width;
+      // A column of width 0 is there but cannot be seen.
+      horizontalHeader()->setSectionHidden(i, w <= 0);
+      if (w > 0) horizontalHeader()->resizeSection(i, w);
+    }
+    programResize = false;
+  }
+
+  void ApplySelection() {
+    programSelect = true;
+    QItemSelection sel;
+    int focus = -1;
+    {
+      std::lock_guard<std::recursive_mutex> lock(store->mutex);
+      int n = std::min<int>(model->shownRows, static_cast<int>(store->rows.size()));
+      int start = -1;
+      for (int r = 0; r <= n; ++r) {
+        bool s = r < n && (store->rows[r].state & LVIS_SELECTED);
+        if (s && start < 0) start = r;
+        if (!s && start >= 0) {
+          sel.select(model->index(start, 0), model->index(r - 1, std::max(0, model->shownCols - 1)));
+          start = -1;
+        }
+        if (r < n && (store->rows[r].state & LVIS_FOCUSED)) focus = r;
+      }
+    }
+    selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    if (focus >= 0) selectionModel()->setCurrentIndex(model->index(focus, 0), QItemSelectionModel::NoUpdate);
+    programSelect = false;
+  }
+
+  // Runs on the GUI thread, once per event-loop turn with changes.
+  void Flush() {
+    store->flushPending = false;
+    bool rows, cols, state, append;
+    int n, c;
+    {
+      std::lock_guard<std::recursive_mutex> lock(store->mutex);
+      rows = store->rowsChanged;
+      cols = store->colsChanged;
+      state = store->stateChanged;
+      append = store->appendOnly;
+      store->rowsChanged = store->colsChanged = store->stateChanged = false;
+      store->appendOnly = true;
+      n = static_cast<int>(store->rows.size());
+      c = static_cast<int>(store->cols.size());
+    }
+    if (cols || c != model->shownCols) {
+      int v = verticalScrollBar()->value();
+      model->Reset(n, c);
+      ApplyColumns();
+      ApplySelection();
+      verticalScrollBar()->setValue(v);
+    } else if (rows) {
+      if (append && n > model->shownRows) {
+        model->Append(n);
+      } else if (append && n == model->shownRows) {
+        // nothing structural
+      } else {
+        int v = verticalScrollBar()->value();
+        int h = horizontalScrollBar()->value();
+        model->Reset(n, model->shownCols);
+        ApplyColumns();
+        ApplySelection();
+        verticalScrollBar()->setValue(v);
+        horizontalScrollBar()->setValue(h);
+      }
+      if (state) ApplySelection();
+    } else if (state) {
+      ApplySelection();
+    }
+    viewport()->update();
+  }
+
+  void UserSelection(const QItemSelection& sel, const QItemSelection& desel) {
+    if (programSelect) return;
+    std::vector<std::pair<int, bool>> changes;
+    for (const QModelIndex& i : desel.indexes())
+      if (i.column() == 0) changes.push_back({i.row(), false});
+    for (const QModelIndex& i : sel.indexes())
+      if (i.column() == 0) changes.push_back({i.row(), true});
+    std::vector<NMLISTVIEW> out;
+    {
+      std::lock_guard<std::recursive_mutex> lock(store->mutex);
+      for (auto [r, on] : changes) {
+        if (!store->Valid(r)) continue;
+        UINT old = store->rows[r].state;
+        UINT now = on ? (old | LVIS_SELECTED) : (old & ~LVIS_SELECTED);
+        if (old == now) continue;
+        store->rows[r].state = now;
+        if (on) store->selectionMark = r;
+        NMLISTVIEW nm{};
+        nm.hdr.idFrom = peer->id;
+        nm.hdr.code = LVN_ITEMCHANGED;
+        nm.iItem = r;
+        nm.uChanged = LVIF_STATE;
+        nm.uOldState = old;
+        nm.uNewState = now;
+        nm.lParam = static_cast<LPARAM>(store->rows[r].data);
+        out.push_back(nm);
+      }
+    }
+    for (NMLISTVIEW& nm : out) NotifyParent(peer, &nm.hdr);
+  }
+
+  void SendClick(UINT code, const QPoint& pos) {
+    QModelIndex idx = indexAt(pos);
+    NMITEMACTIVATE nm{};
+    nm.hdr.idFrom = peer->id;
+    nm.hdr.code = code;
+    nm.iItem = idx.isValid() ? idx.row() : -1;
+    nm.iSubItem = idx.isValid() ? idx.column() : 0;
+    QPoint vp = viewport()->mapTo(this, pos);
+    nm.ptAction = POINT{vp.x(), vp.y()};
+    NotifyParent(peer, &nm.hdr);
+  }
+
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QPointer<ListView> self(this);
+    QTableView::mouseReleaseEvent(e);
+    if (!self || !peer || peer->dying) return;
+    if (e->button() == Qt::LeftButton) SendClick(NM_CLICK, e->position().toPoint());
+    else if (e->button() == Qt::RightButton) SendClick(NM_RCLICK, e->position().toPoint());
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    QPointer<ListView> self(this);
+    QTableView::mouseDoubleClickEvent(e);
+    if (!self || !peer || peer->dying) return;
+    if (e->button() == Qt::LeftButton) SendClick(NM_DBLCLK, e->position().toPoint());
+  }
+
+  // The header: a press on a divider starts a track that the parent may refuse.
+  bool eventFilter(QObject* obj, QEvent* ev) override {
+    if (obj == horizontalHeader()->viewport() && ev->type() == QEvent::MouseButtonPress && peer && !peer->dying) {
+      auto* me = static_cast<QMouseEvent*>(ev);
+      int col = DividerAt(me->position().toPoint().x());
+      if (col >= 0) {
+        NMHEADER nh{};
+        nh.hdr.idFrom = 0;  // the header's own id
+        nh.hdr.code = HDN_BEGINTRACK;
+        nh.iItem = col;
+        nh.iButton = 0;
+        if (NotifyParent(peer, &nh.hdr)) return true;  // TRUE refuses the drag
+      }
+    }
+    return QTableView::eventFilter(obj, ev);
+  }
+
+  // Column whose right edge is under x (within the grip margin), or -1.
+  int DividerAt(int x) const {
+    QHeaderView* h = horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+      int i = h->logicalIndex(v);
+      if (h->isSectionHidden(i)) continue;
+      int edge = h->sectionViewportPosition(i) + h->sectionSize(i);
+      if (std::abs(x - edge) <= 3) return i;
+    }
+    return -1;
+  }
+};
+
+ListView* ViewOf(const CWnd* w) {
+  WindowPeer* p = w ? w->Peer() : nullptr;
+  return p ? dynamic_cast<ListView*>(p->widget) : nullptr;
+}
+}  // namespace
+
+QWidget* CreateListWidget(QWidget* parent, WindowPeer** peerOut, CWnd* owner, int id, DWORD style, DWORD exStyle) {
+  auto* list = static_cast<CListCtrl*>(owner);
+  // The list object's own store becomes the view's.
+  std::shared_ptr<ListStore> store = list->SharedStore();
+  auto* view = new ListView(parent, store);
+  auto* peer = new WindowPeer(view, Kind::List, owner, id, style, exStyle);
+  view->peer = peer;
+  view->model->peer = peer;
+  QPointer<ListView> guard(view);
+  {
+    std::lock_guard<std::recursive_mutex> lock(store->mutex);
+    store->style = style;
+    store->post = [guard] {
+      PostToGuiThread([guard] {
+        if (guard) guard->Flush();
+      });
+    };
+  }
+  view->ApplyStyles();
+  *peerOut = peer;
+  return view;
+}
+
+}  // namespace corvane::ui
+
+// ---------------------------------------------------------------- CListCtrl
+
+namespace {
+using Lock = std::lock_guard<std::recursive_mutex>;
+}
+
+CListCtrl::CListCtrl() : store_(std::make_shared<ListStore>()) { header_.list_ = this; }
+
+CListCtrl::~CListCtrl() {
+  // The view may outlive this object for a moment; it must not post for it.
+  Lock lock(store_->mutex);
+  store_->post = nullptr;
+}
+
+void CListCtrl::OnPeerAttached() {
+  ListView* v = ViewOf(this);
+  if (!v || v->store.get() == store_.get()) return;
+  // Rows added before the binding move into the view's store.
+  std::shared_ptr<ListStore> mine = store_;
+  {
+    Lock a(mine->mutex);
+    Lock b(v->store->mutex);
+    if (!mine->cols.empty() || !mine->rows.empty()) {
+      v->store->cols = mine->cols;
+      v->store->rows = mine->rows;
+      v->store->colsChanged = v->store->rowsChanged = true;
+      v->store->appendOnly = false;
+    }
+    if (mine->exStyle) v->store->exStyle = mine->exStyle;
+  }
+  store_ = v->store;
+  store_->Touch();
+}
+
+BOOL CListCtrl::Create(DWORD style, const RECT& rc, CWnd* parent, UINT id) {
+  if (!parent || !parent->Peer() || peer_) return FALSE;
+  return OnGui([&]() -> BOOL {
+    WindowPeer* p = CreateControl(parent->Peer(), "SysListView32", static_cast<int>(id), "", style, 0, ToQRect(rc));
+    p->Rebind(this);
+    OnPeerAttached();
+    return TRUE;
+  });
+}
+
+DWORD CListCtrl::SetExtendedStyle(DWORD ex) {
+  DWORD prev;
+  {
+    Lock lock(store_->mutex);
+    prev = store_->exStyle;
+    store_->exStyle = ex;
+  }
+  if (ListView* v = ViewOf(this)) OnGui([&] { v->ApplyStyles(); });
+  return prev;
+}
+DWORD CListCtrl::GetExtendedStyle() const {
+  Lock lock(store_->mutex);
+  return store_->exStyle;
+}
+
+CImageList* CListCtrl::SetImageList(CImageList* list, int which) {
+  CImageList* prev = nullptr;
+  if (which == LVSIL_SMALL) {
+    prev = small_;
+    small_ = list;
+    Lock lock(store_->mutex);
+    store_->small = list;
+    store_->rowsChanged = true;
+    store_->Touch();
+    if (ListView* v = ViewOf(this); v && list && list->GetImageSize().cy > 0)
+      PostToGuiThread([p = QPointer<ListView>(v), h = list->GetImageSize().cy] {
+        if (p) p->verticalHeader()->setDefaultSectionSize(std::max(18, h + 2));
+      });
+  } else if (which == LVSIL_NORMAL) {
+    prev = normal_;
+    normal_ = list;
+  } else {
+    prev = state_;
+    state_ = list;
+  }
+  return prev;
+}
+CImageList* CListCtrl::GetImageList(int which) const {
+  return which == LVSIL_SMALL ? small_ : which == LVSIL_NORMAL ? normal_ : state_;
+}
+
+int CListCtrl::InsertColumn(int col, LPCSTR heading, int format, int width, int) {
+  Lock lock(store_->mutex);
+  if (col < 0) return -1;
+  col = std::min<int>(col, static_cast<int>(store_->cols.size()));
+  ListStore::Column c;
+  c.text = heading ? heading : "";
+  c.fmt = format;
+  c.width = width < 0 ? 8 * static_cast<int>(c.text.size()) + 12 : width;
+  store_->cols.insert(store_->cols.begin() + col, c);
+  // Cells of later columns move right, as the original control keeps sub-items by column.
+  if (col < static_cast<int>(store_->cols.size()) - 1) {
+    for (auto& r : store_->rows) {
+      if (static_cast<size_t>(col) < r.ends.size()) {
+        uint32_t at = col ? r.ends[col - 1] : 0;
+        r.ends.insert(r.ends.begin() + col, at);
+      }
+      if (static_cast<size_t>(col) < r.subImages.size()) r.subImages.insert(r.subImages.begin() + col, -1);
+    }
+  }
+  store_->colsChanged = true;
+  store_->Touch();
+  return col;
+}
+
+int CListCtrl::InsertColumn(int col, const LVCOLUMN* c) {
+  if (!c) return -1;
+  return InsertColumn(col, (c->mask & LVCF_TEXT) ? c->pszText : "", (c->mask & LVCF_FMT) ? c->fmt : LVCFMT_LEFT,
+                      (c->mask & LVCF_WIDTH) ? c->cx : -1);
+}
+
+BOOL CListCtrl::DeleteColumn(int col) {
+  Lock lock(store_->mutex);
+  if (col < 0 || col >= static_cast<int>(store_->cols.size())) return FALSE;
+  store_->cols.erase(store_->cols.begin() + col);
+  for (auto& r : store_->rows) {
+    if (static_cast<size_t>(col) < r.ends.size()) {
+      r.SetCell(col, {});
+      r.ends.erase(r.ends.begin() + col);
+    }
+    if (static_cast<size_t>(col) < r.subImages.size()) r.subImages.erase(r.subImages.begin() + col);
+  }
+  store_->colsChanged = true;
+  store_->Touch();
+  return TRUE;
+}
+
+BOOL CListCtrl::SetColumnWidth(int col, int width) {
+  Lock lock(store_->mutex);
+  if (col < 0 || col >= static_cast<int>(store_->cols.size())) return FALSE;
+  if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
+    size_t longest = width == LVSCW_AUTOSIZE_USEHEADER ? store_->cols[col].text.size() : 0;
+    for (auto& r : store_->rows) longest = std::max(longest, r.Cell(col).size());
+    width = static_cast<int>(longest) * 7 + 12;
+  }
+  store_->cols[col].width = std::max(width, 0);
+  store_->colsChanged = true;
+  store_->Touch();
+  return TRUE;
+}
+
+int CListCtrl::GetColumnWidth(int col) const {
+  Lock lock(store_->mutex);
+  if (col < 0 || col >= static_cast<int>(store_->cols.size())) return 0;
+  return store_->cols[col].width;
+}
+
+BOOL CListCtrl::GetColumn(int col, LVCOLUMN* c) const {
+  Lock lock(store_->mutex);
+  if (!c || col < 0 || col >= static_cast<int>(store_->cols.size())) return FALSE;
+  const auto& k = store_->cols[col];
+  if (c->mask & LVCF_FMT) c->fmt = k.fmt;
+  if (c->mask & LVCF_WIDTH) c->cx = k.width;
+  if (c->mask & LVCF_SUBITEM) c->iSubItem = col;
+  if ((c->mask & LVCF_TEXT) && c->pszText && c->cchTextMax > 0) {
+    int n = std::min<int>(static_cast<int>(k.text.size()), c->cchTextMax - 1);
+    std::memcpy(c->pszText, k.text.data(), n);
+    c->pszText[n] = '\0';
+  }
+  return TRUE;
+}
+
+BOOL CListCtrl::SetColumn(int col, const LVCOLUMN* c) {
+  Lock lock(store_->mutex);
+  if (!c || col < 0 || col >= static_cast<int>(store_->cols.size())) return FALSE;
+  auto& k = store_->cols[col];
+  if (c->mask & LVCF_FMT) k.fmt = c->fmt;
+  if (c->mask & LVCF_WIDTH) k.width = std::max(c->cx, 0);
+  if ((c->mask & LVCF_TEXT) && c->pszText) k.text = c->pszText;
+  store_->colsChanged = true;
+  store_->Touch();
+  return TRUE;
+}
+
+CHeaderCtrl* CListCtrl::GetHeaderCtrl() { return &header_; }
+int CListCtrl::GetColumnCount() const {
+  Lock lock(store_->mutex);
+  return static_cast<int>(store_->cols.size());
+}
+int CHeaderCtrl::GetItemCount() const { return list_ ? list_->GetColumnCount() : 0; }
+
+int CListCtrl::InsertItem(int row, LPCSTR text) {
+  LVITEM it{};
+  it.mask = LVIF_TEXT;
+  it.iItem = row;
+  it.pszText = const_cast<LPSTR>(text);
+  return InsertItem(&it);
+}
+int CListCtrl::InsertItem(int row, LPCSTR text, int image) {
+  LVITEM it{};
+  it.mask = LVIF_TEXT | LVIF_IMAGE;
+  it.iItem = row;
+  it.pszText = const_cast<LPSTR>(text);
+  it.iImage = image;
+  return InsertItem(&it);
+}
+
+int CListCtrl::InsertItem(const LVITEM* item) {
+  if (!item || item->iSubItem != 0) return -1;
+  Lock lock(store_->mutex);
+  int n = static_cast<int>(store_->rows.size());
+  int at = item->iItem < 0 || item->iItem > n ? n : item->iItem;
+  ListStore::Row r;
+  if ((item->mask & LVIF_TEXT) && item->pszText) r.SetCell(0, item->pszText);
+  else r.SetCell(0, {});
+  if (item->mask & LVIF_IMAGE) r.image = item->iImage;
+  if (item->mask & LVIF_PARAM) r.data = static_cast<DWORD_PTR>(item->lParam);
+  if (item->mask & LVIF_STATE) r.state = item->state & item->stateMask & (LVIS_SELECTED | LVIS_FOCUSED);
+  store_->rows.insert(store_->rows.begin() + at, std::move(r));
+  if (at != n) store_->appendOnly = false;
+  if (store_->selectionMark >= at) ++store_->selectionMark;
+  store_->rowsChanged = true;
+  store_->Touch();
+  return at;
+}
+
+BOOL CListCtrl::SetItem(const LVITEM* item) {
+  if (!item) return FALSE;
+  Lock lock(store_->mutex);
+  if (!store_->Valid(item->iItem) || item->iSubItem < 0) return FALSE;
+  ListStore::Row& r = store_->rows[item->iItem];
+  if ((item->mask & LVIF_TEXT) && item->pszText) r.SetCell(item->iSubItem, item->pszText);
+  if (item->mask & LVIF_IMAGE) {
+    if (item->iSubItem == 0) r.image = item->iImage;
+    else {
+      if (r.subImages.size() <= static_cast<size_t>(item->iSubItem)) r.subImages.resize(item->iSubItem + 1, -1);
+      r.subImages[item->iSubItem] = item->iImage;
+    }
+  }
+  if ((item->mask & LVIF_PARAM) && item->iSubItem == 0) r.data = static_cast<DWORD_PTR>(item->lParam);
+  if ((item->mask & LVIF_STATE) && item->iSubItem == 0) {
+    if (item->stateMask & LVIS_STATEIMAGEMASK) r.checked = ((item->state & LVIS_STATEIMAGEMASK) >> 12) == 2;
+    UINT m = item->stateMask & (LVIS_SELECTED | LVIS_FOCUSED);
+    r.state = (r.state & ~m) | (item->state & m);
+    store_->stateChanged = true;
+  }
+  store_->Touch();
+  return TRUE;
+}
+
+BOOL CListCtrl::SetItem(int row, int col, UINT mask, LPCSTR text, int image, UINT state, UINT stateMask, LPARAM param) {
+  LVITEM it{};
+  it.mask = mask;
+  it.iItem = row;
+  it.iSubItem = col;
+  it.pszText = const_cast<LPSTR>(text);
+  it.iImage = image;
+  it.state = state;
+  it.stateMask = stateMask;
+  it.lParam = param;
+  return SetItem(&it);
+}
+
+BOOL CListCtrl::GetItem(LVITEM* item) const {
+  if (!item) return FALSE;
+  Lock lock(store_->mutex);
+  if (!store_->Valid(item->iItem) || item->iSubItem < 0) return FALSE;
+  const ListStore::Row& r = store_->rows[item->iItem];
+  if ((item->mask & LVIF_TEXT) && item->pszText && item->cchTextMax > 0) {
+    std::string_view v = r.Cell(item->iSubItem);
+    int n = std::min<int>(static_cast<int>(v.size()), item->cchTextMax - 1);
+    std::memcpy(item->pszText, v.data(), n);
+    item->pszText[n] = '\0';
+  }
+  if (item->mask & LVIF_IMAGE) {
+    if (item->iSubItem == 0) item->iImage = r.image;
+    else item->iImage = static_cast<size_t>(item->iSubItem) < r.subImages.size() ? r.subImages[item->iSubItem] : -1;
+  }
+  if (item->mask & LVIF_PARAM) item->lParam = static_cast<LPARAM>(r.data);
+  if (item->mask & LVIF_STATE) {
+    UINT s = r.state | INDEXTOSTATEIMAGEMASK((store_->exStyle & LVS_EX_CHECKBOXES) ? (r.checked ? 2 : 1) : 0);
+    item->state = s & item->stateMask;
+  }
+  return TRUE;
+}
+
+BOOL CListCtrl::SetItemText(int row, int col, LPCSTR text) {
+  Lock lock(store_->mutex);
+  if (!store_->Valid(row) || col < 0) return FALSE;
+  store_->rows[row].SetCell(col, text ? text : "");
+  store_->Touch();
+  return TRUE;
+}
+
+BOOL CListCtrl::SetRowTexts(int row, const CString* texts, int count, int firstCol) {
+  if (!texts || count < 0 || firstCol < 0) return FALSE;
+  Lock lock(store_->mutex);
+  if (!store_->Valid(row)) return FALSE;
+  for (int i = 0; i < count; ++i) store_->rows[row].SetCell(firstCol + i, texts[i].str());
+  store_->Touch();
+  return TRUE;
+}
+
+CString CListCtrl::GetItemText(int row, int col) const {
+  Lock lock(store_->mutex);
+  if (!store_->Valid(row) || col < 0) return CString();
+  std::string_view v = store_->rows[row].Cell(col);
+  return CString(std::string(v));
+}
+
+int CListCtrl::GetItemText(int row, int col, LPSTR buf, int len) const {
+  if (!buf || len <= 0) return 0;
+  Lock lock(store_->mutex);
+  if (!store_->Valid(row) || col < 0) {
+    buf[0] = '\0';
+    return 0;
+  }
+  std::string_view v = store_->rows[row].Cell(col);
+  int n = std::min<int>(static_cast<int>(v.size()), len - 1);
+  std::memcpy(buf, v.data(), n);
+  buf[n] = '\0';
+  return n;
+}
+
+BOOL CListCtrl::GetRowTexts(int row, std::vector<CString>& out) const {
+  out.clear();
+  Lock lock(store_->mutex);
+  if (!store_->Valid(row)) return FALSE;
+  const auto& r = store_->rows[row];
+  size_t n = std::max(r.ends.size(), store_->cols.size());
+  out.reserve(n);
+  for (size_t c = 0; c < n; ++c) out.emplace_back(std::string(r.Cell(c)));
+  return TRUE;
+}
+
+CListCtrl::RowLock::RowLock(const CListCtrl& l) : store_(l.store_) { store_->mutex.lock(); }
+CListCtrl::RowLock::~RowLock() { store_->mutex.unlock(); }
+
+int CListCtrl::GetItemCount() const {
+  Lock lock(store_->mutex);
+  return static_cast<int>(store_->rows.size());
+}
+
+BOOL CListCtrl::DeleteItem(int row) {
+  Lock lock(store_->mutex);
+  if (!store_->Valid(row)) return FALSE;
+  store_->rows.erase(store_->rows.begin() + row);
+  if (store_->selectionMark == row) store_->selectionMark = -1;
+  else if (store_->selectionMark > row) --store_->selectionMark;
+  store_->appendOnly = false;
+  store_->rowsChanged = true;
+  store_->Touch();
+  return TRUE;
+}
+
+BOOL CListCtrl::DeleteAllItems() {
+  Lock lock(store_->mutex);
+  store_->rows.clear();
+  store_->rows.shrink_to_fit();
+  store_->selectionMark = -1;
+  store_->appendOnly = false;
+  store_->rowsChanged = true;
+  store_->Touch();
+  return TRUE;
+}
+
+BOOL CListCtrl::SetCheck(int row, BOOL check) {
+  Lock lock(store_->mutex);
+  if (!store_->Valid(row)) return FALSE;
+  store_->rows[row].checked = check != 0;
+  store_->Touch();
+  return TRUE;
+}
+BOOL CListCtrl::GetCheck(int row) const {
+  Lock lock(store_->mutex);
+  return store_->Valid(row) && store_->rows[row].checked;
+}
+BOOL CListCtrl::SetItemData(int row, DWORD_PTR data) {
+  Lock lock(store_->mutex);
+  if (!store_->Valid(row)) return FALSE;
+  store_->rows[row].data = data;
+  return TRUE;
+}
+DWORD_PTR CListCtrl::GetItemData(int row) const {
+  Lock lock(store_->mutex);
+  return store_->Valid(row) ? store_->rows[row].data : 0;
+}
+
+BOOL CListCtrl::SetItemState(int row, UINT state, UINT mask) {
+  LVITEM it{};
+  it.mask = LVIF_STATE;
+  it.state = state;
+  it.stateMask = mask;
+  if (row == -1) {
+    Lock lock(store_->mutex);
+    for (int r = 0; r < static_cast<int>(store_->rows.size()); ++r) {
+      it.iItem = r;
+      SetItem(&it);
+    }
+    return TRUE;
+  }
+  it.iItem = row;
+  BOOL ok = SetItem(&it);
+  if (ok && (state & mask & LVIS_SELECTED)) {
+    Lock lock(store_->mutex);
+    store_->selectionMark = row;
+  }
+  return ok;
+}
+BOOL CListCtrl::SetItemState(int row, LVITEM* item) {
+  if (!item) return FALSE;
+  return SetItemState(row, item->state, item->stateMask);
+}
+UINT CListCtrl::GetItemState(int row, UINT mask) const {
+  LVITEM it{};
+  it.mask = LVIF_STATE;
+  it.iItem = row;
+  it.stateMask = mask;
+  return GetItem(&it) ? it.state : 0;
+}
+
+int CListCtrl::GetSelectionMark() const {
+  Lock lock(store_->mutex);
+  return store_->selectionMark;
+}
+int CListCtrl::SetSelectionMark(int row) {
+  Lock lock(store_->mutex);
+  int prev = store_->selectionMark;
+  store_->selectionMark = row;
+  return prev;
+}
+UINT CListCtrl::GetSelectedCount() const {
+  Lock lock(store_->mutex);
+  UINT n = 0;
+  for (auto& r : store_->rows) n += (r.state & LVIS_SELECTED) ? 1 : 0;
+  return n;
+}
+int CListCtrl::GetNextItem(int start, int flags) const {
+  Lock lock(store_->mutex);
+  int n = static_cast<int>(store_->rows.size());
+  for (int r = std::max(start + 1, 0); r < n; ++r) {
+    UINT s = store_->rows[r].state;
+    if ((flags & LVNI_SELECTED) && !(s & LVIS_SELECTED)) continue;
+    if ((flags & LVNI_FOCUSED) && !(s & LVIS_FOCUSED)) continue;
+    return r;
+  }
+  return -1;
+}
+
+int CListCtrl::GetTopIndex() const {
+  ListView* v = ViewOf(this);
+  if (!v) return 0;
+  return OnGui([&] { return std::max(0, v->rowAt(0)); });
+}
+int CListCtrl::GetCountPerPage() const {
+  ListView* v = ViewOf(this);
+  if (!v) return 0;
+  return OnGui([&] { return v->viewport()->height() / std::max(1, v->verticalHeader()->defaultSectionSize()); });
+}
+BOOL CListCtrl::EnsureVisible(int row, BOOL) {
+  ListView* v = ViewOf(this);
+  if (!v) return FALSE;
+  QPointer<ListView> p(v);
+  // After the pending flush has shown the row.
+  PostToGuiThread([p, row] {
+    if (!p) return;
+    p->Flush();
+    if (row >= 0 && row < p->model->shownRows) p->scrollTo(p->model->index(row, 0));
+  });
+  return TRUE;
+}
+
+int CListCtrl::FindItem(LVFINDINFO* info, int start) const {
+  if (!info) return -1;
+  Lock lock(store_->mutex);
+  int n = static_cast<int>(store_->rows.size());
+  for (int r = std::max(start + 1, 0); r < n; ++r) {
+    const auto& row = store_->rows[r];
+    if (info->flags & LVFI_PARAM) {
+      if (static_cast<LPARAM>(row.data) == info->lParam) return r;
+    } else if (info->psz) {
+      std::string_view c = row.Cell(0);
+      size_t len = std::strlen(info->psz);
+      bool partial = info->flags & LVFI_PARTIAL;
+      if ((partial ? c.size() >= len : c.size() == len) && strncasecmp(c.data(), info->psz, len) == 0) return r;
+    }
+  }
+  return -1;
+}
+
+BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, DWORD_PTR data) {
+  if (!compare) return FALSE;
+  Lock lock(store_->mutex);
+  std::stable_sort(store_->rows.begin(), store_->rows.end(), [&](const ListStore::Row& a, const ListStore::Row& b) {
+    return compare(static_cast<LPARAM>(a.data), static_cast<LPARAM>(b.data), static_cast<LPARAM>(data)) < 0;
+  });
+  store_->appendOnly = false;
+  store_->rowsChanged = store_->stateChanged = true;
+  store_->Touch();
+  return TRUE;
+}
+
+BOOL CListCtrl::SortItemsEx(PFNLVCOMPARE compare, DWORD_PTR data) {
+  if (!compare) return FALSE;
+  Lock lock(store_->mutex);
+  // The comparison reads rows by index: sort a permutation against the
+  // unchanged rows, then apply it.
+  std::vector<int> order(store_->rows.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b, static_cast<LPARAM>(data)) < 0; });
+  std::vector<ListStore::Row> sorted;
+  sorted.reserve(order.size());
+  for (int i : order) sorted.push_back(std::move(store_->rows[i]));
+  store_->rows.swap(sorted);
+  store_->appendOnly = false;
+  store_->rowsChanged = store_->stateChanged = true;
+  store_->Touch();
+  return TRUE;
+}
+
+BOOL CListCtrl::RedrawItems(int, int) {
+  store_->Touch();
+  return TRUE;
+}
+COLORREF CListCtrl::SetBkColor(COLORREF c) {
+  Lock lock(store_->mutex);
+  std::swap(store_->bk, c);
+  return c;
+}
+COLORREF CListCtrl::SetTextBkColor(COLORREF c) {
+  Lock lock(store_->mutex);
+  std::swap(store_->textBk, c);
+  return c;
+}
+COLORREF CListCtrl::SetTextColor(COLORREF c) {
+  Lock lock(store_->mutex);
+  std::swap(store_->textColour, c);
+  return c;
+}
+
+int CListCtrl::HitTest(CPoint pt, UINT* flags) const {
+  int col = 0;
+  int r = SubItemHitTest(pt, &col);
+  if (flags) *flags = r >= 0 ? 0x0E : 0x01;
+  return r;
+}
+int CListCtrl::SubItemHitTest(CPoint pt, int* col) const {
+  ListView* v = ViewOf(this);
+  if (!v) return -1;
+  return OnGui([&] {
+    QPoint vp = v->viewport()->mapFrom(v, QPoint(pt.x, pt.y));
+    QModelIndex i = v->indexAt(vp);
+    if (col) *col = i.isValid() ? i.column() : -1;
+    return i.isValid() ? i.row() : -1;
+  });
+}
