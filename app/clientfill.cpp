@@ -1,4 +1,217 @@
-#include "app/corvanedlg.h"
+// FillClientList: one row per client status file that passes the group
+// filter and the duplicate-host rule; recounts the dashboard counters.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-void CCorvaneDlg::FillClientList() {}
-int CCorvaneDlg::RemoveOlderHostDuplicate(const char*, const char* ) { return -1; }
+#include "app/clientlist.h"
+#include "app/clientstatus.h"
+#include "app/corvanedlg.h"
+#include "app/log.h"
+#include "platform/file.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+#include "platform/timeutil.h"
+#include "ui/app.h"
+
+namespace {
+
+constexpr time_t kDay = 86400;
+
+// The fill's "now": one instant for the shares it adds and takes off, so a
+// day boundary passing mid-fill cannot make them differ (UI thread only).
+time_t g_fillNow = 0;
+time_t FillNow() { return g_fillNow ? g_fillNow : time(nullptr); }
+
+bool IsMissingHost(const char* host) { return !host || !host[0] || std::strcmp(host, "-") == 0; }
+
+// "%d/%d/%d %d:%d" with an AM/PM suffix -> local time, or -1.
+time_t InfoDateTime(const char* text) {
+  int day = 0, month = 0, year = 0, hour = 0, minute = 0;
+  if (std::sscanf(text, "%d/%d/%d %d:%d", &day, &month, &year, &hour, &minute) != 5) return -1;
+  if (StrStrIA(text, "PM") && hour != 12) hour += 12;
+  return CheckedLocalTime(year, month, day, hour, minute, 0);
+}
+
+void ReadRowCells(const CListCtrl& list, int row, CString* cells) {
+  for (int c = 0; c < kClientColumnCount; ++c) cells[c] = list.GetItemText(row, c);
+}
+
+}  // namespace
+
+int CCorvaneDlg::RemoveOlderHostDuplicate(const char* infoDate, const char* host) {
+  const int count = m_lstClients.GetItemCount();
+  // A PC that reported no host name is no host: it never pairs with another.
+  if (IsMissingHost(host)) return count;
+  int row = -1;
+  char cell[64];
+  for (int i = 0; i < count; ++i) {
+    cell[0] = '\0';
+    m_lstClients.GetItemText(i, kColHost, cell, sizeof cell);
+    if (_stricmp(cell, host) == 0) {
+      row = i;
+      break;
+    }
+  }
+  if (row < 0) return count;
+  time_t tNew = InfoDateTime(infoDate);
+  time_t tOld = InfoDateTime(m_lstClients.GetItemText(row, kColInfoDate));
+  if (tNew == -1 || tOld == -1) return count;  // cannot tell which is newer: keep both
+  const time_t d = tNew - tOld;
+  if (d >= 60) {
+    CString cells[kClientColumnCount];
+    ReadRowCells(m_lstClients, row, cells);
+    ApplyDashboardShare(this, ClientRowShare(cells, FillNow()), -1);
+    char path[1024];
+    std::snprintf(path, sizeof path, "%s\\CLIENTUPDH\\%s.ini", m_szDataFolder, cells[kColKey].GetString());
+    DeleteFileA(path);
+    WriteLog("Expired:");
+    WriteLog(path);
+    m_lstClients.DeleteItem(row);
+    return row;
+  }
+  if (d / kDay != 0) return -1;
+  return count;
+}
+
+void CCorvaneDlg::FillClientList() {
+  WriteLog("In Fill");
+  m_lstClients.DeleteAllItems();
+  const time_t now = time(nullptr);
+  g_fillNow = now;
+  const CString today = TodayDayText();
+
+  int groupIndex = m_cmbGroup.GetSafeHwnd() ? m_cmbGroup.GetCurSel() : 0;
+  const char* args = GetCommandLineArgs();
+  if (args && _stricmp(args, "/S") == 0) groupIndex = 0;
+  CString groupName;
+  if (groupIndex > 1) m_cmbGroup.GetLBText(groupIndex, groupName);
+
+  char pattern[1024], connectDir[1024];
+  std::snprintf(pattern, sizeof pattern, "%s\\ClientUPDH\\*.*", m_szDataFolder);
+  std::snprintf(connectDir, sizeof connectDir, "%s\\ClientUPD", m_szDataFolder);
+
+  WIN32_FIND_DATAA fd;
+  HANDLE find = FindFirstFileA(pattern, &fd);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;  // also "." and ".."
+      char path[1024], buf[1024];
+      std::snprintf(path, sizeof path, "%s\\ClientUPDH\\%s", m_szDataFolder, fd.cFileName);
+
+      // Group filter.
+      if (groupIndex >= 2) {
+        char group[128];
+        GetPrivateProfileStringA("Status", "GroupName", "-", group, sizeof group, path);
+        std::snprintf(buf, sizeof buf, "%s\\Group\\%s.ini", m_szDataFolder, group);
+        const bool groupExists = PathFileExistsA(buf);
+        if (groupIndex == 2 ? groupExists : !(groupExists && _stricmp(group, groupName) == 0)) continue;
+      }
+
+      // The file title is the key number: exactly 12 characters.
+      std::string title(fd.cFileName);
+      size_t dot = title.rfind('.');
+      if (dot != std::string::npos) title.resize(dot);
+      if (title.size() != 12) {
+        DeleteFileA(path);
+        WriteLog(path);
+        continue;
+      }
+      const char* key = title.c_str();
+
+      ClientRow row;
+      char stat[1024];
+      std::snprintf(stat, sizeof stat, "%s\\TQSTATUS\\%s.stat", m_szDataFolder, key);
+      StatFileFacts facts = ReadStatFileColumns(stat, row, true);
+
+      char ip[256], host[256];
+      GetPrivateProfileStringA("Status", "IP", "-", ip, sizeof ip, path);
+      GetPrivateProfileStringA("Status", "Host", "-", host, sizeof host, path);
+      std::snprintf(buf, sizeof buf, "%s\\%s.ini", connectDir, ip);
+      ReadClientConnect(buf, row, false);
+      const CString infoDate = FormatInfoDate(fd.ftLastWriteTime);
+      row.Set(kColIp, ip);
+      row.Set(kColHost, host);
+      row.Set(kColKey, key);
+      row.Set(kColInfoDate, infoDate);
+
+      if (row.text[kColCurrentUpdate].GetLength() <= 1) {
+        char last[256];
+        GetPrivateProfileStringA("Status", "LastUPDTime", "-", last, sizeof last, path);
+        if (std::strcmp(last, "-") == 0) {
+          // No status data: a short row that only names the PC.
+          ClientRow shortRow;
+          for (int c : {kColIp, kColHost, kColKey, kColInfoDate, kColExpiry}) shortRow.Set(c, row.text[c]);
+          shortRow.Set(kColIcon, "1");
+          CString no;
+          no.Format("%d", m_lstClients.GetItemCount() + 1);
+          int at = m_lstClients.InsertItem(m_lstClients.GetItemCount(), no, 1);
+          WriteClientRow(m_lstClients, at, shortRow);
+          continue;
+        }
+        char day[256], month[256], year[256];
+        const char* p = last;
+        auto cut = [&p](char* out) {
+          size_t n = 0;
+          while (*p && *p != '/') {
+            if (n + 1 < 256) out[n++] = *p;
+            ++p;
+          }
+          out[n] = '\0';
+          if (*p) ++p;
+        };
+        cut(day);
+        cut(month);
+        std::snprintf(year, sizeof year, "%s", p);
+        int d = std::atoi(day), m = std::atoi(month), y = std::atoi(year);
+        CString shown;
+        if (y > 2099 || m < 1 || m > 12 || d > 31) {
+          // Unreadable: the PC counts as updated today, and the file says so.
+          SYSTEMTIME st;
+          GetLocalTime(&st);
+          std::snprintf(buf, sizeof buf, "%02d/%02d/%d", st.wDay, st.wMonth, st.wYear);
+          WritePrivateProfileStringA("Status", "LastUPDTime", buf, path);
+          shown.Format("%02d-%s %d", st.wDay, MonthName(st.wMonth), st.wYear);
+        } else {
+          shown.Format("%02d-%s %s", d, MonthName(m), year);
+        }
+        row.Set(kColCurrentUpdate, shown);
+      }
+
+      int r = RemoveOlderHostDuplicate(infoDate, host);
+      if (r == -1) {
+        DeleteFileA(path);
+        WriteLog("expired key :");
+        WriteLog(key);
+        continue;
+      }
+
+      CString no;
+      no.Format("%d", r + 1);
+      std::snprintf(buf, sizeof buf, "%s\\TQLastSettings\\%s.bin", m_szDataFolder, key);
+      const int image = ReadLastSettingsAck(buf);
+      row.Set(kColOk, (now - corvane::UnixFromFileTime(fd.ftLastWriteTime)) / kDay > 5 ? "Y" : "N");
+      CString icon;
+      icon.Format("%d", image);
+      row.Set(kColIcon, icon);
+      if (facts.webControlOn) m_bWebControlSeen = TRUE;
+
+      ReadBackupStatus(m_szDataFolder, key, row);
+      ReadAppControlPolicyStatus(m_szDataFolder, key, row);
+      ReadTrafficMonitorStatus(m_szDataFolder, key, today, row);
+      ReadVulnerabilityCounts(m_szDataFolder, key, row);
+      ReadClientSmb1Status(stat, row);
+      ReadClientLanCards(stat, row);
+      ReadClientLdmStatus(stat, row);
+
+      int at = m_lstClients.InsertItem(r, no, image);
+      row.has[kColSrNo] = false;  // the insert wrote it
+      WriteClientRow(m_lstClients, at, row);
+      ApplyDashboardShare(this, ClientRowShare(row.text, now), +1);
+    } while (FindNextFileA(find, &fd));
+    FindClose(find);
+  }
+  g_fillNow = 0;
+  m_nTotalPcs = m_lstClients.GetItemCount();
+  WriteLog("Out Fill");
+}

@@ -1,12 +1,206 @@
 #include "app/statuswatcher.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "app/clientlist.h"
+#include "app/clientstatus.h"
 #include "app/corvanedlg.h"
+#include "app/log.h"
+#include "platform/dirwatch.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+#include "ui/listctrl.h"
 
 CStatusWatcher* g_pStatusWatcherThread = nullptr;
 
-void CCorvaneDlg::StartStatusWatcher() {}
-void CCorvaneDlg::StopStatusWatcher() {}
-BOOL CCorvaneDlg::PauseStatusWatcher(DWORD) { return TRUE; }
-void CCorvaneDlg::ResumeStatusWatcher() {}
-void CCorvaneDlg::UpdateClientRowFromStatus(const char*) {}
-void CCorvaneDlg::UpdateSettingsAckColumn(const char*) {}
+std::string StatusNameToKey(const std::string& name) {
+  static const char kExt[] = ".stat";
+  const size_t n = sizeof kExt - 1;
+  if (name.size() > n && _stricmp(name.c_str() + name.size() - n, kExt) == 0)
+    return name.substr(0, name.size() - n);
+  return name;
+}
+
+bool StatusRepeatRule::Next(const std::string& name) {
+  const bool repeat = _stricmp(name.c_str(), p1_.c_str()) == 0 && _stricmp(name.c_str(), p2_.c_str()) != 0;
+  p2_ = p1_;
+  p1_ = name;
+  return !repeat;
+}
+
+void StatusRepeatRule::Reset() {
+  p1_.clear();
+  p2_.clear();
+}
+
+CStatusWatcher::CStatusWatcher(CCorvaneDlg* dlg) : dlg_(dlg) {
+  char path[512];
+  std::snprintf(path, sizeof path, "%s\\TQSTATUS", dlg->m_szDataFolder);
+  folder_ = path;
+}
+
+CStatusWatcher::~CStatusWatcher() { Stop(); }
+
+bool CStatusWatcher::Start() {
+  if (worker_.IsRunning()) return true;
+  {
+    std::lock_guard<std::mutex> lock(watchMutex_);
+    watch_ = std::make_unique<corvane::DirWatch>(folder_);
+    if (!watch_->IsOpen()) {
+      watch_.reset();
+      WriteLog("Watch failed");
+      return false;
+    }
+  }
+  repeat_.Reset();
+  return worker_.Start([this](corvane::WorkerContext& ctx) { return Run(ctx); });
+}
+
+void CStatusWatcher::Stop() {
+  worker_.RequestStop();
+  worker_.Join();
+}
+
+bool CStatusWatcher::Pause(DWORD ms) { return worker_.RequestPause(ms); }
+void CStatusWatcher::Resume() { worker_.Resume(); }
+
+void CStatusWatcher::Wake() {
+  std::lock_guard<std::mutex> lock(watchMutex_);
+  if (watch_) watch_->Wake();
+}
+
+void CStatusWatcher::InjectOverflow() {
+  std::lock_guard<std::mutex> lock(watchMutex_);
+  if (watch_) watch_->InjectOverflow();
+}
+
+DWORD CStatusWatcher::Run(corvane::WorkerContext& ctx) {
+  corvane::WakeHookScope hook(ctx, [this] { Wake(); });
+  std::string name;
+  for (;;) {
+    ctx.PausePoint();  // the only place a re-sort or group change parks us
+    if (ctx.StopRequested()) break;
+    corvane::DirWatch::Result r;
+    {
+      corvane::DirWatch* watch;
+      {
+        std::lock_guard<std::mutex> lock(watchMutex_);
+        watch = watch_.get();
+      }
+      r = watch->Next(&name, -1);
+    }
+    switch (r) {
+      case corvane::DirWatch::Result::Name:
+        HandleName(name);
+        break;
+      case corvane::DirWatch::Result::Overflow:
+        RefreshAllRows();
+        break;
+      case corvane::DirWatch::Result::Timeout:
+        break;
+      case corvane::DirWatch::Result::Stopped:
+        return 0;
+      case corvane::DirWatch::Result::Error: {
+        // The folder went away: look for it again now and then.
+        if (!ctx.SleepOrStop(1000)) return 0;
+        auto fresh = std::make_unique<corvane::DirWatch>(folder_);
+        if (fresh->IsOpen()) {
+          std::lock_guard<std::mutex> lock(watchMutex_);
+          watch_ = std::move(fresh);
+        }
+        break;
+      }
+    }
+  }
+  return 0;
+}
+
+void CStatusWatcher::HandleName(const std::string& name) {
+  const std::string key = StatusNameToKey(name);
+  if (repeat_.Next(key)) {
+    dlg_->UpdateClientRowFromStatus(key.c_str());
+    ++reloads_;
+  }
+  dlg_->UpdateSettingsAckColumn(key.c_str());
+  ++handled_;
+}
+
+void CStatusWatcher::RefreshAllRows() {
+  // Changes were lost: every row may be stale.
+  repeat_.Reset();
+  CListCtrl& list = dlg_->m_lstClients;
+  const int n = list.GetItemCount();
+  char key[32];
+  for (int i = 0; i < n; ++i) {
+    key[0] = '\0';
+    list.GetItemText(i, kColKey, key, sizeof key);
+    if (!key[0]) continue;
+    dlg_->UpdateClientRowFromStatus(key);
+    dlg_->UpdateSettingsAckColumn(key);
+  }
+  ++fullRefreshes_;
+}
+
+void CCorvaneDlg::StartStatusWatcher() {
+  if (m_pStatusWatcher) return;
+  m_pStatusWatcher = new CStatusWatcher(this);
+  g_pStatusWatcherThread = m_pStatusWatcher;
+  m_pStatusWatcher->Start();
+}
+
+void CCorvaneDlg::StopStatusWatcher() {
+  if (!m_pStatusWatcher) return;
+  m_pStatusWatcher->Stop();
+  if (g_pStatusWatcherThread == m_pStatusWatcher) g_pStatusWatcherThread = nullptr;
+  delete m_pStatusWatcher;
+  m_pStatusWatcher = nullptr;
+}
+
+BOOL CCorvaneDlg::PauseStatusWatcher(DWORD ms) {
+  return m_pStatusWatcher ? m_pStatusWatcher->Pause(ms) : TRUE;
+}
+
+void CCorvaneDlg::ResumeStatusWatcher() {
+  if (m_pStatusWatcher) m_pStatusWatcher->Resume();
+}
+
+void CCorvaneDlg::UpdateClientRowFromStatus(const char* key) {
+  const int index = FindClientRowByKey(m_lstClients, key);
+  if (index < 0) return;
+  ClientRow row;
+  char stat[1024], status[1024], buf[1024];
+  std::snprintf(stat, sizeof stat, "%s\\TQSTATUS\\%s.stat", m_szDataFolder, key);
+  ReadStatFileColumns(stat, row, false);
+
+  std::snprintf(status, sizeof status, "%s\\CLIENTUPDH\\%s.ini", m_szDataFolder, key);
+  FILETIME written;
+  if (GetLastWriteTime(status, &written)) row.Set(kColInfoDate, FormatInfoDate(written));
+  char ip[32];
+  GetPrivateProfileStringA("Status", "IP", "-", ip, sizeof ip, status);
+  if (std::strcmp(ip, "-") != 0) {
+    std::snprintf(buf, sizeof buf, "%s\\CLIENTUPD\\%s.ini", m_szDataFolder, ip);
+    ReadClientConnect(buf, row, true);
+  }
+  ReadBackupStatus(m_szDataFolder, key, row);
+  ReadClientSmb1Status(stat, row);
+  ReadClientLanCards(stat, row);
+  ReadClientLdmStatus(stat, row);
+  ReadTrafficMonitorStatus(m_szDataFolder, key, TodayDayText(), row);
+  ReadAppControlPolicyStatus(m_szDataFolder, key, row);
+  ReadVulnerabilityCounts(m_szDataFolder, key, row);
+  WriteClientRow(m_lstClients, index, row);
+}
+
+void CCorvaneDlg::UpdateSettingsAckColumn(const char* key) {
+  const int index = FindClientRowByKey(m_lstClients, key);
+  if (index < 0) return;
+  WriteLog(key);
+  char path[1024];
+  std::snprintf(path, sizeof path, "%s\\TQLastSettings\\%s.bin", m_szDataFolder, key);
+  const int image = ReadLastSettingsAck(path);
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", image);
+  m_lstClients.SetItem(index, 0, LVIF_IMAGE, nullptr, image, 0, 0, 0);
+  m_lstClients.SetItemText(index, kColIcon, text);
+}

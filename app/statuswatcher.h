@@ -1,11 +1,75 @@
-// The status-folder watcher: a worker that reloads a client's row when the
-// agent rewrites its file in the status folder.
+// The status-folder watcher: a worker that reloads a client's row when its
+// agent rewrites "<KeyNo>.stat" in the status folder.
 #pragma once
 
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/thread.h"
 #include "platform/types.h"
 
 class CCorvaneDlg;
-class CStatusWatcher;
+namespace corvane {
+class DirWatch;
+}
+
+// The key number a notified name stands for: the name without a trailing
+// ".stat" (any case).
+std::string StatusNameToKey(const std::string& name);
+
+// Writers may report one file several times in a row. Of two notices of one
+// name in a row the second does not reload the row; a third one does.
+class StatusRepeatRule {
+ public:
+  // True when the row of this name is to be reloaded.
+  bool Next(const std::string& name);
+  void Reset();
+
+ private:
+  std::string p1_, p2_;
+};
+
+class CStatusWatcher {
+ public:
+  explicit CStatusWatcher(CCorvaneDlg* dlg);
+  ~CStatusWatcher();  // stops and joins
+  CStatusWatcher(const CStatusWatcher&) = delete;
+  CStatusWatcher& operator=(const CStatusWatcher&) = delete;
+
+  // Opens the data folder's "TQSTATUS" and starts the thread. When the
+  // folder cannot be watched, logs "Watch failed" and returns false.
+  bool Start();
+  // Asks the thread to stop and joins it.
+  void Stop();
+  // Parks the thread at its safe point (between two names); every Pause is
+  // matched by one Resume.
+  bool Pause(DWORD ms);
+  void Resume();
+  bool IsRunning() const { return worker_.IsRunning(); }
+
+  // Names handled so far (tests wait on it) and rows reloaded.
+  unsigned long Handled() const { return handled_.load(); }
+  unsigned long Reloads() const { return reloads_.load(); }
+  unsigned long FullRefreshes() const { return fullRefreshes_.load(); }
+  // Tests: the next wait reports a lost-events overflow.
+  void InjectOverflow();
+
+ private:
+  DWORD Run(corvane::WorkerContext& ctx);
+  void HandleName(const std::string& name);
+  void RefreshAllRows();
+  void Wake();
+
+  CCorvaneDlg* dlg_;
+  std::string folder_;
+  corvane::Worker worker_;
+  std::mutex watchMutex_;  // guards watch_ being replaced while woken
+  std::unique_ptr<corvane::DirWatch> watch_;
+  StatusRepeatRule repeat_;
+  std::atomic<unsigned long> handled_{0}, reloads_{0}, fullRefreshes_{0};
+};
 
 // Set once at set-up, before any other thread reads it.
 extern CStatusWatcher* g_pStatusWatcherThread;

@@ -1,0 +1,324 @@
+#include "app/clientstatus.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+#include "platform/timeutil.h"
+
+namespace {
+
+// One private-profile read into a buffer of the size the files are read
+// with, so over-long values are cut as they always were.
+CString Ini(const char* path, const char* section, const char* key, const char* def, DWORD size) {
+  std::vector<char> buf(size, '\0');
+  GetPrivateProfileStringA(section, key, def, buf.data(), size, path);
+  return CString(buf.data());
+}
+
+int IniInt(const char* path, const char* section, const char* key) {
+  return static_cast<int>(GetPrivateProfileIntA(section, key, 0, path));
+}
+
+// "%d-%02d-%02d %02d:%02d:%02d" -> local time, -1 when malformed.
+time_t StampTime(const char* text) {
+  int f[6] = {0, 0, 0, 0, 0, 0};
+  const char seps[5] = {'-', '-', ' ', ':', ':'};
+  const char* p = text;
+  for (int i = 0; i < 6; ++i) {
+    f[i] = std::atoi(p);
+    if (i == 5) break;
+    p = std::strchr(p, seps[i]);
+    if (!p) return -1;
+    ++p;
+  }
+  return CheckedLocalTime(f[0], f[1], f[2], f[3], f[4], f[5]);
+}
+
+const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
+
+// Text up to the first sep, at most max-1 characters (a fixed field).
+const char* Field(const char* p, char sep, char* out, size_t max) {
+  size_t n = 0;
+  while (*p && *p != sep) {
+    if (n + 1 < max) out[n++] = *p;
+    ++p;
+  }
+  out[n] = '\0';
+  return *p ? p + 1 : p;
+}
+
+}  // namespace
+
+int ReadLastSettingsAck(const char* path) {
+  CString sent = Ini(path, "data", "LastSettingTime", "-", 64);
+  if (sent == "-") return 2;
+  CString ack = Ini(path, "data", "LastSettingsAckDate", "-", 64);
+  if (ack == "-") return 1;
+  time_t tSent = StampTime(sent);
+  time_t tAck = StampTime(ack);
+  if (tSent == -1 || tAck == -1) return 1;  // cannot tell: not acknowledged
+  return tAck >= tSent ? 2 : 1;
+}
+
+CString FormatInfoDate(const FILETIME& lastWriteUtc) {
+  FILETIME local;
+  SYSTEMTIME st{};
+  FileTimeToLocalFileTime(&lastWriteUtc, &local);
+  FileTimeToSystemTime(&local, &st);
+  CString s;
+  if (st.wHour < 12)
+    s.Format("%02d/%02d/%d %02d:%02d AM", st.wDay, st.wMonth, st.wYear, st.wHour, st.wMinute);
+  else
+    s.Format("%02d/%02d/%d %02d:%02d PM", st.wDay, st.wMonth, st.wYear,
+             st.wHour == 12 ? 12 : st.wHour - 12, st.wMinute);
+  return s;
+}
+
+bool GetLastWriteTime(const char* path, FILETIME* lastWriteUtc) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA(path, &fd);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FindClose(h);
+  *lastWriteUtc = fd.ftLastWriteTime;
+  return true;
+}
+
+CString FormatUpdateDate(const char* text, time_t* day) {
+  *day = -1;
+  const char* s1 = std::strchr(text, '/');
+  if (!s1) return CString(text);
+  const char* s2 = std::strchr(s1 + 1, '/');
+  if (!s2) return CString("-");
+  int year = std::atoi(text), month = std::atoi(s1 + 1), d = std::atoi(s2 + 1);
+  time_t t = CheckedLocalTime(year, month, d);
+  if (t == -1) return CString("-");
+  *day = t;
+  CString s;
+  s.Format("%02d-%s %d", d, MonthName(month), year);
+  return s;
+}
+
+CString FormatConnectTime(const char* time) {
+  size_t len = std::strlen(time);
+  if (std::strcmp(time, "-") == 0 || len < 2) return CString("-");
+  char ampm[3] = {time[len - 2], time[len - 1], '\0'};
+  char day[4], month[4], hour[4], minute[4], skip[64];
+  const char* p = Field(time, '/', day, sizeof day);
+  p = Field(p, '/', month, sizeof month);
+  p = Field(p, ' ', skip, sizeof skip);
+  p = Field(p, ':', hour, sizeof hour);
+  Field(p, ':', minute, sizeof minute);
+  int m = std::atoi(month);
+  if (m < 1 || m > 12 || !hour[0]) return CString("-");
+  CString s;
+  s.Format("%02d-%s %s:%s %s", std::atoi(day), MonthName(m), hour, minute, ampm);
+  return s;
+}
+
+StatFileFacts ReadStatFileColumns(const char* stat, ClientRow& row, bool osProtection) {
+  StatFileFacts facts;
+  const char* S = "Status";
+  row.Set(kColCurrentUpdate, FormatUpdateDate(Ini(stat, S, "UpdateDate", "-", 256), &facts.updateDay));
+  row.Set(kColExpiry, Ini(stat, S, "ExpiryDate", "-", 64));
+  row.Set(kColOs, Ini(stat, S, "OsName", "-", 128));
+  row.Set(kColLastScan, Ini(stat, S, "LastScanDate", "-", 256));
+  row.Set(kColThreatsCleaned, Ini(stat, S, "FastScanTotalCount", "0", 256));
+  row.Set(kColRemovableScans, Ini(stat, S, "RemovableScanCount", "0", 256));
+  row.Set(kColThreatsBlocked, Ini(stat, S, "ShieldScanTotalCount", "0", 256));
+  CString service = Ini(stat, S, "ShieldService", "-", 256);
+  CString driver = Ini(stat, S, "ShieldDriver", "-", 256);
+  row.Set(kColShield, OnOff(_stricmp(service, "ON") == 0 && StrStrIA(driver, "ON")));
+  row.Set(kColAppControl, Ini(stat, S, "ApconService", "-", 256));
+  CString result = Ini(stat, S, "ScanPCResult", "-", 256);
+  const char* comma = std::strchr(result, ',');
+  row.Set(kColScanResult, comma ? CString(result.GetString(), int(comma - result.GetString())) : result);
+  CString usb = Ini(stat, S, "USBRemovableDriveStatus", "-", 256);
+  row.Set(kColUsb, _stricmp(usb, "Off") == 0 ? CString("Disable") : usb);
+  row.Set(kColScanSchedule, Ini(stat, S, "ScaningSchedule", "-", 256));
+  CString web = Ini(stat, S, "WebSecureStatus", "-", 256);
+  facts.webControlOn = std::strcmp(web, "ON") == 0;
+  row.Set(kColWebControl, web);
+
+  CString onoff = Ini(stat, "UPDATE", "UpdateScheduleONOFF", "-", 8);
+  CString schedule("Interval, 00:12");
+  if (onoff == "ON") {
+    CString value = Ini(stat, "UPDATE", "UpdateSchedule", "-", 128);
+    if (value != "-") {
+      // The last two comma fields are internal; the rest is what is shown.
+      std::string v = value.str();
+      for (int i = 0; i < 2; ++i) {
+        size_t at = v.rfind(',');
+        if (at != std::string::npos) v.resize(at);
+      }
+      schedule = CString(v);
+    }
+  } else if (onoff == "OFF") {
+    schedule = "OFF";
+  }
+  row.Set(kColUpdateSchedule, schedule);
+
+  // webprotM holds five 0/1 flags at characters 0, 2, 4, 6 and 8; the
+  // zeroed buffer keeps a short value from reading past its end.
+  char flags[16] = {0};
+  GetPrivateProfileStringA(S, "webprotM", "0,1,1,0,1", flags, sizeof flags, stat);
+  facts.webProtection = IniInt(stat, S, "webprot") != 0;
+  if (!facts.webProtection) {
+    row.Set(kColWebShield, "OFF");
+    row.Set(kColWebScanning, "-");
+    row.Set(kColBlockDangerous, "-");
+    row.Set(kColAntiPhishing, "-");
+    row.Set(kColAddGen, "-");
+  } else {
+    row.Set(kColWebShield, "ON");
+    row.Set(kColWebScanning, OnOff(flags[0] != '0'));
+    row.Set(kColBlockDangerous, OnOff(flags[2] != '0'));
+    row.Set(kColAntiPhishing, OnOff(flags[4] != '0'));
+    row.Set(kColAddGen, OnOff(flags[8] == '1'));
+  }
+  row.Set(kColAdBlock, OnOff(IniInt(stat, S, "AdBlock") != 0));
+
+  row.Set(kColRegBackupDate, Ini(stat, S, "HVREGDATE", "-", 256));
+  row.Set(kColRegBackupSize, Ini(stat, S, "HVREGSIZE", "-", 256));
+  int denyRead = IniInt(stat, S, "Deny_read"), denyWrite = IniInt(stat, S, "Deny_Write");
+  row.Set(kColMobileDevices, (denyRead == 1 && denyWrite == 1)   ? "Disable"
+                             : (denyRead == 0 && denyWrite == 0) ? "Read Write"
+                                                                 : "Read Only");
+
+  if (osProtection) {
+    const char* P = "OSProtection";
+    CString os = Ini(stat, P, "OSProtect", "-", 10);
+    row.Set(kColOsProtection, os == "true" ? CString("ON") : os == "false" ? CString("OFF") : os);
+    CString drives;
+    drives += Ini(stat, P, "RootFiles", "-", 10) == "true" ? "C Drive," : "-,";
+    drives += Ini(stat, P, "userprof", "-", 10) == "true" ? "USER Directory," : "-,";
+    CString all = Ini(stat, P, "alluserprof", "-", 10);
+    drives += all == "true" ? "All User Directory" : all == "false" ? "-" : "-,";
+    row.Set(kColDrivesProtected, drives);
+    CString aud = Ini(stat, P, "OSProtectAud", "-", 10);
+    row.Set(kColOsProtectionMode, aud == "true" ? "Action Mode" : aud == "false" ? "Logging Mode" : "-");
+  }
+  return facts;
+}
+
+void ReadClientConnect(const char* connectPath, ClientRow& row, bool keepMissingTime) {
+  CString time = Ini(connectPath, "Status", "Time", "-", 256);
+  if (!(keepMissingTime && time == "-")) row.Set(kColClientConnect, FormatConnectTime(time));
+  row.Set(kColDailyConnect, Ini(connectPath, "Status", "Count", "0", 256));
+}
+
+void ReadVulnerabilityCounts(const char* dataFolder, const char* key, ClientRow& row) {
+  char path[1024];
+  std::snprintf(path, sizeof path, "%s\\TQNEWREPORTS\\%s.vul", dataFolder, key);
+  static const char* const kSections[3] = {"Critical", "Important", "Moderate"};
+  int total = 0;
+  for (int i = 0; i < 3; ++i) {
+    CString count = Ini(path, kSections[i], "count", "0", 16);
+    total += std::atoi(count);
+    row.Set(kColVulCritical + i, count);
+  }
+  CString sum;
+  sum.Format("%d", total);
+  row.Set(kColVulTotal, sum);
+}
+
+void ReadAppControlPolicyStatus(const char* dataFolder, const char* key, ClientRow& row) {
+  char path[1024], group[1024];
+  std::snprintf(path, sizeof path, "%s\\ClientUPDH\\%s.ini", dataFolder, key);
+  row.Set(kColPolicy, Ini(path, "Status", "AppConPolicy", "N/A", 64));
+  row.Set(kColPolicyAssigned, Ini(path, "Status", "AppConPolicyAssign", "-", 32));
+  row.Set(kColPolicyApplied, Ini(path, "Status", "AppConPolApply", "-", 32));
+  CString name = Ini(path, "Status", "GroupName", "-", 128);
+  std::snprintf(group, sizeof group, "%s\\Group\\%s.ini", dataFolder, name.GetString());
+  if (PathFileExistsA(group)) row.Set(kColGroup, name);
+}
+
+int ReadBackupStatus(const char* dataFolder, const char* key, ClientRow& row) {
+  char path[1024];
+  std::snprintf(path, sizeof path, "%s\\TQNewReports\\%s.bkp", dataFolder, key);
+  const char* B = "BKPSETTING";
+  CString month = Ini(path, B, "CURRENT_MONTH", "-", 64);
+  row.Set(kColBackupPath, Ini(path, B, "BkpPath", "-", 256));
+  row.Set(kColBackupMonth, month);
+  // A monthly set reads "<month>, <files>, <size>".
+  CString files("0"), size("0");
+  static const char* const kSets[3] = {"1", "2", "3"};
+  for (const char* entry : kSets) {
+    CString set = Ini(path, "monthly_bkpsets_last3", entry, "-", 256);
+    if (!StrStrIA(set, month)) continue;
+    std::string s = set.str();
+    size_t a = s.find(", ");
+    size_t b = a == std::string::npos ? a : s.find(", ", a + 2);
+    if (a != std::string::npos) files = CString(s.substr(a + 2, b == std::string::npos ? b : b - a - 2));
+    if (b != std::string::npos) {
+      size_t c = s.find(", ", b + 2);
+      size = CString(s.substr(b + 2, c == std::string::npos ? c : c - b - 2));
+    }
+    break;
+  }
+  row.Set(kColBackupFiles, files);
+  row.Set(kColBackupSize, size);
+  row.Set(kColBackupFree, Ini(path, B, "BackupDriveFreeSpace", "-", 32));
+  row.Set(kColBackupTotal, Ini(path, B, "BackupDriveTotalSpace", "-", 32));
+  CString last = Ini(path, B, "LAST_AUTO_BKP_TIME", "-", 64);
+  row.Set(kColLastAutoBackup, last.GetLength() > 12 ? CString(last.GetString(), 12) : last);
+  CString autoBackup = Ini(path, B, "AutoHVDataBkp", "ON", 4);
+  row.Set(kColAutoBackup, autoBackup);
+  return _stricmp(autoBackup, "ON") == 0 ? 1 : 0;
+}
+
+void ReadTrafficMonitorStatus(const char* dataFolder, const char* key, const char* day,
+                              ClientRow& row) {
+  char path[1024];
+  std::snprintf(path, sizeof path, "%s\\TQREPORTS\\%s\\TQVantrel\\%s.%s", dataFolder, key, day,
+                std::strlen(day) > 10 ? "thr" : "tdl");
+  // One record per day file; the byte count sits at offset 160. The record
+  // buffer belongs to this read alone (the fill and the watcher both read).
+  unsigned char record[192] = {0};
+  FILE* f = corvane::WinFopen(path, "rb");
+  if (f) {
+    std::fread(record, 1, sizeof record, f);
+    std::fclose(f);
+    ULONGLONG bytes = 0;
+    for (int i = 7; i >= 0; --i) bytes = (bytes << 8) | record[160 + i];
+    char text[64];
+    StrFormatByteSize64A(static_cast<LONGLONG>(bytes), text, sizeof text);
+    row.Set(kColNetUsage, text);
+  } else {
+    row.Set(kColNetUsage, "");
+  }
+  CString today = TodayDayText();
+  if (!StrStrIA(day, today)) return;
+  std::snprintf(path, sizeof path, "%s\\TQNEWREPORTS\\%s.nic", dataFolder, key);
+  CString onoff = Ini(path, "Status", "ONOFF", "OFF", 4);
+  CString date = Ini(path, "Status", "Date", "-", 16);
+  if (onoff == "OFF")
+    row.Set(kColTrafficMonitor, "OFF");
+  else
+    row.Set(kColTrafficMonitor, std::strstr(date, day) ? "ON" : "OFF");
+}
+
+void ReadClientSmb1Status(const char* statPath, ClientRow& row) {
+  row.Set(kColSmb1, Ini(statPath, "Status", "SMB1", "ON", 8));
+}
+
+void ReadClientLanCards(const char* statPath, ClientRow& row) {
+  row.Set(kColLanCards, Ini(statPath, "Status", "LCrdNos", " ", 10));
+  row.Set(kColMacId, Ini(statPath, "Status", "LCrdNames", " ", 256));
+}
+
+void ReadClientLdmStatus(const char* statPath, ClientRow& row) {
+  row.Set(kColLdm, Ini(statPath, "LDM", "Status", " ", 16));
+}
+
+CString TodayDayText() {
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  CString s;
+  s.Format("%02d_%02d_%04d", st.wDay, st.wMonth, st.wYear);
+  return s;
+}
