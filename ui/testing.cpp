@@ -87,9 +87,7 @@ bool TypeText(CWnd* dlg, int id, const char* text) {
     if (!p->widget->isEnabled()) return false;
     if (auto* e = qobject_cast<QLineEdit*>(p->widget)) {
       if (e->isReadOnly()) return false;
-      QString before = e->text();
-      e->insert(Q(text));
-      if (e->text() != before) emit e->textEdited(e->text());
+      e->insert(Q(text));  // an edit by the user: emits textEdited
       return true;
     }
     if (auto* pe = qobject_cast<QPlainTextEdit*>(p->widget)) {
@@ -99,7 +97,6 @@ bool TypeText(CWnd* dlg, int id, const char* text) {
     }
     if (auto* cb = qobject_cast<QComboBox*>(p->widget); cb && cb->lineEdit()) {
       cb->lineEdit()->insert(Q(text));
-      emit cb->lineEdit()->textEdited(cb->lineEdit()->text());
       return true;
     }
     return false;

@@ -1,5 +1,6 @@
 #include "ui/wnd.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -241,6 +242,11 @@ bool WindowPeer::eventFilter(QObject* obj, QEvent* ev) {
         default: o->OnLButtonDblClk(MouseFlags(me), cp); break;
       }
       if (!guard) return true;
+      if (kind == Kind::Static && (style & SS_NOTIFY) && widget->rect().contains(pt)) {
+        if (msgId == WM_LBUTTONUP) NotifyCommand(this, STN_CLICKED);
+        else if (msgId == WM_LBUTTONDBLCLK) NotifyCommand(this, STN_DBLCLK);
+      }
+      if (!guard) return true;
       if (msgId == WM_RBUTTONUP) {
         QPoint g = me->globalPosition().toPoint();
         o->OnContextMenu(o, CPoint(g.x(), g.y()));
@@ -297,7 +303,8 @@ bool WindowPeer::Paint(QEvent*) {
     dis.CtlType = ODT_BUTTON;
     dis.CtlID = id;
     dis.itemAction = ODA_DRAWENTIRE;
-    if (pressed) dis.itemState |= ODS_SELECTED;
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (pressed || (button && button->isDown())) dis.itemState |= ODS_SELECTED;
     if (widget->hasFocus()) dis.itemState |= ODS_FOCUS;
     if (!widget->isEnabled()) dis.itemState |= ODS_DISABLED;
     dis.hwndItem = o->m_hWnd;
