@@ -229,6 +229,7 @@ class ListView : public QTableView {
   WindowPeer* peer = nullptr;
   bool programResize = false;
   bool programSelect = false;
+  bool afterDouble = false;
 
   void ApplyStyles() {
     DWORD ex, st;
@@ -372,6 +373,10 @@ class ListView : public QTableView {
     QPointer<ListView> self(this);
     QTableView::mouseReleaseEvent(e);
     if (!self || !peer || peer->dying) return;
+    // The release that ends a double click sends no click of its own.
+    bool second = afterDouble;
+    afterDouble = false;
+    if (second) return;
     if (e->button() == Qt::LeftButton) SendClick(NM_CLICK, e->position().toPoint());
     else if (e->button() == Qt::RightButton) SendClick(NM_RCLICK, e->position().toPoint());
   }
@@ -379,6 +384,7 @@ class ListView : public QTableView {
     QPointer<ListView> self(this);
     QTableView::mouseDoubleClickEvent(e);
     if (!self || !peer || peer->dying) return;
+    afterDouble = true;
     if (e->button() == Qt::LeftButton) SendClick(NM_DBLCLK, e->position().toPoint());
   }
 

@@ -1,0 +1,264 @@
+// The list control: its row store (any thread), its view and the
+// notifications the user's clicks send.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "ui/afxwin.h"
+#include "ui/testing.h"
+
+using namespace corvane::ui;
+
+namespace {
+const int kList = 1013;
+const DlgItem kItems[] = {
+    {kList, "SysListView32", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 0, 5, 5, 390, 200},
+};
+const DlgTemplate kTemplate = {9101, "Lists", WS_POPUP | WS_VISIBLE, 0, 0, 400, 210, "Verdana", 8, kItems, 1};
+
+class CListDlg : public CDialog {
+ public:
+  CListDlg() : CDialog(9101) {}
+  CListCtrl m_list;
+  std::vector<NMLISTVIEW> changes;
+  std::vector<std::pair<UINT, int>> clicks;  // code, row
+  std::vector<int> columnClicks;
+  std::vector<int> tracks;
+  void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, kList, m_list); }
+  void OnChanged(NMHDR* h, LRESULT*) { changes.push_back(*reinterpret_cast<NMLISTVIEW*>(h)); }
+  void OnClick(NMHDR* h, LRESULT*) { clicks.push_back({h->code, reinterpret_cast<NMITEMACTIVATE*>(h)->iItem}); }
+  void OnColumn(NMHDR* h, LRESULT*) { columnClicks.push_back(reinterpret_cast<NMLISTVIEW*>(h)->iSubItem); }
+  void OnBeginTrack(NMHDR* h, LRESULT* r) {
+    int col = reinterpret_cast<NMHEADER*>(h)->iItem;
+    tracks.push_back(col);
+    *r = m_list.GetColumnWidth(col) == 0 || col == 1;  // column 1 is pinned
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CListDlg, CDialog)
+  ON_NOTIFY(LVN_ITEMCHANGED, kList, OnChanged)
+  ON_NOTIFY(NM_CLICK, kList, OnClick)
+  ON_NOTIFY(NM_DBLCLK, kList, OnClick)
+  ON_NOTIFY(NM_RCLICK, kList, OnClick)
+  ON_NOTIFY(LVN_COLUMNCLICK, kList, OnColumn)
+  ON_NOTIFY(HDN_BEGINTRACK, 0, OnBeginTrack)
+END_MESSAGE_MAP()
+
+class ListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    RegisterDialogTemplate(&kTemplate);
+    ASSERT_TRUE(dlg.Create(9101));
+    list().SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT |
+                            LVS_EX_LABELTIP);
+  }
+  CListCtrl& list() { return dlg.m_list; }
+  CListDlg dlg;
+};
+
+TEST_F(ListTest, HoldsFiftySevenColumnsAndHiddenOnes) {
+  for (int c = 0; c < 57; ++c) {
+    CString h;
+    h.Format("Col %d", c);
+    EXPECT_EQ(list().InsertColumn(c, h, LVCFMT_LEFT, 80), c);
+  }
+  EXPECT_EQ(list().GetHeaderCtrl()->GetItemCount(), 57);
+  list().SetColumnWidth(2, 121);
+  list().SetColumnWidth(30, 0);
+  EXPECT_EQ(list().GetColumnWidth(2), 121);
+  EXPECT_EQ(list().GetColumnWidth(30), 0);
+  EXPECT_EQ(list().InsertItem(0, "127.0.0.1"), 0);
+  for (int c = 1; c < 57; ++c) {
+    CString v;
+    v.Format("cell %d", c);
+    list().SetItemText(0, c, v);
+  }
+  EXPECT_STREQ(list().GetItemText(0, 56), "cell 56");
+  EXPECT_STREQ(list().GetItemText(0, 30), "cell 30");  // hidden, still there
+  test::Pump();
+  // The user cannot drag a hidden column open, and the refusal is the handler's.
+  EXPECT_FALSE(test::ClickListHeader(&list(), 30));
+  EXPECT_TRUE(test::ClickListHeader(&list(), 3));
+  EXPECT_EQ(dlg.columnClicks, std::vector<int>{3});
+  // Deleting a column shifts later cells left.
+  ASSERT_TRUE(list().DeleteColumn(1));
+  EXPECT_EQ(list().GetHeaderCtrl()->GetItemCount(), 56);
+  EXPECT_STREQ(list().GetItemText(0, 1), "cell 2");
+  EXPECT_STREQ(list().GetItemText(0, 0), "127.0.0.1");
+}
+
+TEST_F(ListTest, HeaderDragAskesTheParentFirst) {
+  list().InsertColumn(0, "A", LVCFMT_LEFT, 80);
+  list().InsertColumn(1, "B", LVCFMT_LEFT, 80);
+  list().InsertColumn(2, "C", LVCFMT_LEFT, 80);
+  test::Pump();
+  EXPECT_FALSE(test::DragListHeaderDivider(&list(), 1, 30));  // refused by the handler
+  EXPECT_EQ(list().GetColumnWidth(1), 80);
+  EXPECT_TRUE(test::DragListHeaderDivider(&list(), 0, 30));
+  EXPECT_EQ(list().GetColumnWidth(0), 110);
+  EXPECT_EQ(dlg.tracks, (std::vector<int>{1, 0}));
+}
+
+TEST_F(ListTest, ItemFieldsRoundTrip) {
+  list().InsertColumn(0, "IP");
+  list().InsertColumn(1, "Name");
+  LVITEM it{};
+  it.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+  it.iItem = 5;  // past the end: appended
+  it.pszText = const_cast<char*>("127.0.0.2");
+  it.iImage = 2;
+  it.lParam = 77;
+  EXPECT_EQ(list().InsertItem(&it), 0);
+  EXPECT_EQ(list().InsertItem(0, "127.0.0.1", 1), 0);
+  struct Case {
+    const char* what;
+    int row;
+    UINT mask;
+    int sub;
+    int image;
+    LPARAM param;
+  } cases[] = {
+      {"row image and data", 1, LVIF_IMAGE | LVIF_PARAM, 0, 2, 77},
+      {"inserted before", 0, LVIF_IMAGE | LVIF_PARAM, 0, 1, 0},
+  };
+  for (const auto& c : cases) {
+    LVITEM g{};
+    g.mask = c.mask;
+    g.iItem = c.row;
+    g.iSubItem = c.sub;
+    ASSERT_TRUE(list().GetItem(&g)) << c.what;
+    EXPECT_EQ(g.iImage, c.image) << c.what;
+    EXPECT_EQ(g.lParam, c.param) << c.what;
+  }
+  // Sub-item image.
+  LVITEM s{};
+  s.mask = LVIF_IMAGE;
+  s.iItem = 1;
+  s.iSubItem = 1;
+  s.iImage = 0;
+  ASSERT_TRUE(list().SetItem(&s));
+  s.iImage = -5;
+  ASSERT_TRUE(list().GetItem(&s));
+  EXPECT_EQ(s.iImage, 0);
+  // Text into a short buffer is cut and terminated.
+  char buf[5];
+  EXPECT_EQ(list().GetItemText(1, 0, buf, sizeof buf), 4);
+  EXPECT_STREQ(buf, "127.");
+  EXPECT_STREQ(list().GetItemText(9, 0), "");
+  EXPECT_FALSE(list().SetItemText(9, 0, "x"));
+  list().SetItemData(0, 1234);
+  EXPECT_EQ(list().GetItemData(0), 1234u);
+  list().SetCheck(1, TRUE);
+  EXPECT_TRUE(list().GetCheck(1));
+  EXPECT_FALSE(list().GetCheck(0));
+  EXPECT_EQ(list().GetItemState(1, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(2));
+  EXPECT_TRUE(list().DeleteItem(0));
+  EXPECT_STREQ(list().GetItemText(0, 0), "127.0.0.2");
+  EXPECT_TRUE(list().GetCheck(0));
+  EXPECT_TRUE(list().DeleteAllItems());
+  EXPECT_EQ(list().GetItemCount(), 0);
+}
+
+TEST_F(ListTest, SelectionByProgramAndByUser) {
+  list().InsertColumn(0, "IP", LVCFMT_LEFT, 120);
+  list().InsertColumn(1, "Name", LVCFMT_LEFT, 120);
+  for (int i = 0; i < 5; ++i) {
+    CString ip;
+    ip.Format("127.0.0.%d", i + 1);
+    list().InsertItem(i, ip);
+  }
+  list().SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  test::Pump();
+  EXPECT_TRUE(dlg.changes.empty());  // program changes send nothing
+  EXPECT_EQ(list().GetNextItem(-1, LVNI_SELECTED), 3);
+  EXPECT_EQ(list().GetSelectionMark(), 3);
+  ASSERT_TRUE(test::ClickListItem(&list(), 1, 1));
+  test::Pump();
+  EXPECT_EQ(list().GetNextItem(-1, LVNI_SELECTED), 1);
+  EXPECT_EQ(list().GetNextItem(1, LVNI_SELECTED), -1);
+  EXPECT_EQ(list().GetSelectionMark(), 1);
+  ASSERT_FALSE(dlg.clicks.empty());
+  EXPECT_EQ(dlg.clicks.back(), (std::pair<UINT, int>{NM_CLICK, 1}));
+  ASSERT_TRUE(test::RightClickListItem(&list(), 2));
+  EXPECT_EQ(dlg.clicks.back(), (std::pair<UINT, int>{NM_RCLICK, 2}));
+  ASSERT_TRUE(test::DoubleClickListItem(&list(), 4));
+  EXPECT_EQ(dlg.clicks.back(), (std::pair<UINT, int>{NM_DBLCLK, 4}));
+}
+
+TEST_F(ListTest, UserCheckboxSendsItemChangedProgramDoesNot) {
+  list().InsertColumn(0, "IP", LVCFMT_LEFT, 120);
+  list().InsertItem(0, "127.0.0.1");
+  list().InsertItem(1, "127.0.0.2");
+  list().SetItemData(1, 42);
+  list().SetCheck(0, TRUE);
+  test::Pump();
+  EXPECT_TRUE(dlg.changes.empty());
+  ASSERT_TRUE(test::ClickListCheckbox(&list(), 1));
+  EXPECT_TRUE(list().GetCheck(1));
+  std::vector<NMLISTVIEW> checks;
+  for (auto& c : dlg.changes)
+    if (c.uNewState & LVIS_STATEIMAGEMASK) checks.push_back(c);
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_EQ(checks[0].iItem, 1);
+  EXPECT_EQ(checks[0].lParam, 42);
+  EXPECT_EQ(checks[0].uOldState & LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(1));
+  EXPECT_EQ(checks[0].uNewState & LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(2));
+  ASSERT_TRUE(test::ClickListCheckbox(&list(), 1));
+  EXPECT_FALSE(list().GetCheck(1));
+}
+
+TEST_F(ListTest, WorkerWritesWhileGuiReadsRowsStayWhole) {
+  const int kCols = 57;
+  for (int c = 0; c < kCols; ++c) list().InsertColumn(c, "c", LVCFMT_LEFT, 40);
+  // Every cell names its row: "k<key>:<col>". A reader must never see two keys in one row.
+  auto fill = [&](int row, int key) {
+    std::vector<CString> cells(kCols);
+    for (int c = 0; c < kCols; ++c) cells[c].Format("k%d:%d", key, c);
+    list().SetRowTexts(row, cells.data(), kCols);
+  };
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    int key = 0;
+    while (!stop) {
+      int n = list().GetItemCount();
+      if (n > 200 || (key % 7 == 6 && n > 0)) {
+        list().DeleteItem(key % n);
+      } else {
+        int at = key % 3 == 0 ? 0 : n;  // inserts in front shift every row
+        CString k;
+        k.Format("k%d:0", key);
+        int row = list().InsertItem(at, k);
+        fill(row, key);
+      }
+      ++key;
+    }
+  });
+  int bad = 0, reads = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+  while (std::chrono::steady_clock::now() < deadline) {
+    test::Pump(1);
+    int n = list().GetItemCount();
+    for (int r = 0; r < n; r += 7) {
+      std::vector<CString> cells;
+      if (!list().GetRowTexts(r, cells)) continue;
+      ++reads;
+      CString key = cells[0].Left(cells[0].Find(':'));
+      for (int c = 1; c < static_cast<int>(cells.size()); ++c)
+        if (!cells[c].IsEmpty() && cells[c].Left(cells[c].Find(':')) != key) ++bad;
+      // Several calls under the row lock see one row too.
+      CListCtrl::RowLock hold(list());
+      if (r < list().GetItemCount()) {
+        CString a = list().GetItemText(r, 0), b = list().GetItemText(r, kCols - 1);
+        if (!b.IsEmpty() && a.Left(a.Find(':')) != b.Left(b.Find(':'))) ++bad;
+      }
+    }
+  }
+  stop = true;
+  writer.join();
+  test::Pump(20);
+  EXPECT_GT(reads, 100);
+  EXPECT_EQ(bad, 0);
+}
+}  // namespace
