@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kDemoClients = 40;
+constexpr int kDemoClients = 200;
 
 const char* const kFolders[] = {
     "C:\\Program Files\\Halvorn\\QKUPDATE\\CMSET",
