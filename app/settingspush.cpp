@@ -1,7 +1,10 @@
 #include "app/settingspush.h"
 
 #include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/agentchannel.h"
@@ -30,6 +33,8 @@ BOOL WriteLogged(const char* section, const char* key, const char* value, const 
   return FALSE;
 }
 
+BOOL Fits(int written, size_t size) { return written >= 0 && static_cast<size_t>(written) < size; }
+
 void CopyCell(CListCtrl& list, int row, int col, char* out, int size) {
   out[0] = '\0';
   list.GetItemText(row, col, out, size);
@@ -45,16 +50,16 @@ void FormatSettingTimeStamp(char* out, size_t size) {
            st.wSecond);
 }
 
-void FormatClientSettingsFile(char* out, size_t size, const char* keyNo) {
-  snprintf(out, size, "%s\\QKUPDATE\\CMSET\\%s.bin", g_pMainDlg->m_szInstallFolder, keyNo);
+BOOL FormatClientSettingsFile(char* out, size_t size, const char* keyNo) {
+  return Fits(snprintf(out, size, "%s\\QKUPDATE\\CMSET\\%s.bin", g_pMainDlg->m_szInstallFolder, keyNo), size);
 }
 
-void FormatLastSettingsFile(char* out, size_t size, const char* keyNo) {
-  snprintf(out, size, "%s\\TQLastSettings\\%s.bin", g_pMainDlg->m_szDataFolder, keyNo);
+BOOL FormatLastSettingsFile(char* out, size_t size, const char* keyNo) {
+  return Fits(snprintf(out, size, "%s\\TQLastSettings\\%s.bin", g_pMainDlg->m_szDataFolder, keyNo), size);
 }
 
-void FormatSettingsStampIni(char* out, size_t size) {
-  snprintf(out, size, "%s\\CMSET.ini", g_pMainDlg->m_szDataFolder);
+BOOL FormatSettingsStampIni(char* out, size_t size) {
+  return Fits(snprintf(out, size, "%s\\CMSET.ini", g_pMainDlg->m_szDataFolder), size);
 }
 
 BOOL IsUsableKeyNo(const char* keyNo) {
@@ -88,7 +93,11 @@ BOOL CSettingsTarget::WriteLastSetting(const char* section, const char* key, con
 
 CSettingsPush::CSettingsPush(bool writeLastSettings) : writeLastSettings_(writeLastSettings) {
   FormatSettingTimeStamp(stamp_, sizeof(stamp_));
-  FormatSettingsStampIni(stampIni_, sizeof(stampIni_));
+  // A data folder too long for the path leaves stampIni_ empty: no write.
+  if (!FormatSettingsStampIni(stampIni_, sizeof(stampIni_))) {
+    LogWriteFailure(stampIni_);
+    stampIni_[0] = '\0';
+  }
 }
 
 BOOL CSettingsPush::Begin(CSettingsTarget& target, const char* keyNo, const char* ip) {
@@ -104,8 +113,13 @@ BOOL CSettingsPush::Begin(CSettingsTarget& target, const char* keyNo, const char
     ++failed_;
     return FALSE;
   }
-  FormatClientSettingsFile(target.settingsFile, sizeof(target.settingsFile), target.keyNo);
-  FormatLastSettingsFile(target.lastSettingsFile, sizeof(target.lastSettingsFile), target.keyNo);
+  if (!FormatClientSettingsFile(target.settingsFile, sizeof(target.settingsFile), target.keyNo) ||
+      !FormatLastSettingsFile(target.lastSettingsFile, sizeof(target.lastSettingsFile), target.keyNo)) {
+    LogWriteFailure(target.settingsFile);
+    ++attempted_;
+    ++failed_;
+    return FALSE;
+  }
   target.localToggle = NextLocalToggle(target.settingsFile);
   return TRUE;
 }
@@ -113,7 +127,6 @@ BOOL CSettingsPush::Begin(CSettingsTarget& target, const char* keyNo, const char
 void CSettingsPush::WriteStamps(CSettingsTarget& target) {
   target.WriteSetting("data", "LOCAL", target.localToggle);
   target.WriteSetting("data", "LastSettingTime", stamp_);
-  WriteLogged("downloaded-files", target.keyNo, stamp_, stampIni_);
   if (writeLastSettings_) target.WriteLastSetting("data", "LastSettingTime", stamp_);
 }
 
@@ -123,8 +136,17 @@ BOOL CSettingsPush::Finish(CSettingsTarget& target, bool notify) {
     ++failed_;
     return FALSE;
   }
-  if (notify) NotifyClientSettings(target.ip);
+  // Only a PC that really got its settings is stamped as pushed.
+  stampKeys_.push_back(target.keyNo);
+  if (notify) notices_.push_back(target.ip);
   return TRUE;
+}
+
+void CSettingsPush::Complete() {
+  if (!stampKeys_.empty() && stampIni_[0]) WriteProfileKeys("downloaded-files", stampKeys_, stamp_, stampIni_);
+  stampKeys_.clear();
+  for (const std::string& ip : notices_) NotifyClientSettings(ip.c_str());
+  notices_.clear();
 }
 
 BOOL CSettingsPush::PushTo(const char* keyNo, const char* ip, const SettingsWriter& writer, int row) {
@@ -133,7 +155,9 @@ BOOL CSettingsPush::PushTo(const char* keyNo, const char* ip, const SettingsWrit
   if (!Begin(target, keyNo, ip)) return FALSE;
   if (writer && !writer(target)) return FALSE;
   WriteStamps(target);
-  return Finish(target);
+  BOOL written = Finish(target);
+  Complete();
+  return written;
 }
 
 void CSettingsPush::ReportOutcome(const char* successText) const {
@@ -144,6 +168,53 @@ void CSettingsPush::ReportOutcome(const char* successText) const {
   char text[128];
   snprintf(text, sizeof(text), "Settings could not be saved for %d of %d PC(s)", failed_, attempted_);
   HubMessageBox(3, 1, text);
+}
+
+BOOL WriteProfileKeys(const char* section, const std::vector<std::string>& keys, const char* value,
+                      const char* path) {
+  if (keys.empty()) return TRUE;
+  if (keys.size() == 1) return WriteLogged(section, keys[0].c_str(), value, path);
+  // The section as it stands, in a buffer grown until it fits.
+  std::vector<char> old(1 << 16);
+  DWORD got;
+  while ((got = GetPrivateProfileSectionA(section, old.data(), static_cast<DWORD>(old.size()), path)) ==
+         old.size() - 2)
+    old.resize(old.size() * 4);
+
+  auto upper = [](std::string_view text) {
+    size_t b = text.find_first_not_of(" \t"), e = text.find_last_not_of(" \t");
+    std::string k = b == std::string_view::npos ? std::string() : std::string(text.substr(b, e - b + 1));
+    for (char& c : k) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return k;
+  };
+  std::unordered_map<std::string, size_t> pending;  // key -> index in keys, not yet placed
+  pending.reserve(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) pending.emplace(upper(keys[i]), i);
+
+  std::string body;
+  body.reserve(got + keys.size() * (keys[0].size() + strlen(value) + 2) + 1);
+  for (const char* line = old.data(); *line; line += strlen(line) + 1) {
+    std::string_view text(line);
+    size_t eq = text.find('=');
+    auto it = eq == std::string_view::npos ? pending.end() : pending.find(upper(text.substr(0, eq)));
+    if (it != pending.end()) {
+      // The first entry of a key is the one readers see: update it in place.
+      body.append(text.substr(0, eq)).append("=").append(value);
+      pending.erase(it);
+    } else {
+      body.append(text);
+    }
+    body.push_back('\0');
+  }
+  for (const std::string& key : keys) {
+    if (pending.find(upper(key)) == pending.end()) continue;
+    body.append(key).append("=").append(value).push_back('\0');
+    pending.erase(upper(key));
+  }
+  body.push_back('\0');
+  if (WritePrivateProfileSectionA(section, body.data(), path)) return TRUE;
+  LogWriteFailure(path);
+  return FALSE;
 }
 
 void ResetPushedRow(int row) {
@@ -172,6 +243,7 @@ void PushSettingsToCheckedClients(const char* caption, const SettingsWriter& wri
     push.WriteStamps(target);
     push.Finish(target);
   }
+  push.Complete();
   push.ReportOutcome("Settings will apply shortly");
   if (dialog) dialog->OnOK();
 }
@@ -186,8 +258,8 @@ void CCorvaneDlg::FireCommandToSelectedPcs(const char* command) {
   if (_stricmp(command, "Scannow") == 0) silent = HubMessageBox(6, 3, "Do you want to scan PC(s) silently ?") == 6;
   CSettingsPush push;
 
-  // All files first, the notices after: an agent woken early must find
-  // every PC's command already in place.
+  // All files first, the notices after (Complete() writes the stamps
+  // between): an agent woken early finds every PC's command in place.
   std::vector<char> notify(m_lstClients.GetItemCount(), 0);
   std::vector<char> skipped(notify.size(), 0);
   for (int row = 0; row < static_cast<int>(notify.size()); ++row) {
@@ -206,6 +278,7 @@ void CCorvaneDlg::FireCommandToSelectedPcs(const char* command) {
     target.WriteLastSetting("Commands", command, "TRUE");
     notify[row] = push.Finish(target, false) ? 1 : 0;
   }
+  push.Complete();
   for (int row = 0; row < static_cast<int>(notify.size()) && row < m_lstClients.GetItemCount(); ++row) {
     if (!m_lstClients.GetCheck(row) || skipped[row]) continue;
     ResetPushedRow(row);

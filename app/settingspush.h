@@ -8,6 +8,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -15,9 +17,11 @@ class CDialog;
 
 // Local time as "%d-%02d-%02d %02d:%02d:%02d" into out (32 bytes).
 void FormatSettingTimeStamp(char* out, size_t size);
-void FormatClientSettingsFile(char* out, size_t size, const char* keyNo);
-void FormatLastSettingsFile(char* out, size_t size, const char* keyNo);
-void FormatSettingsStampIni(char* out, size_t size);
+// The three paths; FALSE when the path does not fit out (a cut path would
+// name another file).
+BOOL FormatClientSettingsFile(char* out, size_t size, const char* keyNo);
+BOOL FormatLastSettingsFile(char* out, size_t size, const char* keyNo);
+BOOL FormatSettingsStampIni(char* out, size_t size);
 
 // A key number the console may use as a file name: 12 characters, none of
 // them a path separator, drive colon, wildcard or control character.
@@ -51,6 +55,9 @@ class CSettingsTarget {
 typedef std::function<BOOL(CSettingsTarget&)> SettingsWriter;
 
 // One push: one stamp for every PC in it, the outcome counted per PC.
+// The stamp file gets all PCs of a push in one write (a write per PC would
+// rewrite the whole file once per PC), so the notices wait for Complete():
+// an agent is woken only when everything of its push is in place.
 class CSettingsPush {
  public:
   // Takes the time stamp. writeLastSettings: whether LastSettingTime goes
@@ -64,15 +71,20 @@ class CSettingsPush {
   // Fills target for keyNo and ip: paths and the next LOCAL. FALSE (logged,
   // counted as failed) when the key number cannot name a file.
   BOOL Begin(CSettingsTarget& target, const char* keyNo, const char* ip);
-  // LOCAL and LastSettingTime into the settings file, the stamp file entry
-  // and LastSettingTime into the console's copy.
+  // LOCAL and LastSettingTime into the settings file, LastSettingTime into
+  // the console's copy.
   void WriteStamps(CSettingsTarget& target);
-  // Counts the target's outcome; sends the notice when its settings file
-  // was written. TRUE when notified.
+  // Counts the target's outcome. When its settings file was written, its
+  // stamp-file entry is queued and, with notify, its notice. TRUE when
+  // written.
   BOOL Finish(CSettingsTarget& target, bool notify = true);
+  // Writes the queued stamp-file entries, then sends the queued notices in
+  // the order they were queued.
+  void Complete();
 
-  // Begin, the writer, WriteStamps and Finish for one PC. FALSE when the PC
-  // was refused, skipped or its settings file could not be written.
+  // Begin, the writer, WriteStamps, Finish and Complete for one PC. FALSE
+  // when the PC was refused, skipped or its settings file could not be
+  // written.
   BOOL PushTo(const char* keyNo, const char* ip, const SettingsWriter& writer, int row = -1);
 
   // The closing message: successText (kind 5) when every PC was written,
@@ -85,7 +97,15 @@ class CSettingsPush {
   char stampIni_[256];
   int attempted_ = 0;
   int failed_ = 0;
+  std::vector<std::string> stampKeys_;
+  std::vector<std::string> notices_;
 };
+
+// Sets key = value in section of an INI file for every key of keys in one
+// write: existing entries keep their place, new ones are appended in order.
+// FALSE (logged with the path) when the file could not be written.
+BOOL WriteProfileKeys(const char* section, const std::vector<std::string>& keys, const char* value,
+                      const char* path);
 
 enum class PushOrder {
   ResetFirst,  // row reset, then the writer (most dialogs)
