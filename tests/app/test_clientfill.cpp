@@ -1,0 +1,265 @@
+// FillClientList over a small data folder: key check, short rows, the
+// duplicate-host rule and the dashboard counters against the final rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+
+#include "app/clientlist.h"
+#include "platform/profile.h"
+#include "platform/timeutil.h"
+#include "tests/support/fleet.h"
+
+namespace {
+
+using corvane::test::ClientListDialog;
+
+constexpr time_t kDay = 86400;
+
+struct Stat {
+  bool shieldOn = true;
+  int fast = 0;
+  bool apconOn = true;
+  const char* scan = "Completed,0";
+  int webprot = 1;
+  int expiryDays = 400;  // from now
+  int updateAgeDays = 1;
+  const char* webSecure = "OFF";
+};
+
+std::string Ymd(time_t t, const char* fmt) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, fmt, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  return buf;
+}
+std::string Dmy(time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+  return buf;
+}
+
+class FillTest : public ::testing::Test {
+ protected:
+  ClientListDialog d;
+  const time_t now = time(nullptr);
+
+  void Client(const std::string& key, const char* host, time_t mtime, const std::string& extra = "") {
+    std::string text = "[Status]\nIP=127.0.0.9\n";
+    if (host) text += std::string("Host=") + host + "\n";
+    d.machine().writeFile(d.data("ClientUPDH\\" + key + ".ini"), text + extra, mtime);
+  }
+  void StatFile(const std::string& key, const Stat& s) {
+    std::string t = "[Status]\n";
+    t += "UpdateDate=" + Ymd(now - s.updateAgeDays * kDay, "%d/%d/%d") + "\n";
+    t += "ExpiryDate=" + Dmy(now + s.expiryDays * kDay) + "\n";
+    t += "FastScanTotalCount=" + std::to_string(s.fast) + "\n";
+    t += std::string("ShieldService=") + (s.shieldOn ? "ON" : "OFF") + "\nShieldDriver=ON\n";
+    t += std::string("ApconService=") + (s.apconOn ? "ON" : "OFF") + "\n";
+    t += std::string("ScanPCResult=") + s.scan + "\n";
+    t += "webprot=" + std::to_string(s.webprot) + "\n";
+    t += std::string("WebSecureStatus=") + s.webSecure + "\n";
+    d.machine().writeFile(d.data("TQSTATUS\\" + key + ".stat"), t);
+  }
+  int Row(const std::string& key) { return FindClientRowByKey(d.list(), key.c_str()); }
+  std::string Cell(const std::string& key, int col) {
+    int r = Row(key);
+    return r < 0 ? "<no row>" : d.list().GetItemText(r, col).str();
+  }
+  bool HasStatus(const std::string& key) { return d.machine().exists(d.data("ClientUPDH\\" + key + ".ini")); }
+  bool Logged(const std::string& line) {
+    auto lines = d.logLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+};
+
+TEST_F(FillTest, EmptyListFindsNothing) {
+  EXPECT_EQ(FindClientRowByKey(d.list(), "ABCDEF123456"), -1);
+  d.dlg().FillClientList();
+  EXPECT_EQ(d.list().GetItemCount(), 0);
+  EXPECT_EQ(d.dlg().m_nTotalPcs, 0);
+}
+
+TEST_F(FillTest, BadKeyLengthIsDeletedAndLogged) {
+  Client("SHORTKEY", "H1", now - 3600);
+  Client("ABCDEF1234567", "H2", now - 3600);  // 13 characters
+  Client("ABCDEF123456", "H3", now - 3600, "LastUPDTime=01/02/2026\n");
+  d.dlg().FillClientList();
+  EXPECT_EQ(d.list().GetItemCount(), 1);
+  EXPECT_EQ(Row("ABCDEF123456"), 0);
+  EXPECT_FALSE(HasStatus("SHORTKEY"));
+  EXPECT_FALSE(HasStatus("ABCDEF1234567"));
+  EXPECT_TRUE(Logged(d.data("ClientUPDH\\SHORTKEY.ini")));
+  auto lines = d.logLines();
+  EXPECT_EQ(lines.front(), "In Fill");
+  EXPECT_EQ(lines.back(), "Out Fill");
+}
+
+TEST_F(FillTest, ShortRowNamesThePcOnly) {
+  d.machine().writeFile(d.data("ClientUPDH\\SHORTROW0001.ini"), "[Status]\nIP=127.0.3.4\nHost=LAB-7\n",
+                        corvane::test::LocalTime(2026, 2, 3, 12, 5));
+  // Only the expiry date of the status file belongs to a short row.
+  d.machine().writeFile(d.data("TQSTATUS\\SHORTROW0001.stat"), "[Status]\nExpiryDate=01/01/2030\nOsName=Win\n");
+  d.dlg().FillClientList();
+  ASSERT_EQ(d.list().GetItemCount(), 1);
+  LVITEM item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = 0;
+  ASSERT_TRUE(d.list().GetItem(&item));
+  EXPECT_EQ(item.iImage, 1);
+  const std::pair<int, const char*> filled[] = {
+      {kColSrNo, "1"}, {kColIp, "127.0.3.4"}, {kColHost, "LAB-7"}, {kColKey, "SHORTROW0001"},
+      {kColInfoDate, "03/02/2026 12:05 PM"}, {kColExpiry, "01/01/2030"}, {kColIcon, "1"}};
+  for (auto [col, text] : filled) EXPECT_EQ(Cell("SHORTROW0001", col), text) << col;
+  for (int c = 0; c < kClientColumnCount; ++c)
+    if (std::none_of(std::begin(filled), std::end(filled), [c](auto& f) { return f.first == c; }))
+      EXPECT_EQ(Cell("SHORTROW0001", c), "") << c;
+  // A short row adds to no counter.
+  EXPECT_EQ(d.dlg().m_nShieldOff + d.dlg().m_nAppControlOff + d.dlg().m_nWebShieldOff, 0);
+  EXPECT_EQ(d.dlg().m_nTotalPcs, 1);
+}
+
+TEST_F(FillTest, FullRowColumns) {
+  const time_t info = corvane::test::LocalTime(2026, 1, 10, 0, 30);
+  Client("FULLROW00001", "ACCT-1", info, "GroupName=Accounts\nAppConPolicy=Office\n");
+  d.machine().writeFile(d.data("Group\\Accounts.ini"), "[Group]\n");
+  d.machine().writeFile(d.data("ClientUPD\\127.0.0.9.ini"), "[Status]\nTime=09/01/2026 07:04:59 PM\nCount=4\n");
+  d.machine().writeFile(d.data("TQSTATUS\\FULLROW00001.stat"),
+                        "[Status]\nUpdateDate=2026/1/9\nOsName=Windows 11\nWebSecureStatus=ON\n");
+  d.machine().writeFile(d.data("TQLastSettings\\FULLROW00001.bin"), "[data]\nLastSettingTime=2026-01-09 10:00:00\n");
+  d.dlg().FillClientList();
+  const std::pair<int, const char*> cells[] = {
+      {kColSrNo, "1"}, {kColCurrentUpdate, "09-Jan 2026"}, {kColClientConnect, "09-Jan 07:04 PM"},
+      {kColDailyConnect, "4"}, {kColInfoDate, "10/01/2026 00:30 AM"}, {kColOs, "Windows 11"},
+      {kColOk, "Y"}, {kColIcon, "1"}, {kColGroup, "Accounts"}, {kColPolicy, "Office"},
+      {kColPolicyAssigned, "-"}, {kColAutoBackup, "ON"}, {kColSmb1, "ON"}, {kColVulTotal, "0"}};
+  for (auto [col, text] : cells) EXPECT_EQ(Cell("FULLROW00001", col), text) << col;
+  EXPECT_TRUE(d.dlg().m_bWebControlSeen);
+}
+
+TEST_F(FillTest, UnreadableLastUpdateTimeBecomesToday) {
+  Client("MONTH13KEY01", "H", now - 60, "LastUPDTime=05/13/2025\n");
+  Client("GOODDATEKEY1", "H2", now - 60, "LastUPDTime=5/6/2026\n");
+  d.dlg().FillClientList();
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  char today[32], shown[32];
+  std::snprintf(today, sizeof today, "%02d/%02d/%d", st.wDay, st.wMonth, st.wYear);
+  std::snprintf(shown, sizeof shown, "%02d-%s %d", st.wDay, MonthName(st.wMonth), st.wYear);
+  char back[64];
+  GetPrivateProfileStringA("Status", "LastUPDTime", "", back, sizeof back,
+                           d.data("ClientUPDH\\MONTH13KEY01.ini").c_str());
+  EXPECT_STREQ(back, today);
+  EXPECT_EQ(Cell("MONTH13KEY01", kColCurrentUpdate), shown);
+  EXPECT_EQ(Cell("GOODDATEKEY1", kColCurrentUpdate), "05-Jun 2026");
+  EXPECT_EQ(d.dlg().m_nOldUpdates, 1) << "only the 2026-06-05 date can be old; today's is not";
+}
+
+// The duplicate-host rule in one folder: each pair shows one case, and the
+// counters must come out as the sum over the rows that remain.
+TEST_F(FillTest, DuplicateHostsAndCounters) {
+  const time_t minute = (now - 5 * 3600) / 60 * 60;
+  // Same host 2 hours apart: the later replaces the earlier. The earlier
+  // row adds to every counter; none of that may survive.
+  Client("AAAAAAAAAA01", "ALPHA", minute);
+  StatFile("AAAAAAAAAA01", {.shieldOn = false, .fast = 5, .apconOn = false, .scan = "Aborted by user,2",
+                            .webprot = 0, .expiryDays = 10, .updateAgeDays = 20});
+  d.machine().writeFile(d.data("TQNewReports\\AAAAAAAAAA01.bkp"), "[BKPSETTING]\nAutoHVDataBkp=OFF\n");
+  Client("AAAAAAAAAA02", "alpha", minute + 2 * 3600);
+  StatFile("AAAAAAAAAA02", {});
+  // 30 seconds apart: both stay.
+  Client("BBBBBBBBBB01", "BETA", minute);
+  StatFile("BBBBBBBBBB01", {.shieldOn = false});
+  Client("BBBBBBBBBB02", "BETA", minute + 30);
+  StatFile("BBBBBBBBBB02", {.fast = 3, .updateAgeDays = 30});
+  // Two days older than the row shown: dropped and its file deleted.
+  Client("CCCCCCCCCC01", "GAMMA", minute);
+  StatFile("CCCCCCCCCC01", {.webprot = 0});
+  Client("CCCCCCCCCC02", "GAMMA", minute - 2 * kDay);
+  StatFile("CCCCCCCCCC02", {.shieldOn = false, .fast = 9});
+  // Missing hosts never pair, whatever their dates.
+  const std::string upd = "LastUPDTime=" + Dmy(now) + "\n";
+  Client("DDDDDDDDDD01", "-", minute, upd);
+  Client("DDDDDDDDDD02", "-", minute + 3 * 3600, upd);
+  Client("DDDDDDDDDD03", nullptr, minute - 3 * kDay, upd);
+  Client("DDDDDDDDDD04", "", minute - 4 * kDay, upd);
+
+  d.dlg().FillClientList();
+
+  EXPECT_EQ(Row("AAAAAAAAAA01"), -1);
+  EXPECT_FALSE(HasStatus("AAAAAAAAAA01"));
+  EXPECT_TRUE(Logged("Expired:"));
+  EXPECT_TRUE(Logged(d.data("CLIENTUPDH\\AAAAAAAAAA01.ini")));
+  EXPECT_EQ(Row("AAAAAAAAAA02"), 0) << "the replacement takes the old row's place";
+  EXPECT_EQ(Cell("AAAAAAAAAA02", kColSrNo), "1");
+
+  EXPECT_GE(Row("BBBBBBBBBB01"), 0);
+  EXPECT_GE(Row("BBBBBBBBBB02"), 0);
+  EXPECT_TRUE(HasStatus("BBBBBBBBBB01"));
+
+  EXPECT_GE(Row("CCCCCCCCCC01"), 0);
+  EXPECT_EQ(Row("CCCCCCCCCC02"), -1);
+  EXPECT_FALSE(HasStatus("CCCCCCCCCC02"));
+  auto lines = d.logLines();
+  auto at = std::find(lines.begin(), lines.end(), "expired key :");
+  ASSERT_NE(at, lines.end());
+  ASSERT_NE(at + 1, lines.end());
+  EXPECT_EQ(*(at + 1), "CCCCCCCCCC02");
+
+  for (const char* k : {"DDDDDDDDDD01", "DDDDDDDDDD02", "DDDDDDDDDD03", "DDDDDDDDDD04"}) {
+    EXPECT_GE(Row(k), 0) << k;
+    EXPECT_TRUE(HasStatus(k)) << k;
+  }
+
+  // Rows: A02, B01, B02, C01 and the four host-less PCs (no status file:
+  // shield, application control and web shield count as off).
+  CCorvaneDlg& g = d.dlg();
+  EXPECT_EQ(g.m_nTotalPcs, 8);
+  EXPECT_EQ(g.m_nShieldOff, 1 + 4);
+  EXPECT_EQ(g.m_nAppControlOff, 4);
+  EXPECT_EQ(g.m_nWebShieldOff, 1 + 4);
+  EXPECT_EQ(g.m_nThreatsCleaned, 1);
+  EXPECT_EQ(g.m_nOldUpdates, 1);
+  EXPECT_EQ(g.m_nScanAborted, 0);
+  EXPECT_EQ(g.m_nExpiringSoon, 0);
+  EXPECT_EQ(g.m_nAutoBackupOff, 0);
+  EXPECT_EQ(g.m_nThreatsBlocked, 0);
+}
+
+// Over a generated fleet the counters equal what the final rows show.
+TEST_F(FillTest, FleetCountersMatchRows) {
+  corvane::test::FleetOptions o;
+  o.clients = 120;
+  o.seed = 7;
+  auto fleet = corvane::test::WriteFleet(o);
+  d.dlg().FillClientList();
+  CListCtrl& l = d.list();
+  const int n = l.GetItemCount();
+  int dropped = 0, shortRows = 0;
+  for (auto& c : fleet.clients) dropped += c.duplicateOlder;
+  for (auto& c : fleet.clients) shortRows += c.shortRow;
+  EXPECT_EQ(n, static_cast<int>(fleet.clients.size()) - dropped);
+  int shield = 0, web = 0, cleaned = 0, shortSeen = 0;
+  for (int r = 0; r < n; ++r) {
+    if (l.GetItemText(r, kColCurrentUpdate).IsEmpty()) {
+      ++shortSeen;
+      continue;
+    }
+    shield += l.GetItemText(r, kColShield) == "OFF";
+    web += l.GetItemText(r, kColWebShield) == "OFF";
+    cleaned += std::atoi(l.GetItemText(r, kColThreatsCleaned)) > 0;
+  }
+  EXPECT_EQ(shortSeen, shortRows);
+  EXPECT_EQ(d.dlg().m_nTotalPcs, n);
+  EXPECT_EQ(d.dlg().m_nShieldOff, shield);
+  EXPECT_EQ(d.dlg().m_nWebShieldOff, web);
+  EXPECT_EQ(d.dlg().m_nThreatsCleaned, cleaned);
+  for (auto& c : fleet.clients)
+    if (c.duplicateOlder) EXPECT_EQ(Row(c.key), -1) << c.key;
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// The status-folder watcher: repeat rule on real notices, ".stat" names,
+// overflow, pause at the safe point, stop and join.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "app/clientlist.h"
+#include "app/statuswatcher.h"
+#include "tests/support/fleet.h"
+
+namespace {
+
+using corvane::test::ClientListDialog;
+
+bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+class WatcherTest : public ::testing::Test {
+ protected:
+  ClientListDialog d;
+  const char* keys[3] = {"KEYAAAAAAAAA", "KEYBBBBBBBBB", "KEYCCCCCCCCC"};
+
+  void SetUp() override {
+    for (const char* k : keys) {
+      d.machine().writeFile(d.data(std::string("ClientUPDH\\") + k + ".ini"),
+                            std::string("[Status]\nIP=127.0.0.5\nHost=") + k + "\nLastUPDTime=01/02/2026\n");
+      WriteStat(k, 0);
+    }
+    d.dlg().FillClientList();
+    ASSERT_EQ(d.list().GetItemCount(), 3);
+  }
+  void WriteStat(const std::string& key, int threats, const char* name = nullptr) {
+    d.machine().writeFile(d.data("TQSTATUS\\" + (name ? std::string(name) : key + ".stat")),
+                          "[Status]\nFastScanTotalCount=" + std::to_string(threats) + "\n");
+  }
+  std::string Threats(const std::string& key) {
+    return d.list().GetItemText(FindClientRowByKey(d.list(), key.c_str()), kColThreatsCleaned).str();
+  }
+  CStatusWatcher& W() { return *g_pStatusWatcherThread; }
+  void Start() {
+    d.dlg().StartStatusWatcher();
+    ASSERT_NE(g_pStatusWatcherThread, nullptr);
+    ASSERT_TRUE(W().IsRunning());
+  }
+  // Writes and waits until the watcher has handled one more name.
+  void Notice(const std::string& key, int threats) {
+    unsigned long before = W().Handled();
+    WriteStat(key, threats);
+    ASSERT_TRUE(WaitFor([&] { return W().Handled() > before; })) << key;
+  }
+};
+
+TEST_F(WatcherTest, StatNameReachesItsRow) {
+  Start();
+  Notice(keys[1], 7);
+  EXPECT_EQ(Threats(keys[1]), "7");
+  EXPECT_EQ(Threats(keys[0]), "0");
+  // The acknowledgement mark follows the console copy.
+  d.machine().writeFile(d.data(std::string("TQLastSettings\\") + keys[1] + ".bin"),
+                        "[data]\nLastSettingTime=2026-01-01 10:00:00\n");
+  Notice(keys[1], 8);
+  LVITEM item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = FindClientRowByKey(d.list(), keys[1]);
+  d.list().GetItem(&item);
+  EXPECT_EQ(item.iImage, 1);
+  EXPECT_EQ(d.list().GetItemText(item.iItem, kColIcon), "1");
+}
+
+TEST_F(WatcherTest, RepeatRuleOnRealNotices) {
+  Start();
+  // A, A, A: reloaded on the first and third.
+  Notice(keys[0], 1);
+  EXPECT_EQ(Threats(keys[0]), "1");
+  Notice(keys[0], 2);
+  EXPECT_EQ(Threats(keys[0]), "1");
+  Notice(keys[0], 3);
+  EXPECT_EQ(Threats(keys[0]), "3");
+  // B between two notices of A: both of A reload.
+  Notice(keys[0], 4);
+  EXPECT_EQ(Threats(keys[0]), "4");
+  Notice(keys[2], 5);
+  Notice(keys[0], 6);
+  EXPECT_EQ(Threats(keys[0]), "6");
+  EXPECT_EQ(Threats(keys[2]), "5");
+}
+
+TEST_F(WatcherTest, EveryNameOfABurstIsHandledInOrder) {
+  Start();
+  ASSERT_TRUE(W().Pause(2000));
+  // Queued while parked: each one must reach its row.
+  WriteStat(keys[0], 11);
+  WriteStat(keys[1], 12);
+  WriteStat(keys[2], 13);
+  WriteStat("NOSUCHKEY999", 1);  // no row: nothing happens
+  W().Resume();
+  ASSERT_TRUE(WaitFor([&] { return W().Handled() >= 4; }));
+  EXPECT_EQ(Threats(keys[0]), "11");
+  EXPECT_EQ(Threats(keys[1]), "12");
+  EXPECT_EQ(Threats(keys[2]), "13");
+}
+
+TEST_F(WatcherTest, OverflowRefreshesEveryRow) {
+  Start();
+  ASSERT_TRUE(W().Pause(2000));
+  WriteStat(keys[0], 21);
+  WriteStat(keys[1], 22);
+  WriteStat(keys[2], 23);
+  W().InjectOverflow();  // the queued names are lost
+  W().Resume();
+  ASSERT_TRUE(WaitFor([&] { return W().FullRefreshes() == 1; }));
+  EXPECT_EQ(W().Handled(), 0u);
+  EXPECT_EQ(Threats(keys[0]), "21");
+  EXPECT_EQ(Threats(keys[1]), "22");
+  EXPECT_EQ(Threats(keys[2]), "23");
+}
+
+TEST_F(WatcherTest, PauseHoldsRowsStill) {
+  Start();
+  ASSERT_TRUE(d.dlg().PauseStatusWatcher(2000));
+  WriteStat(keys[0], 31);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(Threats(keys[0]), "0") << "nothing moves while a re-sort holds the watcher";
+  d.dlg().ResumeStatusWatcher();
+  ASSERT_TRUE(WaitFor([&] { return Threats(keys[0]) == "31"; }));
+}
+
+TEST_F(WatcherTest, StopJoins) {
+  Start();
+  CStatusWatcher* w = g_pStatusWatcherThread;
+  Notice(keys[0], 1);
+  d.dlg().StopStatusWatcher();
+  EXPECT_EQ(g_pStatusWatcherThread, nullptr);
+  EXPECT_EQ(d.dlg().m_pStatusWatcher, nullptr);
+  (void)w;  // deleted: the thread has ended before the object went
+  WriteStat(keys[0], 41);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(Threats(keys[0]), "1");
+
+  // Stop while paused also ends it; a second stop is harmless.
+  Start();
+  ASSERT_TRUE(d.dlg().PauseStatusWatcher(2000));
+  d.dlg().StopStatusWatcher();
+  d.dlg().StopStatusWatcher();
+  EXPECT_EQ(g_pStatusWatcherThread, nullptr);
+}
+
+TEST(WatcherStart, MissingFolderLogsWatchFailed) {
+  ClientListDialog d;
+  d.dlg().StartStatusWatcher();
+  ASSERT_NE(g_pStatusWatcherThread, nullptr);
+  EXPECT_FALSE(g_pStatusWatcherThread->IsRunning());
+  auto lines = d.logLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Watch failed"), 1);
+  d.dlg().StopStatusWatcher();
+}
+
+}  // namespace
