@@ -83,8 +83,9 @@ bool Ask(const std::string& server, const QByteArray& request, int timeoutMs, QB
   s.connectToServer(QString::fromStdString(server));
   if (!s.waitForConnected(timeoutMs)) return false;
   s.write(request);
-  s.flush();
-  if (!s.waitForBytesWritten(timeoutMs)) return false;
+  // A local socket may write everything at once: then there is nothing
+  // left to wait for.
+  if (s.bytesToWrite() > 0) s.waitForBytesWritten(timeoutMs);
   while (!s.canReadLine()) {
     if (!s.waitForReadyRead(timeoutMs)) return false;
   }
