@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/path.h"
+#include "platform/profile_watch.h"
 
 namespace {
 
@@ -310,39 +311,63 @@ bool IsRacy(const FileKey& k, int64_t loadedNs) {
   return loadedNs - Ns(k.mtim) < margin;
 }
 
+using corvane::profile_detail::FolderWatcher;
+using corvane::profile_detail::WatchedFolder;
+
 struct Entry {
+  bool alive = true;  // false once dropped from the cache (path slots may still hold it)
   FileKey key;
   std::shared_ptr<Profile> prof;
   bool racy = false;
   std::string raw;  // kept only while racy
   size_t bytes = 0;
   std::list<std::string>::iterator lru;
+  // Checked without a stat while the folder's watch reports nothing newer
+  // than the moment the entry was last validated.
+  const WatchedFolder* folder = nullptr;
+  uint64_t validSeq = 0;
 };
 
 // Room for every file of a large fleet (six files per client): evicting
 // during a fill would turn each read into a parse.
 constexpr size_t kMaxFiles = 65536;
 constexpr size_t kMaxBytes = size_t(512) << 20;
-constexpr size_t kMaxPaths = 16384;
+constexpr size_t kMaxPaths = 65536;
 
-std::mutex g_mu;  // cache and path map
-std::unordered_map<std::string, Entry> g_cache;
+std::mutex g_mu;  // cache, path map and watcher
+std::unordered_map<std::string, std::shared_ptr<Entry>> g_cache;
 std::list<std::string> g_lru;  // front: most recent
 size_t g_bytes = 0;
+FolderWatcher g_watch;
+
 struct ExactHash {
   using is_transparent = void;
   size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
 };
-// Windows path -> host path
-std::unordered_map<std::string, std::string, ExactHash, std::equal_to<>> g_paths;
+// The caller's file name text -> host path, and the cache entry last found
+// there. The entry is used without any look at the disk only while it is
+// quiet (see Entry); otherwise the host path is checked and, when the file
+// is missing, resolved again.
+struct PathSlot {
+  std::string host;
+  std::shared_ptr<Entry> entry;
+};
+std::unordered_map<std::string, PathSlot, ExactHash, std::equal_to<>> g_paths;
 std::string g_pathsRoot;
 
 std::mutex g_writeMu;  // one read-modify-write at a time in this process
 
+void Forget(Entry& e) {
+  e.alive = false;
+  e.prof.reset();
+  std::string().swap(e.raw);
+}
+
 void EvictLocked() {
   while (!g_lru.empty() && (g_cache.size() > kMaxFiles || g_bytes > kMaxBytes)) {
     auto it = g_cache.find(g_lru.back());
-    g_bytes -= it->second.bytes;
+    g_bytes -= it->second->bytes;
+    Forget(*it->second);
     g_cache.erase(it);
     g_lru.pop_back();
   }
@@ -351,29 +376,50 @@ void EvictLocked() {
 void DropLocked(const std::string& host) {
   auto it = g_cache.find(host);
   if (it == g_cache.end()) return;
-  g_bytes -= it->second.bytes;
-  g_lru.erase(it->second.lru);
+  g_bytes -= it->second->bytes;
+  g_lru.erase(it->second->lru);
+  Forget(*it->second);
   g_cache.erase(it);
 }
 
-void StoreLocked(const std::string& host, const FileKey& key, std::shared_ptr<Profile> prof,
-                 bool racy, std::string raw) {
+void ClearLocked() {
+  for (auto& [host, e] : g_cache) Forget(*e);
+  g_cache.clear();
+  g_lru.clear();
+  g_bytes = 0;
+  g_paths.clear();
+  g_watch.Reset();
+}
+
+// Applies pending change events; lost events drop everything.
+void DrainLocked() {
+  if (!g_watch.Drain()) ClearLocked();
+}
+
+bool Quiet(const Entry& e) { return e.alive && FolderWatcher::Quiet(e.folder, e.validSeq); }
+
+std::shared_ptr<Entry> StoreLocked(const std::string& host, const FileKey& key, std::shared_ptr<Profile> prof,
+                   bool racy, std::string raw) {
   auto [it, fresh] = g_cache.try_emplace(host);
-  Entry& e = it->second;
   if (fresh) {
+    it->second = std::make_shared<Entry>();
     g_lru.push_front(host);
-    e.lru = g_lru.begin();
+    it->second->lru = g_lru.begin();
   } else {
-    g_lru.splice(g_lru.begin(), g_lru, e.lru);
-    g_bytes -= e.bytes;
+    g_lru.splice(g_lru.begin(), g_lru, it->second->lru);
+    g_bytes -= it->second->bytes;
   }
+  Entry& e = *it->second;
   e.key = key;
   e.prof = std::move(prof);
   e.racy = racy;
   e.raw = racy ? std::move(raw) : std::string();
   e.bytes = e.prof->Bytes() + e.raw.capacity() + host.size() * 2 + 128;
+  e.folder = nullptr;
   g_bytes += e.bytes;
+  std::shared_ptr<Entry> keep = it->second;
   EvictLocked();
+  return keep;
 }
 
 std::string WinName(LPCSTR file) {
@@ -382,26 +428,34 @@ std::string WinName(LPCSTR file) {
   return file;
 }
 
-std::string HostPath(LPCSTR file, bool fresh) {
-  const char* root = std::getenv("CORVANE_ROOT");
-  std::string_view r(root ? root : "");
-  {
-    std::lock_guard<std::mutex> lk(g_mu);
-    if (r != g_pathsRoot) {
-      g_paths.clear();
-      g_pathsRoot = std::string(r);
-    }
-    if (!fresh && file && std::strpbrk(file, "\\/:")) {
-      auto it = g_paths.find(std::string_view(file));
-      if (it != g_paths.end()) return it->second;
-    }
+// The host path for the caller's file name, from the path map unless fresh.
+// Called with g_mu held; the lock is dropped while resolving.
+std::string HostPathLocked(LPCSTR file, bool fresh, std::unique_lock<std::mutex>& lk) {
+  if (!fresh && file) {
+    auto it = g_paths.find(std::string_view(file));
+    if (it != g_paths.end()) return it->second.host;
   }
   std::string win = WinName(file);
+  lk.unlock();
   std::string host = corvane::MapPath(win);
-  std::lock_guard<std::mutex> lk(g_mu);
-  if (g_paths.size() >= kMaxPaths) g_paths.clear();
-  g_paths[win] = host;
+  lk.lock();
+  if (file) {
+    if (g_paths.size() >= kMaxPaths) g_paths.clear();
+    PathSlot& slot = g_paths[file];
+    if (slot.host != host) slot.entry.reset();
+    slot.host = host;
+  }
   return host;
+}
+
+// A new machine root (tests switch it) invalidates every mapped path.
+void CheckRootLocked() {
+  const char* root = std::getenv("CORVANE_ROOT");
+  std::string_view r(root ? root : "");
+  if (r != g_pathsRoot) {
+    g_paths.clear();
+    g_pathsRoot = std::string(r);
+  }
 }
 
 bool ReadFd(int fd, std::string& out) {
@@ -418,27 +472,93 @@ bool ReadFd(int fd, std::string& out) {
   }
 }
 
-// The current parse of a file. Returns nullptr when the file cannot be read
+std::string Dir(const std::string& host) {
+  size_t p = host.rfind('/');
+  if (p == std::string::npos) return ".";
+  return p == 0 ? "/" : host.substr(0, p);
+}
+
+// The current parse of a file. Returns false when the file cannot be read
 // (*err holds errno). The path map is refreshed once when the mapped file is
-// gone, as another spelling may exist now.
+// gone, as another spelling may exist now. On success *hold (when given)
+// comes back locked on g_mu, so the caller reads the parse as it is.
 struct Current {
   std::string host;
   std::shared_ptr<Profile> prof;
   FileKey key;
 };
 
-bool Load(LPCSTR file, Current& cur, int* err) {
-  cur.host = HostPath(file, false);
+bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>& lk);
+
+bool Load(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>* hold) {
+  std::unique_lock<std::mutex> lk(g_mu);
+  DrainLocked();
+  CheckRootLocked();
+  if (file) {
+    auto it = g_paths.find(std::string_view(file));
+    if (it != g_paths.end() && it->second.entry && Quiet(*it->second.entry)) {
+      Entry& e = *it->second.entry;
+      g_lru.splice(g_lru.begin(), g_lru, e.lru);
+      cur.prof = e.prof;
+      cur.key = e.key;
+      if (hold) {
+        cur.host.clear();  // readers need only the parse
+        *hold = std::move(lk);
+      } else {
+        cur.host = it->second.host;
+      }
+      return true;
+    }
+  }
+  if (!LoadSlow(file, cur, err, lk)) return false;
+  if (hold) *hold = std::move(lk);
+  return true;
+}
+
+// Marks the entry quiet when the watch saw nothing since `since` (taken
+// after the watch was armed and before the file was looked at), and links
+// it to the caller's path. Called with g_mu held.
+void SettleLocked(LPCSTR file, std::shared_ptr<Entry> keep, const WatchedFolder* folder,
+                  uint64_t since, bool plain) {
+  DrainLocked();  // may drop the entry: keep holds it
+  Entry& e = *keep;
+  if (!e.alive) return;  // dropped meanwhile
+  e.folder = plain && FolderWatcher::Quiet(folder, since) ? folder : nullptr;
+  e.validSeq = since;
+  if (!file) return;
+  auto it = g_paths.find(std::string_view(file));
+  if (it == g_paths.end()) return;
+  auto c = g_cache.find(it->second.host);
+  if (c != g_cache.end() && c->second == keep) it->second.entry = std::move(keep);
+}
+
+bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>& lk) {
+  cur.host = HostPathLocked(file, false, lk);
+  const WatchedFolder* folder = g_watch.Watch(Dir(cur.host));
+  uint64_t since = g_watch.Seq();
+  lk.unlock();
   struct stat st;
-  if (stat(cur.host.c_str(), &st) != 0) {
+  if (lstat(cur.host.c_str(), &st) != 0) {
     int first = errno;
-    std::string again = HostPath(file, true);
-    if (again == cur.host || stat(again.c_str(), &st) != 0) {
+    lk.lock();
+    std::string again = HostPathLocked(file, true, lk);
+    if (again != cur.host) {
+      folder = g_watch.Watch(Dir(again));
+      since = g_watch.Seq();
+    }
+    lk.unlock();
+    if (again == cur.host || lstat(again.c_str(), &st) != 0) {
       *err = again == cur.host ? first : errno;
       if (again != cur.host) cur.host = again;
       return false;
     }
     cur.host = again;
+  }
+  // A linked file changes where the watch cannot see: checked every call.
+  bool plain = !S_ISLNK(st.st_mode);
+  if (!plain && stat(cur.host.c_str(), &st) != 0) {
+    *err = errno;
+    return false;
   }
   if (S_ISDIR(st.st_mode)) {
     *err = EISDIR;
@@ -446,19 +566,22 @@ bool Load(LPCSTR file, Current& cur, int* err) {
   }
   FileKey key = KeyOf(st);
   bool recheck = false;
+  lk.lock();
   {
-    std::lock_guard<std::mutex> lk(g_mu);
     auto it = g_cache.find(cur.host);
-    if (it != g_cache.end() && it->second.key == key) {
-      g_lru.splice(g_lru.begin(), g_lru, it->second.lru);
-      if (!it->second.racy) {
-        cur.prof = it->second.prof;
+    if (it != g_cache.end() && it->second->key == key) {
+      Entry& e = *it->second;
+      g_lru.splice(g_lru.begin(), g_lru, e.lru);
+      if (!e.racy) {
+        cur.prof = e.prof;
         cur.key = key;
+        SettleLocked(file, it->second, folder, since, plain);
         return true;
       }
       recheck = true;
     }
   }
+  lk.unlock();
   int fd = open(cur.host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     *err = errno;
@@ -477,10 +600,10 @@ bool Load(LPCSTR file, Current& cur, int* err) {
   int64_t now = NowNs();
   bool racy = IsRacy(key, now);
   if (recheck) {
-    std::lock_guard<std::mutex> lk(g_mu);
+    lk.lock();
     auto it = g_cache.find(cur.host);
-    if (it != g_cache.end() && it->second.racy && it->second.raw == raw) {
-      Entry& en = it->second;
+    if (it != g_cache.end() && it->second->racy && it->second->raw == raw) {
+      Entry& en = *it->second;
       en.key = key;
       if (!racy) {
         en.racy = false;
@@ -490,14 +613,16 @@ bool Load(LPCSTR file, Current& cur, int* err) {
       }
       cur.prof = en.prof;
       cur.key = key;
+      SettleLocked(file, it->second, folder, since, plain);
       return true;
     }
+    lk.unlock();
   }
   cur.prof = Parse(raw);
   cur.key = key;
   ++g_parses;
-  std::lock_guard<std::mutex> lk(g_mu);
-  StoreLocked(cur.host, key, cur.prof, racy, std::move(raw));
+  lk.lock();
+  SettleLocked(file, StoreLocked(cur.host, key, cur.prof, racy, std::move(raw)), folder, since, plain);
   return true;
 }
 
@@ -707,11 +832,6 @@ bool StampAndKey(int fd, FileKey* key) {
   return true;
 }
 
-std::string Dir(const std::string& host) {
-  size_t p = host.rfind('/');
-  if (p == std::string::npos) return ".";
-  return p == 0 ? "/" : host.substr(0, p);
-}
 
 // Writes a whole new copy beside the file and renames it over.
 bool Replace(const std::string& host, const std::string& data, mode_t mode, FileKey* key, int* err) {
@@ -780,7 +900,7 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     Current cur;
     int err = 0;
-    bool exists = Load(file, cur, &err);
+    bool exists = Load(file, cur, &err, nullptr);
     if (!exists) {
       if (err != ENOENT) {
         SetLastError(WinError(err, true));
@@ -801,18 +921,19 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
       if (AppendTo(cur.host, cur.key, data, &key, &err, &stale)) {
         std::lock_guard<std::mutex> lk(g_mu);
         auto it = g_cache.find(cur.host);
-        if (it != g_cache.end() && it->second.prof == cur.prof) {
+        if (it != g_cache.end() && it->second->prof == cur.prof) {
+          Entry& en = *it->second;
           size_t added = 0;
           for (auto& l : plan.lines) {
             added += sizeof(Line) + l.capacity() + 64;
             cur.prof->AddLine(std::move(l));
           }
-          g_bytes -= it->second.raw.capacity();
-          it->second.bytes -= it->second.raw.capacity();
-          std::string().swap(it->second.raw);
-          it->second.key = key;
-          it->second.racy = false;
-          it->second.bytes += added;
+          g_bytes -= en.raw.capacity();
+          en.bytes -= en.raw.capacity();
+          std::string().swap(en.raw);
+          en.key = key;
+          en.racy = false;
+          en.bytes += added;
           g_bytes += added;
           EvictLocked();
         } else {
@@ -866,14 +987,14 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
   while (!def.empty() && IsBlank(def.back())) def.remove_suffix(1);
   Current cur;
   int err = 0;
-  if (!Load(lpFileName, cur, &err)) {
+  std::unique_lock<std::mutex> lk;  // writers change cached files in place
+  if (!Load(lpFileName, cur, &err, &lk)) {
     SetLastError(WinError(err, false));
     if (!lpAppName) return CopyList(std::string(), lpReturnedString, nSize);
     DWORD r = CopyValue(def, lpReturnedString, nSize);
     SetLastError(WinError(err, false));
     return r;
   }
-  std::lock_guard<std::mutex> lk(g_mu);  // writers change cached files in place
   const Profile& p = *cur.prof;
   SetLastError(ERROR_SUCCESS);
   if (!lpAppName) return CopyList(SectionNames(p), lpReturnedString, nSize);
@@ -921,14 +1042,14 @@ DWORD GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD 
   }
   Current cur;
   int err = 0;
-  if (!Load(lpFileName, cur, &err)) {
+  std::unique_lock<std::mutex> lk;
+  if (!Load(lpFileName, cur, &err, &lk)) {
     DWORD r = CopyList(std::string(), lpReturnedString, nSize);
     SetLastError(WinError(err, false));
     return r;
   }
   std::string out;
   {
-    std::lock_guard<std::mutex> lk(g_mu);
     const Profile& p = *cur.prof;
     if (const Section* s = p.Find(lpAppName)) {
       for (uint32_t i = s->header + 1; i < s->end; ++i) {
@@ -991,10 +1112,7 @@ unsigned long ProfileParseCount() { return g_parses.load(); }
 
 void ProfileCacheClear() {
   std::lock_guard<std::mutex> lk(g_mu);
-  g_cache.clear();
-  g_lru.clear();
-  g_bytes = 0;
-  g_paths.clear();
+  ClearLocked();
 }
 
 }  // namespace corvane

@@ -33,8 +33,11 @@
 //   0. The result is returned as UINT ("-5" gives (UINT)-5).
 //
 // Each call sees the file as it is on disk now; parsed files are cached per
-// host path and checked with one stat (device, inode, size, mtime and ctime
-// with nanoseconds). The cache is shared by all threads.
+// host path. Folders holding them are watched for changes (with the folders
+// above), and a file whose folder saw nothing since it was last checked is
+// used without any look at the disk; otherwise one stat (device, inode,
+// size, mtime and ctime with nanoseconds) checks it. The cache is shared by
+// all threads.
 #pragma once
 
 #include "platform/types.h"

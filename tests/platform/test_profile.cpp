@@ -1,14 +1,17 @@
 #include "platform/profile.h"
+#include "platform/profile_watch.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -328,6 +331,151 @@ TEST_F(ProfileTest, ThreadsReadAndWriteOneFile) {
   int count = 0;
   for (DWORD i = 0; i < n; ++i) count += buf[i] == 0;
   EXPECT_EQ(count, 800);
+}
+
+// Runs `change` in a child process and returns once the child says its
+// change is done; the child stays alive (files open, nothing closed
+// explicitly) until the returned function is called, so what the parent sees
+// next comes from the change itself, not from the child's exit.
+std::function<void()> InChild(const std::function<void()>& change) {
+  int done[2], go[2];
+  if (pipe(done) != 0 || pipe(go) != 0) std::abort();
+  pid_t pid = fork();
+  if (pid == 0) {
+    change();
+    char c = 1;
+    if (write(done[1], &c, 1) != 1) _exit(2);
+    if (read(go[0], &c, 1) < 0) _exit(3);
+    _exit(0);
+  }
+  char c;
+  EXPECT_EQ(read(done[0], &c, 1), 1);
+  return [=] {
+    char r = 1;
+    EXPECT_EQ(write(go[1], &r, 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(done[0]); close(done[1]); close(go[0]); close(go[1]);
+  };
+}
+
+void RawWrite(const std::string& path, const std::string& bytes, int flags) {
+  int fd = open(path.c_str(), O_WRONLY | flags, 0644);
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) _exit(4);
+  // left open on purpose: the reader must not depend on the close
+}
+
+void Shell(const char* cmd) {
+  if (std::system(cmd) != 0) _exit(5);
+}
+
+// Files cached and trusted (their stamps are old), then changed by another
+// process in every way that replaces what a name holds; the next call sees
+// the change. Run with change notification and with the per-call check it
+// falls back to.
+TEST_F(ProfileTest, SeesEveryKindOfChangeByAnotherProcess) {
+  ASSERT_EQ(std::system(("mkdir -p " + Host("drive_c/QK/Sub")).c_str()), 0);
+  const char* win = "C:\\qk\\SUB\\t.ini";
+  const std::string file = Host("drive_c/QK/Sub/t.ini");
+  const std::string sub = Host("drive_c/QK/Sub");
+  const std::string qk = Host("drive_c/QK");
+  struct Case {
+    const char* what;
+    std::function<void()> change;  // runs in the child
+    const char* want;              // value of [S] A afterwards
+    const char* setup = "";        // shell command run in drive_c first
+  } cases[] = {
+      {"in-place write, same size", [&] { RawWrite(file, "[S]\r\nA=2\r\n", 0); }, "2"},
+      {"truncate and write", [&] { RawWrite(file, "[S]\r\nA=longer\r\n", O_TRUNC); }, "longer"},
+      {"delete", [&] { unlink(file.c_str()); }, "gone"},
+      {"delete and recreate", [&] { unlink(file.c_str()); RawWrite(file, "[S]\r\nA=3\r\n", O_CREAT); }, "3"},
+      {"rename over", [&] { RawWrite(file + ".new", "[S]\r\nA=4\r\n", O_CREAT);
+                            rename((file + ".new").c_str(), file.c_str()); }, "4"},
+      {"recreated in other case", [&] { unlink(file.c_str()); RawWrite(sub + "/T.INI", "[S]\r\nA=5\r\n", O_CREAT); }, "5"},
+      {"folder renamed away", [&] { Shell(("mv " + sub + " " + qk + "/Old").c_str()); }, "gone"},
+      {"folder replaced", [&] {
+         Shell(("mv " + sub + " " + qk + "/Old && mkdir " + sub).c_str());
+         RawWrite(file, "[S]\r\nA=6\r\n", O_CREAT); }, "6"},
+      {"folder above replaced", [&] {
+         Shell(("mv " + qk + " " + qk + "2 && mkdir -p " + sub).c_str());
+         RawWrite(file, "[S]\r\nA=7\r\n", O_CREAT); }, "7"},
+      {"folder deleted and recreated", [&] {
+         Shell(("rm -rf " + sub + " && mkdir " + sub).c_str());
+         RawWrite(file, "[S]\r\nA=8\r\n", O_CREAT); }, "8"},
+      // Nothing happens to the folders the file is in: only the link above
+      // them names other folders now.
+      {"link above repointed", [&] {
+         RawWrite(Host("drive_c/B/Sub/t.ini"), "[S]\r\nA=9\r\n", O_CREAT);
+         Shell(("ln -s B " + qk + ".tmp && mv -T " + qk + ".tmp " + qk).c_str()); }, "9",
+       "rm -rf QK && mkdir -p A/Sub B/Sub && ln -s A QK"},
+  };
+  for (bool watched : {true, false}) {
+    corvane::profile_detail::FolderWatcher::SetLimit(watched ? 16384 : 0);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (watched ? " (watched)" : " (checked per call)"));
+      corvane::ProfileCacheClear();
+      ASSERT_EQ(std::system(("cd " + Host("drive_c") + " && rm -rf QK QK2 A B && mkdir -p QK/Sub && " +
+                             (*c.setup ? c.setup : "true")).c_str()), 0);
+      Put("[S]\r\nA=1\r\n", "drive_c/QK/Sub/t.ini");
+      timespec old[2] = {{0, UTIME_OMIT}, {1000000000, 5}};
+      ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+      char buf[32];
+      for (int i = 0; i < 3; ++i) {
+        GetPrivateProfileStringA("S", "A", "gone", buf, sizeof buf, win);
+        ASSERT_STREQ(buf, "1");
+      }
+      unsigned long parses = corvane::ProfileParseCount();
+      GetPrivateProfileStringA("S", "A", "gone", buf, sizeof buf, win);
+      EXPECT_EQ(corvane::ProfileParseCount(), parses);
+      auto release = InChild(c.change);
+      GetPrivateProfileStringA("S", "A", "gone", buf, sizeof buf, win);
+      EXPECT_STREQ(buf, c.want);
+      release();
+      // Settled again afterwards: still right, and no parse per call.
+      GetPrivateProfileStringA("S", "A", "gone", buf, sizeof buf, win);
+      parses = corvane::ProfileParseCount();
+      GetPrivateProfileStringA("S", "A", "gone", buf, sizeof buf, win);
+      EXPECT_STREQ(buf, c.want);
+      if (std::string(c.want) != "gone") {
+        EXPECT_EQ(corvane::ProfileParseCount(), parses);
+      }
+    }
+  }
+  corvane::profile_detail::FolderWatcher::SetLimit(16384);
+}
+
+// When the host drops change events (its queue overflowed), nothing cached
+// is trusted any more: a change whose event was lost is still seen.
+TEST_F(ProfileTest, LostChangeEventsDropTheCache) {
+  long queue = 0;
+  if (FILE* f = std::fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+    if (std::fscanf(f, "%ld", &queue) != 1) queue = 0;
+    std::fclose(f);
+  }
+  if (queue <= 0 || queue > 65536) GTEST_SKIP() << "queue size " << queue;
+  ASSERT_EQ(std::system(("mkdir -p " + Host("drive_c/Flood")).c_str()), 0);
+  Put("[S]\r\nA=1\r\n");
+  Put("[S]\r\nB=1\r\n", "drive_c/Flood/b.ini");
+  timespec old[2] = {{0, UTIME_OMIT}, {1000000000, 5}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Host().c_str(), old, 0), 0);
+  char buf[16];
+  for (int i = 0; i < 2; ++i) {
+    GetPrivateProfileStringA("S", "A", "", buf, sizeof buf, kIni);
+    GetPrivateProfileStringA("S", "B", "", buf, sizeof buf, "C:\\Flood\\b.ini");
+  }
+  // Each new file raises two events (created, closed after writing).
+  for (long i = 0; i < queue / 2 + 64; ++i) {
+    int fd = open((Host("drive_c/Flood") + "/f" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    close(fd);
+  }
+  int fd = open(Host().c_str(), O_WRONLY);
+  ASSERT_EQ(write(fd, "[S]\r\nA=2\r\n", 10), 10);
+  close(fd);
+  ASSERT_EQ(utimensat(AT_FDCWD, Host().c_str(), old, 0), 0);
+  EXPECT_EQ(GetPrivateProfileIntA("S", "A", 0, kIni), 2u);
+  EXPECT_EQ(GetPrivateProfileIntA("S", "B", 0, "C:\\Flood\\b.ini"), 1u);
 }
 
 }  // namespace
