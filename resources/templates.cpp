@@ -6,6 +6,8 @@
 namespace corvane::res {
 extern const DlgTemplate kMainWindowTemplate;  // dlg_main.cpp
 extern const DlgTemplate kHomePageTemplate;    // dlg_main.cpp
+extern const DlgTemplate kAboutTemplate;       // dlg_about.cpp
+extern const DlgTemplate kAddBlockTemplate;    // dlg_settings.cpp
 
 namespace {
 
@@ -13,6 +15,8 @@ namespace {
 const DlgTemplate* const kTemplates[] = {
     &kMainWindowTemplate,
     &kHomePageTemplate,
+    &kAboutTemplate,
+    &kAddBlockTemplate,
     nullptr,
 };
 

@@ -1,0 +1,116 @@
+// The frame every settings dialog derives from: Save and Cancel hover
+// buttons, the dialog's icon, the machine-count line, pre-setting from the
+// console's copy of the settings file when fewer than two PCs are checked,
+// the white look and hand cursor over the dialog's own controls, and the
+// push of the dialog's keys to every checked PC of the main client list.
+//
+// A derived dialog gives its template, icon and Save caption to the
+// constructor and overrides the pre-set and write hooks; the frame does the
+// rest.
+#pragma once
+
+#include <span>
+
+#include "app/settingspush.h"
+#include "platform/types.h"
+#include "ui/afxwin.h"
+#include "widgets/hoverbtn.h"
+
+// What the per-PC step of a push sees and writes through.
+class CSettingsContext {
+ public:
+  CSettingsContext(CSettingsTarget& target, const char* stamp) : target_(target), stamp_(stamp) {}
+
+  const char* KeyNo() const { return target_.keyNo; }
+  const char* Ip() const { return target_.ip; }
+  const char* SettingsFile() const { return target_.settingsFile; }  // read by the agent
+  const char* MirrorFile() const { return target_.lastSettingsFile; }  // the console's copy
+  const char* Stamp() const { return stamp_; }  // one stamp for every PC of the push
+  int Row() const { return target_.row; }
+
+  // Into the PC's settings file. A failed write keeps the PC from being
+  // notified and is reported after the push.
+  BOOL WriteSetting(const char* section, const char* key, const char* value) {
+    return target_.WriteSetting(section, key, value);
+  }
+  // Into the console's copy.
+  BOOL WriteMirror(const char* section, const char* key, const char* value) {
+    return target_.WriteLastSetting(section, key, value);
+  }
+
+ private:
+  CSettingsTarget& target_;
+  const char* stamp_;
+};
+
+// How Save runs.
+enum class SaveShape {
+  // Every checked row is reset first, then written, stamped and notified;
+  // the closing message always follows.
+  NoValidation,
+  // ValidateSettings runs once before anything is written for any PC; a
+  // refusal leaves every file, row and control as it was and the dialog
+  // open. Then each PC is written before its row is reset; the closing
+  // message follows when at least one PC was handled.
+  Refusable,
+};
+
+class CSettingsFrame : public CDialog {
+ public:
+  // templateId: the dialog's template; iconId: its small icon (0: none);
+  // saveCaption: the log line of Save; countLineId: the machine-count
+  // static (1045 unless the dialog's template says otherwise).
+  CSettingsFrame(UINT templateId, UINT iconId, const char* saveCaption, SaveShape shape, CWnd* parent = nullptr,
+                 int countLineId = 1045);
+
+  // "Settings will be applied to 1 machine" below two PCs, else
+  // "Settings will be applied to %d machines".
+  static void FormatMachineCountLine(char* out, size_t size, int checkedCount);
+
+  // The key number of the first checked row of the main client list, or
+  // FALSE when no row is checked or its key cannot name a file.
+  static BOOL FirstCheckedKeyNo(char* out, size_t size);
+
+  BOOL OnInitDialog() override;
+  // Save: the dialog's push.
+  afx_msg void OnOK() override;
+  afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
+  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
+
+  // Whether the mirror was read at initialisation (tests and derived
+  // dialogs with their own pre-set rules look at it).
+  BOOL PresetFromCopy() const { return m_bPresetFromCopy; }
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+
+  // One PC checked (or none): the dialog's controls from its own section of
+  // mirrorFile, every missing value taking the dialog's default.
+  virtual void PresetFromMirror(const char* mirrorFile) = 0;
+  // Two or more PCs: the dialog's defaults; no file is read.
+  virtual void PresetDefaults() = 0;
+  // Refusable dialogs: checks the controls for every PC at once. A refusal
+  // shows its warning, puts the focus where it belongs and returns FALSE.
+  virtual BOOL ValidateSettings() { return TRUE; }
+  // The dialog's keys for one PC, into its settings file and its section of
+  // the mirror. The frame writes LOCAL and the stamps afterwards.
+  virtual void WriteSettings(CSettingsContext& ctx) = 0;
+  // Controls painted white by the colour handler (group boxes, radio
+  // buttons, check boxes, labels), and those showing the hand cursor.
+  virtual std::span<const int> ColourControls() const = 0;
+  virtual std::span<const int> CursorControls() const = 0;
+
+  CHoverBtn m_btnSave;    // 1
+  CHoverBtn m_btnCancel;  // 2
+  CStatic m_stcMachines;  // the machine-count line
+
+ private:
+  // Pushes to the checked rows; returns the number of PCs handled.
+  int PushToCheckedRows();
+
+  UINT m_nIconId;
+  const char* m_pszSaveCaption;
+  SaveShape m_shape;
+  int m_nCountLineId;
+  BOOL m_bPresetFromCopy = FALSE;
+};
