@@ -155,6 +155,11 @@ WatchedFolder* FolderWatcher::Watch(const std::string& dir) {
       return nullptr;
     }
   }
+  // A live folder has live folders above it (a dead one kills all below).
+  if (auto it = folders_.find(dir); it != folders_.end()) {
+    WatchedFolder* f = it->second.get();
+    if (f->live && (f->mask & kFileMask) == kFileMask) return f->trustworthy ? f : nullptr;
+  }
   // From the top down: a folder renamed after its parent is armed is seen.
   WatchedFolder* f = Get("/", nullptr, std::string());
   if (!Arm(f, dir == "/" ? kFileMask : kPathMask)) return nullptr;
