@@ -167,6 +167,60 @@ class CCorvaneDlg : public CDialogSK {
   afx_msg void OnUpdateStatus();   // menu command 32813
   // ==== end push ====
 
+  // ==== dialog openers (openers helper) ====
+  // Tests see what an opener opens through this: called with the dialog's
+  // template id (or a kOpen* id of app/openers.h) just before it runs.
+  std::function<void(int target)> m_openProbe;
+
+  // Settings openers: count the checked rows, refuse when none is checked,
+  // run the dialog, then clear "Select All".
+  afx_msg void OnSettingsGeneral();          // 32773
+  afx_msg void OnSettingsDeviceControl();
+  afx_msg void OnSettingsReports();          // 32774
+  afx_msg void OnSettingsCommands();         // 32775
+  afx_msg void OnSettingsLanMon();           // 32776
+  afx_msg void OnSettingsUpdate();           // 32777
+  afx_msg void OnSettingsScan();             // 32778
+  afx_msg void OnSettingsAdvertiseBlocker();
+  afx_msg void OnSettingsWebShield();
+  afx_msg void OnSettingsBackup();
+  afx_msg void OnSettingsInstallSoftware();
+  afx_msg void OnSettingsClientLog();
+  afx_msg void OnLdmSettings();              // 1426
+  afx_msg void OnOsProtection();             // 1425
+  afx_msg void OnSetGroup();                 // 32793
+  afx_msg void OnSmbLanSharing();            // 1401
+  afx_msg void OnSettingsComboChange();      // 1286
+  afx_msg void OnReportsComboChange();       // 1287
+  afx_msg void OnSetButton();                // 1030
+  afx_msg void OnRepButton();                // 1017
+  // Report openers: store m_nReportType, then run the report viewer.
+  afx_msg void OnReportBrowserIeLog();       // 32781
+  afx_msg void OnReportModuleViewer();       // 32783
+  afx_msg void OnReportLanMonitor();         // 32787
+  afx_msg void OnReportInstalledSoftware();  // 32788
+  afx_msg void OnReportApplicationControl(); // 32790
+  afx_msg void OnReportHardwareInformation();// 32791
+  afx_msg void OnReportCommandResults();     // 32789
+  afx_msg void OnReportDataBackup();
+  afx_msg void OnReportMemoryScan();
+  afx_msg void OnReportRegistryBackup();
+  afx_msg void OnReportsScan();              // 32780
+  afx_msg void OnSysCommand(UINT nID, LPARAM lParam) override;
+  afx_msg void OnHardwareInventory();        // 1045
+  afx_msg void OnDirectoryBrowser();         // 32799
+  afx_msg void OnTaskManager();              // 32801
+  afx_msg void OnGroupStatistics();          // 1005
+  afx_msg void OnWarningNonProductPcs();     // 1003
+  afx_msg void OnNonProtectedPcs();          // 1027
+  afx_msg void OnConsolePassword();          // 1004
+  afx_msg void OnClientListDblClk(NMHDR* pNMHDR, LRESULT* pResult);  // 1013
+  // The settings-opener protocol for the dialog of templateId.
+  void OpenSettingsDialog(int templateId);
+  // m_nReportType = type, then the report viewer.
+  void OpenReport(int type);
+  // ==== end openers ====
+
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;

@@ -1,0 +1,228 @@
+// The main window's openers: which control or command opens which dialog,
+// and what each opener checks and sets around it.
+#include "app/openers.h"
+
+#include <iterator>
+
+#include "app/agentchannel.h"
+#include "app/corvanedlg.h"
+#include "app/log.h"
+#include "settings/addblock.h"
+
+int g_nCurrentView = 0;
+std::atomic<BOOL> g_bUnprotectedScanDone{FALSE};
+
+namespace {
+
+// ---- dialog runs: one per dialog or tool the main window opens, each run
+// modally on this stack. Those whose dialog is not built yet do nothing.
+void RunGeneralSettings() {}      // shield settings dialog: not built yet
+void RunDeviceControl() {}        // device control dialog: not built yet
+void RunReportsSettings() {}      // report collection settings dialog: not built yet
+void RunCommands() {}             // commands dialog: not built yet
+void RunLanmonSettings() {}       // LAN monitor settings dialog: not built yet
+void RunUpdateSettings() {}       // update settings dialog: not built yet
+void RunScanSettings() {}         // scan settings dialog: not built yet
+void RunAdvertiseBlocker() {
+  CAddURLBlocker dlg;
+  dlg.DoModal();
+}
+void RunWebShield() {}            // web shield settings dialog: not built yet
+void RunBackupSetting() {}        // data backup settings dialog: not built yet
+void RunInstallSoftware() {}      // software installation dialog: not built yet
+void RunClientLog() {}            // client log dialog: not built yet
+void RunLdmSetting() {}           // lock-down mode settings dialog: not built yet
+void RunOsProtection() {}         // OS protection settings dialog: not built yet
+void RunSetGroup() {}             // set-group dialog: not built yet
+void RunSmbLanSharing() {}        // SMB1 sharing dialog: not built yet
+void RunReportViewer() {}         // report viewer (reads m_nReportType): not built yet
+// Threat report viewer: not built yet. Once it is, it is constructed here
+// before the type is stored: CReports dlg; hub.m_nReportType = 0; dlg.DoModal();
+void RunThreatReports(CCorvaneDlg& hub) { hub.m_nReportType = 0; }
+void RunAboutBox() {}             // About box: not built yet
+void RunHardwareInventory() {}    // hardware inventory dialog (mode left at 0): not built yet
+// Directory browser: not built yet. Once it is: ReplaceModeless(slot, new
+// CDirectoryBrowser), then create it without owner, centre and show it.
+void OpenDirectoryBrowser(CDirectoryBrowser*& slot) {}
+void RunTaskManager() {}          // task manager: not built yet
+void RunGroupStatistics() {}      // group statistics dialog: not built yet
+void RunNonProductPcs() {}        // PCs-without-the-product warning dialog: not built yet
+void RunNonProtectedPcs() {}      // non-protected PCs dialog: not built yet
+void RunConsolePassword() {}      // console password dialogs: not built yet
+void RunWindowsUpdatesTool() {}   // Windows-updates companion program: not built yet
+void RunTrafficMonitor() {}       // traffic monitor companion program: not built yet
+
+// ---- what opens what
+
+constexpr const char* kNoPcText = "Please select PC to apply settings";
+constexpr const char* kNoPcCommandsText = "Please select PC to send commands";
+constexpr int kCommandsTemplate = 193;
+constexpr int kReportViewerTemplate = 195;
+constexpr int kThreatReportsTemplate = 130;
+constexpr int kWindowsUpdatesView = 11;
+
+struct SettingsOpener {
+  int templateId;
+  void (*run)();
+  bool clearsSelectAll;  // "Set Group" and SMB1 sharing leave it as it is
+};
+constexpr SettingsOpener kSettingsOpeners[] = {
+    {183, RunGeneralSettings, true},  {339, RunDeviceControl, true},   {189, RunReportsSettings, true},
+    {193, RunCommands, true},         {185, RunLanmonSettings, true},  {191, RunUpdateSettings, true},
+    {187, RunScanSettings, true},     {220, RunAdvertiseBlocker, true}, {219, RunWebShield, true},
+    {236, RunBackupSetting, true},    {315, RunInstallSoftware, true}, {217, RunClientLog, true},
+    {349, RunLdmSetting, true},       {372, RunOsProtection, true},    {213, RunSetGroup, false},
+    {348, RunSmbLanSharing, false},
+};
+
+// Settings chooser entries after "Select Settings", by template.
+constexpr int kSettingsComboTemplates[] = {0, 183, 339, 189, 193, 185, 191, 187, 220, 219, 236, 315, 217, 349};
+
+// "Set" by view; 0: nothing, kOpenWindowsUpdatesTool: the tool.
+constexpr int kSetButtonByView[] = {0, 191, 187, 183, 339, 187, 189, 0, 236, 219, 315, kOpenWindowsUpdatesTool};
+
+void Run(CCorvaneDlg& dlg, int target, void (*run)()) {
+  if (dlg.m_openProbe) dlg.m_openProbe(target);
+  run();
+}
+
+void RunWindowsUpdates(CCorvaneDlg& dlg) { Run(dlg, kOpenWindowsUpdatesTool, RunWindowsUpdatesTool); }
+
+}  // namespace
+
+// ---- settings
+
+void CCorvaneDlg::OpenSettingsDialog(int templateId) {
+  const SettingsOpener* opener = nullptr;
+  for (const SettingsOpener& o : kSettingsOpeners)
+    if (o.templateId == templateId) opener = &o;
+  if (opener == nullptr) return;
+  UpdateCheckedCount();
+  if (m_nCheckedCount == 0) {
+    HubMessageBox(1, 1, templateId == kCommandsTemplate ? kNoPcCommandsText : kNoPcText);
+    return;
+  }
+  Run(*this, templateId, opener->run);
+  if (opener->clearsSelectAll) m_btnSelectAll.SetCheck(0);
+}
+
+void CCorvaneDlg::OnSettingsGeneral() { OpenSettingsDialog(183); }
+void CCorvaneDlg::OnSettingsDeviceControl() { OpenSettingsDialog(339); }
+void CCorvaneDlg::OnSettingsReports() { OpenSettingsDialog(189); }
+void CCorvaneDlg::OnSettingsCommands() { OpenSettingsDialog(193); }
+void CCorvaneDlg::OnSettingsLanMon() { OpenSettingsDialog(185); }
+void CCorvaneDlg::OnSettingsUpdate() { OpenSettingsDialog(191); }
+void CCorvaneDlg::OnSettingsScan() { OpenSettingsDialog(187); }
+void CCorvaneDlg::OnSettingsAdvertiseBlocker() { OpenSettingsDialog(220); }
+void CCorvaneDlg::OnSettingsWebShield() { OpenSettingsDialog(219); }
+void CCorvaneDlg::OnSettingsBackup() { OpenSettingsDialog(236); }
+void CCorvaneDlg::OnSettingsInstallSoftware() { OpenSettingsDialog(315); }
+void CCorvaneDlg::OnSettingsClientLog() { OpenSettingsDialog(217); }
+void CCorvaneDlg::OnLdmSettings() { OpenSettingsDialog(349); }
+void CCorvaneDlg::OnOsProtection() { OpenSettingsDialog(372); }
+void CCorvaneDlg::OnSetGroup() { OpenSettingsDialog(213); }
+void CCorvaneDlg::OnSmbLanSharing() { OpenSettingsDialog(348); }
+
+void CCorvaneDlg::OnSettingsComboChange() {
+  const int sel = m_cmbSettings.GetCurSel();
+  if (g_nCurrentView == kWindowsUpdatesView) {
+    if (sel == 1) RunWindowsUpdates(*this);
+  } else if (sel > 0 && sel < static_cast<int>(std::size(kSettingsComboTemplates))) {
+    OpenSettingsDialog(kSettingsComboTemplates[sel]);
+  }
+  m_cmbSettings.SetCurSel(0);
+  m_lstClients.SetFocus();
+}
+
+void CCorvaneDlg::OnSetButton() {
+  if (g_nCurrentView < 0 || g_nCurrentView >= static_cast<int>(std::size(kSetButtonByView))) return;
+  const int target = kSetButtonByView[g_nCurrentView];
+  if (target == kOpenWindowsUpdatesTool) RunWindowsUpdates(*this);
+  else if (target != 0) OpenSettingsDialog(target);
+}
+
+// ---- reports
+
+void CCorvaneDlg::OpenReport(int type) {
+  m_nReportType = type;
+  Run(*this, kReportViewerTemplate, RunReportViewer);
+}
+
+void CCorvaneDlg::OnReportBrowserIeLog() { OpenReport(1); }
+void CCorvaneDlg::OnReportModuleViewer() { OpenReport(2); }
+void CCorvaneDlg::OnReportLanMonitor() { OpenReport(3); }
+void CCorvaneDlg::OnReportInstalledSoftware() { OpenReport(4); }
+void CCorvaneDlg::OnReportApplicationControl() { OpenReport(5); }
+void CCorvaneDlg::OnReportHardwareInformation() { OpenReport(6); }
+void CCorvaneDlg::OnReportCommandResults() { OpenReport(7); }
+void CCorvaneDlg::OnReportDataBackup() { OpenReport(8); }
+void CCorvaneDlg::OnReportMemoryScan() { OpenReport(9); }
+void CCorvaneDlg::OnReportRegistryBackup() { OpenReport(10); }
+
+void CCorvaneDlg::OnReportsScan() {
+  if (m_openProbe) m_openProbe(kThreatReportsTemplate);
+  RunThreatReports(*this);
+}
+
+void CCorvaneDlg::OnReportsComboChange() {
+  // Entries: "View Reports", "Scan", the report types 1 to 10 in order,
+  // "Windows Updates".
+  constexpr int kFirstType = 2, kLastType = 11, kWindowsUpdates = 12;
+  const int sel = m_cmbReports.GetCurSel();
+  if (sel == 1) OnReportsScan();
+  else if (sel >= kFirstType && sel <= kLastType) OpenReport(sel - 1);
+  else if (sel == kWindowsUpdates) RunWindowsUpdates(*this);
+  m_cmbReports.SetCurSel(0);
+  m_lstClients.SetFocus();
+}
+
+void CCorvaneDlg::OnRepButton() {
+  switch (g_nCurrentView) {
+    case 2: OnReportsScan(); break;
+    case 8: OpenReport(8); break;
+    case 9: Run(*this, kOpenTrafficMonitor, RunTrafficMonitor); break;
+    case 10: OpenReport(5); break;
+    case kWindowsUpdatesView: RunWindowsUpdates(*this); break;
+    default: break;
+  }
+}
+
+void CCorvaneDlg::OnClientListDblClk(NMHDR*, LRESULT* pResult) {
+  OpenReport(6);
+  if (pResult) *pResult = 0;
+}
+
+// ---- other dialogs
+
+void CCorvaneDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+  if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+    Run(*this, 100, RunAboutBox);
+    return;
+  }
+  CDialogSK::OnSysCommand(nID, lParam);
+}
+
+void CCorvaneDlg::OnHardwareInventory() { Run(*this, 228, RunHardwareInventory); }
+
+void CCorvaneDlg::OnDirectoryBrowser() {
+  if (m_openProbe) m_openProbe(252);
+  OpenDirectoryBrowser(m_pDirBrowser);
+}
+
+void CCorvaneDlg::OnTaskManager() {
+  WriteLog("Task Mgr");
+  Run(*this, 265, RunTaskManager);
+}
+
+void CCorvaneDlg::OnGroupStatistics() { Run(*this, 216, RunGroupStatistics); }
+void CCorvaneDlg::OnWarningNonProductPcs() { Run(*this, 323, RunNonProductPcs); }
+
+void CCorvaneDlg::OnNonProtectedPcs() {
+  if (!g_bUnprotectedScanDone.load()) {
+    HubMessageBox(5, 1, "Searching non protected PCs, please wait...");
+    return;
+  }
+  Run(*this, 142, RunNonProtectedPcs);
+}
+
+void CCorvaneDlg::OnConsolePassword() { Run(*this, kOpenConsolePassword, RunConsolePassword); }
