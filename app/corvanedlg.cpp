@@ -196,6 +196,27 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_BN_CLICKED(1004, OnConsolePassword)
   ON_NOTIFY(NM_DBLCLK, 1013, OnClientListDblClk)
   // ---- end opener handlers
+  // ---- views handlers
+  ON_BN_CLICKED(1002, OnHome)
+  ON_BN_CLICKED(1006, OnUpdateView)
+  ON_BN_CLICKED(1007, OnScanView)
+  ON_BN_CLICKED(1008, OnShieldView)
+  ON_BN_CLICKED(1009, OnDeviceControlView)
+  ON_BN_CLICKED(1010, OnScheduleView)
+  ON_BN_CLICKED(1011, OnConsolidatedView)
+  ON_BN_CLICKED(1042, OnDataBackupView)
+  ON_BN_CLICKED(1047, OnWebShieldView)
+  ON_BN_CLICKED(1049, OnApplicationControlView)
+  ON_BN_CLICKED(1353, OnWindowsUpdatesView)
+  ON_BN_CLICKED(1417, OnLanScanView)
+  ON_BN_CLICKED(1290, OnCollapseSidePane)
+  ON_BN_CLICKED(1291, OnExpandSidePane)
+  ON_BN_CLICKED(1297, OnDaily)
+  ON_BN_CLICKED(1298, OnHourly)
+  ON_CBN_SELCHANGE(1289, OnTrafficDateChange)
+  ON_BN_CLICKED(1308, OnIpFilter)
+  ON_NOTIFY(HDN_BEGINTRACKA, 0, OnHeaderBeginTrack)
+  // ---- end views handlers
 END_MESSAGE_MAP()
 
 BOOL CCorvaneDlg::OnInitDialog() {
@@ -382,16 +403,12 @@ BOOL CCorvaneDlg::OnInitDialog() {
 }
 
 // Steps whose work arrives later; each stays empty until then.
-void CCorvaneDlg::FillChoosers() {}          // settings and reports choosers
-void CCorvaneDlg::ShowHeaderLines() {}       // welcome, last backup, corporate ID
 void CCorvaneDlg::FillGroupFilter() {}       // group filter and its last choice
-void CCorvaneDlg::ShowServerLine() {}        // server line and low-disk count
 void CCorvaneDlg::RunUnattended() {}         // fill, export, upload, hardware mail
 BOOL CCorvaneDlg::CheckConsolePassword() { return TRUE; }  // console password prompt
 void CCorvaneDlg::FillDashboardChart() {}    // dashboard bar chart of the home view
 void CCorvaneDlg::AddFirewallExceptions() {} // firewall exceptions
 void CCorvaneDlg::StartDiscovery() {}        // discovery of PCs without the product
-void CCorvaneDlg::EnsurePolicyRoot() {}      // default application-control policy key
 void CCorvaneDlg::PrepareLanScanGroups() {}  // LAN-scan subnet groups
 
 void CCorvaneDlg::OnPaint() {
@@ -428,4 +445,3 @@ void CCorvaneDlg::OnCloseButton() {
 
 void CCorvaneDlg::OnMinimize() { ShowWindow(SW_MINIMIZE); }
 
-BOOL CCorvaneDlg::PreTranslateMessage(MSG* pMsg) { return CDialogSK::PreTranslateMessage(pMsg); }

@@ -221,6 +221,65 @@ class CCorvaneDlg : public CDialogSK {
   void OpenReport(int type);
   // ==== end openers ====
 
+  // ==== views, header lines (views helper) ====
+  // Choosers: the settings chooser (the full list, or only "Windows
+  // Updates"), and both choosers at set-up.
+  void FillSettingsCombo(BOOL onlyWindowsUpdates);
+  void FillReportsCombo();
+  // View switches of the navigation buttons.
+  afx_msg void OnHome();                    // 1002
+  afx_msg void OnUpdateView();              // 1006
+  afx_msg void OnScanView();                // 1007
+  afx_msg void OnShieldView();              // 1008
+  afx_msg void OnDeviceControlView();       // 1009
+  afx_msg void OnScheduleView();            // 1010
+  afx_msg void OnConsolidatedView();        // 1011
+  afx_msg void OnDataBackupView();          // 1042
+  afx_msg void OnWebShieldView();           // 1047
+  afx_msg void OnApplicationControlView();  // 1049
+  afx_msg void OnWindowsUpdatesView();      // 1353
+  afx_msg void OnLanScanView();             // 1417
+  void ShowClientListPanel();
+  void ShowHomePanel();
+  void ShowPolicyControls(int show);
+  void ShowScanViewControls(int show);
+  void ShowSidePane(int show);
+  // Full screen of the client list (F11, Escape, "<" 1290 and ">" 1291).
+  void EnlargeClientList();
+  void RestoreClientList();
+  afx_msg void OnCollapseSidePane();        // 1290
+  afx_msg void OnExpandSidePane();          // 1291
+  afx_msg void OnHeaderBeginTrack(NMHDR* pNMHDR, LRESULT* pResult);  // header of 1013
+  // Traffic panel of the Web Shield view.
+  afx_msg void OnDaily();                   // 1297
+  afx_msg void OnHourly();                  // 1298
+  afx_msg void OnTrafficDateChange();       // 1289
+  void FillTrafficDateCombo(BOOL daily);
+  void FillTrafficHourCombo();
+  afx_msg void OnIpFilter();                // 1308
+  // Keys of the main window; TRUE when the key was taken.
+  BOOL HandleViewKeys(MSG* pMsg);
+  // TRUE while the client list is the panel on show (a list view, not the
+  // home page, the LAN scan or the printer activity).
+  BOOL IsClientListPanelShown() const;
+
+  BOOL m_bFullScreen = FALSE;
+  // Set while the LAN-scan or printer panel is showing. g_nCurrentView keeps
+  // the view shown before it, so its button must work again meanwhile.
+  BOOL m_bOtherPanelShown = FALSE;
+  // Clock of the traffic panel (today's date); empty means local time.
+  std::function<void(SYSTEMTIME*)> m_viewClock;
+
+  // Work of other parts that the views call; stand-ins in app/views.cpp
+  // until their owners bring them.
+  void ResortClientList();                  // client-list re-sort
+  void HidePrinterReportControls(int show); // printer-activity date controls
+  void FillPolicyCombo();                   // application-control policies
+  void LoadIpGroups();                      // LAN-scan subnets into 1406
+  void LoadAllScanResults();                // LAN-scan results into 1405
+  void RefillClientListForGroup();          // group-filter change, steps 2-7
+  // ==== end views ====
+
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;

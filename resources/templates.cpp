@@ -6,6 +6,7 @@
 namespace corvane::res {
 extern const DlgTemplate kMainWindowTemplate;  // dlg_main.cpp
 extern const DlgTemplate kHomePageTemplate;    // dlg_main.cpp
+extern const DlgTemplate kAboutTemplate;       // dlg_about.cpp
 extern const DlgTemplate kAddBlockTemplate;    // dlg_settings.cpp
 
 namespace {
@@ -14,6 +15,7 @@ namespace {
 const DlgTemplate* const kTemplates[] = {
     &kMainWindowTemplate,
     &kHomePageTemplate,
+    &kAboutTemplate,
     &kAddBlockTemplate,
     nullptr,
 };

@@ -1,0 +1,4 @@
+#include "app/aboutdlg.h"
+
+BEGIN_MESSAGE_MAP(CAboutDlg, CDialogSK)
+END_MESSAGE_MAP()
