@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/aboutdlg.h"
 #include "app/headerlines.h"
 #include "app/openers.h"
 #include "platform/registry.h"
@@ -22,6 +23,7 @@ using corvane::test::MachineRoot;
 using corvane::test::ComboTexts;
 using corvane::test::MessageScript;
 using corvane::test::RunMainDialog;
+namespace uitest = corvane::ui::test;
 
 namespace {
 
@@ -307,6 +309,30 @@ TEST_F(Choosers, EveryEntryReachesItsOpener) {
     }
   });
   corvane::ui::test::OnNextModal(nullptr);
+}
+
+// ---- About box
+
+TEST(AboutBox, SkinnedDefaultsAndItsOwnTemplate) {
+  MachineRoot root;
+  corvane::ui::EnsureApplication();
+  corvane::res::InstallResources();
+  CAboutDlg about;
+  EXPECT_TRUE(about.IsEasyMove());
+  EXPECT_EQ(about.GetBitmap(), nullptr);
+  EXPECT_EQ(about.GetStyle(), CDialogSK::kStyleStretch);
+  std::string caption;
+  bool hasOk = false;
+  uitest::OnNextModal([&](CWnd* w) {
+    CString s;
+    w->GetWindowText(s);
+    caption = s.GetString();
+    hasOk = w->GetDlgItem(IDOK) != nullptr;
+    uitest::Click(w, IDOK);
+  });
+  EXPECT_EQ(about.DoModal(), IDOK);
+  EXPECT_EQ(caption, "About Halvorn Dunmark");
+  EXPECT_TRUE(hasOk);
 }
 
 }  // namespace
