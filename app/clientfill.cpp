@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "app/clientlist.h"
 #include "app/clientstatus.h"
@@ -22,6 +24,19 @@ constexpr time_t kDay = 86400;
 // day boundary passing mid-fill cannot make them differ (UI thread only).
 time_t g_fillNow = 0;
 time_t FillNow() { return g_fillNow ? g_fillNow : time(nullptr); }
+
+// During a fill the rows are only the fill's own: appended, or replaced in
+// place. So the first row of each host can be kept in an index instead of
+// scanning the list for every record (which made a large fill quadratic).
+// Keys are the host as a 64-byte cell holds it, lower-cased.
+std::unordered_map<std::string, int>* g_hostIndex = nullptr;
+
+std::string HostKey(const char* host) {
+  std::string k(host, strnlen(host, 63));
+  for (char& c : k)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return k;
+}
 
 bool IsMissingHost(const char* host) { return !host || !host[0] || std::strcmp(host, "-") == 0; }
 
@@ -44,13 +59,18 @@ int CCorvaneDlg::RemoveOlderHostDuplicate(const char* infoDate, const char* host
   // A PC that reported no host name is no host: it never pairs with another.
   if (IsMissingHost(host)) return count;
   int row = -1;
-  char cell[64];
-  for (int i = 0; i < count; ++i) {
-    cell[0] = '\0';
-    m_lstClients.GetItemText(i, kColHost, cell, sizeof cell);
-    if (_stricmp(cell, host) == 0) {
-      row = i;
-      break;
+  if (g_hostIndex) {
+    auto it = g_hostIndex->find(HostKey(host));
+    if (it != g_hostIndex->end()) row = it->second;
+  } else {
+    char cell[64];
+    for (int i = 0; i < count; ++i) {
+      cell[0] = '\0';
+      m_lstClients.GetItemText(i, kColHost, cell, sizeof cell);
+      if (_stricmp(cell, host) == 0) {
+        row = i;
+        break;
+      }
     }
   }
   if (row < 0) return count;
@@ -79,6 +99,9 @@ void CCorvaneDlg::FillClientList() {
   m_lstClients.DeleteAllItems();
   const time_t now = time(nullptr);
   g_fillNow = now;
+  std::unordered_map<std::string, int> hostIndex;
+  g_hostIndex = &hostIndex;
+  auto indexHost = [&hostIndex](const char* host, int row) { hostIndex.emplace(HostKey(host), row); };
   const CString today = TodayDayText();
 
   int groupIndex = m_cmbGroup.GetSafeHwnd() ? m_cmbGroup.GetCurSel() : 0;
@@ -99,11 +122,11 @@ void CCorvaneDlg::FillClientList() {
       char path[1024], buf[1024];
       std::snprintf(path, sizeof path, "%s\\ClientUPDH\\%s", m_szDataFolder, fd.cFileName);
 
+      const ProfileSection status(path, "Status");
       // Group filter.
       if (groupIndex >= 2) {
-        char group[128];
-        GetPrivateProfileStringA("Status", "GroupName", "-", group, sizeof group, path);
-        std::snprintf(buf, sizeof buf, "%s\\Group\\%s.ini", m_szDataFolder, group);
+        const CString group = status.Get("GroupName", "-", 128);
+        std::snprintf(buf, sizeof buf, "%s\\Group\\%s.ini", m_szDataFolder, group.GetString());
         const bool groupExists = PathFileExistsA(buf);
         if (groupIndex == 2 ? groupExists : !(groupExists && _stricmp(group, groupName) == 0)) continue;
       }
@@ -124,10 +147,9 @@ void CCorvaneDlg::FillClientList() {
       std::snprintf(stat, sizeof stat, "%s\\TQSTATUS\\%s.stat", m_szDataFolder, key);
       StatFileFacts facts = ReadStatFileColumns(stat, row, true);
 
-      char ip[256], host[256];
-      GetPrivateProfileStringA("Status", "IP", "-", ip, sizeof ip, path);
-      GetPrivateProfileStringA("Status", "Host", "-", host, sizeof host, path);
-      std::snprintf(buf, sizeof buf, "%s\\%s.ini", connectDir, ip);
+      const CString ip = status.Get("IP", "-", 256);
+      const CString host = status.Get("Host", "-", 256);
+      std::snprintf(buf, sizeof buf, "%s\\%s.ini", connectDir, ip.GetString());
       ReadClientConnect(buf, row, false);
       const CString infoDate = FormatInfoDate(fd.ftLastWriteTime);
       row.Set(kColIp, ip);
@@ -137,7 +159,7 @@ void CCorvaneDlg::FillClientList() {
 
       if (row.text[kColCurrentUpdate].GetLength() <= 1) {
         char last[256];
-        GetPrivateProfileStringA("Status", "LastUPDTime", "-", last, sizeof last, path);
+        std::snprintf(last, sizeof last, "%s", status.Get("LastUPDTime", "-", 256).GetString());
         if (std::strcmp(last, "-") == 0) {
           // No status data: a short row that only names the PC.
           ClientRow shortRow;
@@ -147,6 +169,7 @@ void CCorvaneDlg::FillClientList() {
           no.Format("%d", m_lstClients.GetItemCount() + 1);
           int at = m_lstClients.InsertItem(m_lstClients.GetItemCount(), no, 1);
           WriteClientRow(m_lstClients, at, shortRow);
+          indexHost(host, at);
           continue;
         }
         char day[256], month[256], year[256];
@@ -197,21 +220,20 @@ void CCorvaneDlg::FillClientList() {
       if (facts.webControlOn) m_bWebControlSeen = TRUE;
 
       ReadBackupStatus(m_szDataFolder, key, row);
-      ReadAppControlPolicyStatus(m_szDataFolder, key, row);
+      ReadAppControlPolicyStatus(m_szDataFolder, status, row);
       ReadTrafficMonitorStatus(m_szDataFolder, key, today, row);
       ReadVulnerabilityCounts(m_szDataFolder, key, row);
-      ReadClientSmb1Status(stat, row);
-      ReadClientLanCards(stat, row);
-      ReadClientLdmStatus(stat, row);
 
       int at = m_lstClients.InsertItem(r, no, image);
       row.has[kColSrNo] = false;  // the insert wrote it
       WriteClientRow(m_lstClients, at, row);
+      indexHost(host, at);
       ApplyDashboardShare(this, ClientRowShare(row.text, now), +1);
     } while (FindNextFileA(find, &fd));
     FindClose(find);
   }
   g_fillNow = 0;
+  g_hostIndex = nullptr;
   m_nTotalPcs = m_lstClients.GetItemCount();
   WriteLog("Out Fill");
 }

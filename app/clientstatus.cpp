@@ -1,8 +1,11 @@
 #include "app/clientstatus.h"
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/file.h"
@@ -18,10 +21,6 @@ CString Ini(const char* path, const char* section, const char* key, const char* 
   std::vector<char> buf(size, '\0');
   GetPrivateProfileStringA(section, key, def, buf.data(), size, path);
   return CString(buf.data());
-}
-
-int IniInt(const char* path, const char* section, const char* key) {
-  return static_cast<int>(GetPrivateProfileIntA(section, key, 0, path));
 }
 
 // "%d-%02d-%02d %02d:%02d:%02d" -> local time, -1 when malformed.
@@ -54,10 +53,64 @@ const char* Field(const char* p, char sep, char* out, size_t max) {
 
 }  // namespace
 
+ProfileSection::ProfileSection(const char* path, const char* name) : path_(path), name_(name) {
+  buf_.resize(32768);
+  DWORD n = GetPrivateProfileSectionA(name, buf_.data(), static_cast<DWORD>(buf_.size()), path);
+  if (n >= buf_.size() - 2) return;  // truncated: single calls
+  whole_ = true;
+  for (const char* p = buf_.data(); *p; p += std::strlen(p) + 1) {
+    const char* eq = std::strchr(p, '=');
+    if (eq) pairs_.push_back({std::string_view(p, eq - p), std::string_view(eq + 1)});
+  }
+}
+
+CString ProfileSection::Get(const char* key, const char* def, DWORD size) const {
+  if (!whole_) return Ini(path_.c_str(), name_.c_str(), key, def, size);
+  std::string_view v;
+  if (!Find(key, &v)) {
+    v = def;
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+  } else if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+    v = v.substr(1, v.size() - 2);
+  }
+  if (v.size() > size - 1) v = v.substr(0, size - 1);
+  return CString(std::string(v));
+}
+
+int ProfileSection::GetInt(const char* key, int def) const {
+  if (!whole_) return static_cast<int>(GetPrivateProfileIntA(name_.c_str(), key, def, path_.c_str()));
+  CString text = Get(key, "", 1024);
+  if (text.IsEmpty()) return def;
+  const char* s = text;
+  while (*s == ' ' || *s == '\t') ++s;
+  bool neg = false;
+  if (*s == '+' || *s == '-') neg = *s++ == '-';
+  uint32_t v = 0;
+  if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    for (s += 2; std::isxdigit(static_cast<unsigned char>(*s)); ++s)
+      v = v * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(*s)) ? *s - '0'
+                                                                                    : (*s | 0x20) - 'a' + 10);
+  } else {
+    for (; *s >= '0' && *s <= '9'; ++s) v = v * 10 + static_cast<uint32_t>(*s - '0');
+  }
+  return static_cast<int>(neg ? 0u - v : v);
+}
+
+bool ProfileSection::Find(const char* key, std::string_view* value) const {
+  const size_t n = std::strlen(key);
+  for (const auto& [k, v] : pairs_)
+    if (k.size() == n && _strnicmp(k.data(), key, n) == 0) {
+      *value = v;
+      return true;
+    }
+  return false;
+}
+
 int ReadLastSettingsAck(const char* path) {
-  CString sent = Ini(path, "data", "LastSettingTime", "-", 64);
+  const ProfileSection data(path, "data");
+  CString sent = data.Get("LastSettingTime", "-", 64);
   if (sent == "-") return 2;
-  CString ack = Ini(path, "data", "LastSettingsAckDate", "-", 64);
+  CString ack = data.Get("LastSettingsAckDate", "-", 64);
   if (ack == "-") return 1;
   time_t tSent = StampTime(sent);
   time_t tAck = StampTime(ack);
@@ -122,32 +175,33 @@ CString FormatConnectTime(const char* time) {
 
 StatFileFacts ReadStatFileColumns(const char* stat, ClientRow& row, bool osProtection) {
   StatFileFacts facts;
-  const char* S = "Status";
-  row.Set(kColCurrentUpdate, FormatUpdateDate(Ini(stat, S, "UpdateDate", "-", 256), &facts.updateDay));
-  row.Set(kColExpiry, Ini(stat, S, "ExpiryDate", "-", 64));
-  row.Set(kColOs, Ini(stat, S, "OsName", "-", 128));
-  row.Set(kColLastScan, Ini(stat, S, "LastScanDate", "-", 256));
-  row.Set(kColThreatsCleaned, Ini(stat, S, "FastScanTotalCount", "0", 256));
-  row.Set(kColRemovableScans, Ini(stat, S, "RemovableScanCount", "0", 256));
-  row.Set(kColThreatsBlocked, Ini(stat, S, "ShieldScanTotalCount", "0", 256));
-  CString service = Ini(stat, S, "ShieldService", "-", 256);
-  CString driver = Ini(stat, S, "ShieldDriver", "-", 256);
+  const ProfileSection st(stat, "Status");
+  row.Set(kColCurrentUpdate, FormatUpdateDate(st.Get("UpdateDate", "-", 256), &facts.updateDay));
+  row.Set(kColExpiry, st.Get("ExpiryDate", "-", 64));
+  row.Set(kColOs, st.Get("OsName", "-", 128));
+  row.Set(kColLastScan, st.Get("LastScanDate", "-", 256));
+  row.Set(kColThreatsCleaned, st.Get("FastScanTotalCount", "0", 256));
+  row.Set(kColRemovableScans, st.Get("RemovableScanCount", "0", 256));
+  row.Set(kColThreatsBlocked, st.Get("ShieldScanTotalCount", "0", 256));
+  CString service = st.Get("ShieldService", "-", 256);
+  CString driver = st.Get("ShieldDriver", "-", 256);
   row.Set(kColShield, OnOff(_stricmp(service, "ON") == 0 && StrStrIA(driver, "ON")));
-  row.Set(kColAppControl, Ini(stat, S, "ApconService", "-", 256));
-  CString result = Ini(stat, S, "ScanPCResult", "-", 256);
+  row.Set(kColAppControl, st.Get("ApconService", "-", 256));
+  CString result = st.Get("ScanPCResult", "-", 256);
   const char* comma = std::strchr(result, ',');
   row.Set(kColScanResult, comma ? CString(result.GetString(), int(comma - result.GetString())) : result);
-  CString usb = Ini(stat, S, "USBRemovableDriveStatus", "-", 256);
+  CString usb = st.Get("USBRemovableDriveStatus", "-", 256);
   row.Set(kColUsb, _stricmp(usb, "Off") == 0 ? CString("Disable") : usb);
-  row.Set(kColScanSchedule, Ini(stat, S, "ScaningSchedule", "-", 256));
-  CString web = Ini(stat, S, "WebSecureStatus", "-", 256);
+  row.Set(kColScanSchedule, st.Get("ScaningSchedule", "-", 256));
+  CString web = st.Get("WebSecureStatus", "-", 256);
   facts.webControlOn = std::strcmp(web, "ON") == 0;
   row.Set(kColWebControl, web);
 
-  CString onoff = Ini(stat, "UPDATE", "UpdateScheduleONOFF", "-", 8);
+  const ProfileSection update(stat, "UPDATE");
+  CString onoff = update.Get("UpdateScheduleONOFF", "-", 8);
   CString schedule("Interval, 00:12");
   if (onoff == "ON") {
-    CString value = Ini(stat, "UPDATE", "UpdateSchedule", "-", 128);
+    CString value = update.Get("UpdateSchedule", "-", 128);
     if (value != "-") {
       // The last two comma fields are internal; the rest is what is shown.
       std::string v = value.str();
@@ -165,8 +219,8 @@ StatFileFacts ReadStatFileColumns(const char* stat, ClientRow& row, bool osProte
   // webprotM holds five 0/1 flags at characters 0, 2, 4, 6 and 8; the
   // zeroed buffer keeps a short value from reading past its end.
   char flags[16] = {0};
-  GetPrivateProfileStringA(S, "webprotM", "0,1,1,0,1", flags, sizeof flags, stat);
-  facts.webProtection = IniInt(stat, S, "webprot") != 0;
+  std::snprintf(flags, sizeof flags, "%s", st.Get("webprotM", "0,1,1,0,1", sizeof flags).GetString());
+  facts.webProtection = st.GetInt("webprot", 0) != 0;
   if (!facts.webProtection) {
     row.Set(kColWebShield, "OFF");
     row.Set(kColWebScanning, "-");
@@ -180,35 +234,41 @@ StatFileFacts ReadStatFileColumns(const char* stat, ClientRow& row, bool osProte
     row.Set(kColAntiPhishing, OnOff(flags[4] != '0'));
     row.Set(kColAddGen, OnOff(flags[8] == '1'));
   }
-  row.Set(kColAdBlock, OnOff(IniInt(stat, S, "AdBlock") != 0));
+  row.Set(kColAdBlock, OnOff(st.GetInt("AdBlock", 0) != 0));
 
-  row.Set(kColRegBackupDate, Ini(stat, S, "HVREGDATE", "-", 256));
-  row.Set(kColRegBackupSize, Ini(stat, S, "HVREGSIZE", "-", 256));
-  int denyRead = IniInt(stat, S, "Deny_read"), denyWrite = IniInt(stat, S, "Deny_Write");
+  row.Set(kColRegBackupDate, st.Get("HVREGDATE", "-", 256));
+  row.Set(kColRegBackupSize, st.Get("HVREGSIZE", "-", 256));
+  int denyRead = st.GetInt("Deny_read", 0), denyWrite = st.GetInt("Deny_Write", 0);
   row.Set(kColMobileDevices, (denyRead == 1 && denyWrite == 1)   ? "Disable"
                              : (denyRead == 0 && denyWrite == 0) ? "Read Write"
                                                                  : "Read Only");
 
+  row.Set(kColSmb1, st.Get("SMB1", "ON", 8));
+  row.Set(kColLanCards, st.Get("LCrdNos", " ", 10));
+  row.Set(kColMacId, st.Get("LCrdNames", " ", 256));
+  ReadClientLdmStatus(stat, row);
+
   if (osProtection) {
-    const char* P = "OSProtection";
-    CString os = Ini(stat, P, "OSProtect", "-", 10);
+    const ProfileSection prot(stat, "OSProtection");
+    CString os = prot.Get("OSProtect", "-", 10);
     row.Set(kColOsProtection, os == "true" ? CString("ON") : os == "false" ? CString("OFF") : os);
     CString drives;
-    drives += Ini(stat, P, "RootFiles", "-", 10) == "true" ? "C Drive," : "-,";
-    drives += Ini(stat, P, "userprof", "-", 10) == "true" ? "USER Directory," : "-,";
-    CString all = Ini(stat, P, "alluserprof", "-", 10);
+    drives += prot.Get("RootFiles", "-", 10) == "true" ? "C Drive," : "-,";
+    drives += prot.Get("userprof", "-", 10) == "true" ? "USER Directory," : "-,";
+    CString all = prot.Get("alluserprof", "-", 10);
     drives += all == "true" ? "All User Directory" : all == "false" ? "-" : "-,";
     row.Set(kColDrivesProtected, drives);
-    CString aud = Ini(stat, P, "OSProtectAud", "-", 10);
+    CString aud = prot.Get("OSProtectAud", "-", 10);
     row.Set(kColOsProtectionMode, aud == "true" ? "Action Mode" : aud == "false" ? "Logging Mode" : "-");
   }
   return facts;
 }
 
 void ReadClientConnect(const char* connectPath, ClientRow& row, bool keepMissingTime) {
-  CString time = Ini(connectPath, "Status", "Time", "-", 256);
+  const ProfileSection status(connectPath, "Status");
+  CString time = status.Get("Time", "-", 256);
   if (!(keepMissingTime && time == "-")) row.Set(kColClientConnect, FormatConnectTime(time));
-  row.Set(kColDailyConnect, Ini(connectPath, "Status", "Count", "0", 256));
+  row.Set(kColDailyConnect, status.Get("Count", "0", 256));
 }
 
 void ReadVulnerabilityCounts(const char* dataFolder, const char* key, ClientRow& row) {
@@ -227,12 +287,17 @@ void ReadVulnerabilityCounts(const char* dataFolder, const char* key, ClientRow&
 }
 
 void ReadAppControlPolicyStatus(const char* dataFolder, const char* key, ClientRow& row) {
-  char path[1024], group[1024];
+  char path[1024];
   std::snprintf(path, sizeof path, "%s\\ClientUPDH\\%s.ini", dataFolder, key);
-  row.Set(kColPolicy, Ini(path, "Status", "AppConPolicy", "N/A", 64));
-  row.Set(kColPolicyAssigned, Ini(path, "Status", "AppConPolicyAssign", "-", 32));
-  row.Set(kColPolicyApplied, Ini(path, "Status", "AppConPolApply", "-", 32));
-  CString name = Ini(path, "Status", "GroupName", "-", 128);
+  ReadAppControlPolicyStatus(dataFolder, ProfileSection(path, "Status"), row);
+}
+
+void ReadAppControlPolicyStatus(const char* dataFolder, const ProfileSection& status, ClientRow& row) {
+  char group[1024];
+  row.Set(kColPolicy, status.Get("AppConPolicy", "N/A", 64));
+  row.Set(kColPolicyAssigned, status.Get("AppConPolicyAssign", "-", 32));
+  row.Set(kColPolicyApplied, status.Get("AppConPolApply", "-", 32));
+  CString name = status.Get("GroupName", "-", 128);
   std::snprintf(group, sizeof group, "%s\\Group\\%s.ini", dataFolder, name.GetString());
   if (PathFileExistsA(group)) row.Set(kColGroup, name);
 }
@@ -240,15 +305,16 @@ void ReadAppControlPolicyStatus(const char* dataFolder, const char* key, ClientR
 int ReadBackupStatus(const char* dataFolder, const char* key, ClientRow& row) {
   char path[1024];
   std::snprintf(path, sizeof path, "%s\\TQNewReports\\%s.bkp", dataFolder, key);
-  const char* B = "BKPSETTING";
-  CString month = Ini(path, B, "CURRENT_MONTH", "-", 64);
-  row.Set(kColBackupPath, Ini(path, B, "BkpPath", "-", 256));
+  const ProfileSection bkp(path, "BKPSETTING");
+  const ProfileSection sets(path, "monthly_bkpsets_last3");
+  CString month = bkp.Get("CURRENT_MONTH", "-", 64);
+  row.Set(kColBackupPath, bkp.Get("BkpPath", "-", 256));
   row.Set(kColBackupMonth, month);
   // A monthly set reads "<month>, <files>, <size>".
   CString files("0"), size("0");
   static const char* const kSets[3] = {"1", "2", "3"};
   for (const char* entry : kSets) {
-    CString set = Ini(path, "monthly_bkpsets_last3", entry, "-", 256);
+    CString set = sets.Get(entry, "-", 256);
     if (!StrStrIA(set, month)) continue;
     std::string s = set.str();
     size_t a = s.find(", ");
@@ -262,11 +328,11 @@ int ReadBackupStatus(const char* dataFolder, const char* key, ClientRow& row) {
   }
   row.Set(kColBackupFiles, files);
   row.Set(kColBackupSize, size);
-  row.Set(kColBackupFree, Ini(path, B, "BackupDriveFreeSpace", "-", 32));
-  row.Set(kColBackupTotal, Ini(path, B, "BackupDriveTotalSpace", "-", 32));
-  CString last = Ini(path, B, "LAST_AUTO_BKP_TIME", "-", 64);
+  row.Set(kColBackupFree, bkp.Get("BackupDriveFreeSpace", "-", 32));
+  row.Set(kColBackupTotal, bkp.Get("BackupDriveTotalSpace", "-", 32));
+  CString last = bkp.Get("LAST_AUTO_BKP_TIME", "-", 64);
   row.Set(kColLastAutoBackup, last.GetLength() > 12 ? CString(last.GetString(), 12) : last);
-  CString autoBackup = Ini(path, B, "AutoHVDataBkp", "ON", 4);
+  CString autoBackup = bkp.Get("AutoHVDataBkp", "ON", 4);
   row.Set(kColAutoBackup, autoBackup);
   return _stricmp(autoBackup, "ON") == 0 ? 1 : 0;
 }
@@ -294,8 +360,9 @@ void ReadTrafficMonitorStatus(const char* dataFolder, const char* key, const cha
   CString today = TodayDayText();
   if (!StrStrIA(day, today)) return;
   std::snprintf(path, sizeof path, "%s\\TQNEWREPORTS\\%s.nic", dataFolder, key);
-  CString onoff = Ini(path, "Status", "ONOFF", "OFF", 4);
-  CString date = Ini(path, "Status", "Date", "-", 16);
+  const ProfileSection nic(path, "Status");
+  CString onoff = nic.Get("ONOFF", "OFF", 4);
+  CString date = nic.Get("Date", "-", 16);
   if (onoff == "OFF")
     row.Set(kColTrafficMonitor, "OFF");
   else

@@ -4,9 +4,36 @@
 #pragma once
 
 #include <ctime>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/clientlist.h"
 #include "platform/types.h"
+
+// One section of an INI file, read with one call and then answered key by
+// key with the rules of the single-key calls: first key wins, names
+// without regard to case, one pair of matching quotes dropped, the value
+// cut to the buffer size, a missing key gives the default without its
+// trailing blanks; integers as GetPrivateProfileIntA reads them. A fill
+// reads some seventy keys per client; a call per section rather than per
+// key keeps it near the cost of reading the files. A section too large for
+// the buffer is answered by single calls.
+class ProfileSection {
+ public:
+  ProfileSection(const char* path, const char* section);
+  CString Get(const char* key, const char* def, DWORD size) const;
+  int GetInt(const char* key, int def) const;
+
+ private:
+  bool Find(const char* key, std::string_view* value) const;
+
+  std::string path_, name_;
+  std::vector<char> buf_;
+  bool whole_ = false;
+  std::vector<std::pair<std::string_view, std::string_view>> pairs_;
+};
 
 // Acknowledgement mark of a console copy "...\TQLastSettings\<key>.bin":
 // 2 nothing sent or acknowledged since the last push, 1 sent and not
@@ -29,8 +56,8 @@ CString FormatUpdateDate(const char* updateDate, time_t* day);
 CString FormatConnectTime(const char* time);
 
 // Status-file columns shared by the fill and the watcher: 4 (from the
-// update date only), 8 to 19, 21, 31, 32, 35 to 38, 43 to 45. With
-// osProtection also 54 to 56. Returns what the counters and flags need.
+// update date only), 8 to 19, 21, 31, 32, 35 to 38, 43 to 45, 50 to 53.
+// With osProtection also 54 to 56. Returns what the counters and flags need.
 struct StatFileFacts {
   bool webProtection = false;   // webprot non-zero
   bool webControlOn = false;    // WebSecureStatus is "ON"
@@ -45,6 +72,8 @@ void ReadClientConnect(const char* connectPath, ClientRow& row, bool keepMissing
 // Row readers (data folder and key number).
 void ReadVulnerabilityCounts(const char* dataFolder, const char* key, ClientRow& row);
 void ReadAppControlPolicyStatus(const char* dataFolder, const char* key, ClientRow& row);
+// The same from the "Status" section of the client's ClientUPDH file.
+void ReadAppControlPolicyStatus(const char* dataFolder, const ProfileSection& status, ClientRow& row);
 int ReadBackupStatus(const char* dataFolder, const char* key, ClientRow& row);  // 1: auto backup ON
 // day: "%02d_%02d_%04d". Column 34 always; column 33 only when day is today.
 void ReadTrafficMonitorStatus(const char* dataFolder, const char* key, const char* day,

@@ -183,9 +183,6 @@ void CCorvaneDlg::UpdateClientRowFromStatus(const char* key) {
     ReadClientConnect(buf, row, true);
   }
   ReadBackupStatus(m_szDataFolder, key, row);
-  ReadClientSmb1Status(stat, row);
-  ReadClientLanCards(stat, row);
-  ReadClientLdmStatus(stat, row);
   ReadTrafficMonitorStatus(m_szDataFolder, key, TodayDayText(), row);
   ReadAppControlPolicyStatus(m_szDataFolder, key, row);
   ReadVulnerabilityCounts(m_szDataFolder, key, row);
