@@ -133,12 +133,13 @@ CString FormatInfoDate(const FILETIME& lastWriteUtc) {
 }
 
 bool GetLastWriteTime(const char* path, FILETIME* lastWriteUtc) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA(path, &fd);
+  // An open handle rather than a find: a find lists the whole folder.
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
-  FindClose(h);
-  *lastWriteUtc = fd.ftLastWriteTime;
-  return true;
+  const BOOL ok = GetFileTime(h, nullptr, nullptr, lastWriteUtc);
+  CloseHandle(h);
+  return ok != FALSE;
 }
 
 CString FormatUpdateDate(const char* text, time_t* day) {

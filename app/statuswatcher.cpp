@@ -14,6 +14,46 @@
 
 CStatusWatcher* g_pStatusWatcherThread = nullptr;
 
+namespace {
+
+// The row work of UpdateClientRowFromStatus and UpdateSettingsAckColumn
+// once the row is known.
+void ReloadRow(CCorvaneDlg* dlg, int index, const char* key) {
+  ClientRow row;
+  char stat[1024], status[1024], buf[1024];
+  const char* data = dlg->m_szDataFolder;
+  std::snprintf(stat, sizeof stat, "%s\\TQSTATUS\\%s.stat", data, key);
+  ReadStatFileColumns(stat, row, false);
+
+  std::snprintf(status, sizeof status, "%s\\CLIENTUPDH\\%s.ini", data, key);
+  FILETIME written;
+  if (GetLastWriteTime(status, &written)) row.Set(kColInfoDate, FormatInfoDate(written));
+  const ProfileSection section(status, "Status");
+  const CString ip = section.Get("IP", "-", 32);
+  if (ip != "-") {
+    std::snprintf(buf, sizeof buf, "%s\\CLIENTUPD\\%s.ini", data, ip.GetString());
+    ReadClientConnect(buf, row, true);
+  }
+  ReadBackupStatus(data, key, row);
+  ReadTrafficMonitorStatus(data, key, TodayDayText(), row);
+  ReadAppControlPolicyStatus(data, section, row);
+  ReadVulnerabilityCounts(data, key, row);
+  WriteClientRow(dlg->m_lstClients, index, row);
+}
+
+void ReloadAck(CCorvaneDlg* dlg, int index, const char* key) {
+  WriteLog(key);
+  char path[1024];
+  std::snprintf(path, sizeof path, "%s\\TQLastSettings\\%s.bin", dlg->m_szDataFolder, key);
+  const int image = ReadLastSettingsAck(path);
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", image);
+  dlg->m_lstClients.SetItem(index, 0, LVIF_IMAGE, nullptr, image, 0, 0, 0);
+  dlg->m_lstClients.SetItemText(index, kColIcon, text);
+}
+
+}  // namespace
+
 std::string StatusNameToKey(const std::string& name) {
   static const char kExt[] = ".stat";
   const size_t n = sizeof kExt - 1;
@@ -116,13 +156,38 @@ DWORD CStatusWatcher::Run(corvane::WorkerContext& ctx) {
   return 0;
 }
 
+int CStatusWatcher::RowOf(const std::string& key) {
+  // Rows stay put while we run (a re-sort or refill pauses us first), so
+  // the row found last time is checked before the list is searched again.
+  std::string lower = key;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  CListCtrl& list = dlg_->m_lstClients;
+  auto it = rowHints_.find(lower);
+  if (it != rowHints_.end()) {
+    char cell[32] = "";
+    list.GetItemText(it->second, kColKey, cell, sizeof cell);
+    if (_stricmp(cell, key.c_str()) == 0) return it->second;
+  }
+  const int row = FindClientRowByKey(list, key.c_str());
+  if (row >= 0) {
+    if (rowHints_.size() > 200000) rowHints_.clear();
+    rowHints_[lower] = row;
+  }
+  return row;
+}
+
 void CStatusWatcher::HandleName(const std::string& name) {
   const std::string key = StatusNameToKey(name);
-  if (repeat_.Next(key)) {
-    dlg_->UpdateClientRowFromStatus(key.c_str());
-    ++reloads_;
+  const bool reload = repeat_.Next(key);
+  const int row = RowOf(key);
+  if (row >= 0) {
+    if (reload) {
+      ReloadRow(dlg_, row, key.c_str());
+      ++reloads_;
+    }
+    ReloadAck(dlg_, row, key.c_str());
   }
-  dlg_->UpdateSettingsAckColumn(key.c_str());
   ++handled_;
 }
 
@@ -136,8 +201,8 @@ void CStatusWatcher::RefreshAllRows() {
     key[0] = '\0';
     list.GetItemText(i, kColKey, key, sizeof key);
     if (!key[0]) continue;
-    dlg_->UpdateClientRowFromStatus(key);
-    dlg_->UpdateSettingsAckColumn(key);
+    ReloadRow(dlg_, i, key);
+    ReloadAck(dlg_, i, key);
   }
   ++fullRefreshes_;
 }
@@ -167,37 +232,10 @@ void CCorvaneDlg::ResumeStatusWatcher() {
 
 void CCorvaneDlg::UpdateClientRowFromStatus(const char* key) {
   const int index = FindClientRowByKey(m_lstClients, key);
-  if (index < 0) return;
-  ClientRow row;
-  char stat[1024], status[1024], buf[1024];
-  std::snprintf(stat, sizeof stat, "%s\\TQSTATUS\\%s.stat", m_szDataFolder, key);
-  ReadStatFileColumns(stat, row, false);
-
-  std::snprintf(status, sizeof status, "%s\\CLIENTUPDH\\%s.ini", m_szDataFolder, key);
-  FILETIME written;
-  if (GetLastWriteTime(status, &written)) row.Set(kColInfoDate, FormatInfoDate(written));
-  char ip[32];
-  GetPrivateProfileStringA("Status", "IP", "-", ip, sizeof ip, status);
-  if (std::strcmp(ip, "-") != 0) {
-    std::snprintf(buf, sizeof buf, "%s\\CLIENTUPD\\%s.ini", m_szDataFolder, ip);
-    ReadClientConnect(buf, row, true);
-  }
-  ReadBackupStatus(m_szDataFolder, key, row);
-  ReadTrafficMonitorStatus(m_szDataFolder, key, TodayDayText(), row);
-  ReadAppControlPolicyStatus(m_szDataFolder, key, row);
-  ReadVulnerabilityCounts(m_szDataFolder, key, row);
-  WriteClientRow(m_lstClients, index, row);
+  if (index >= 0) ReloadRow(this, index, key);
 }
 
 void CCorvaneDlg::UpdateSettingsAckColumn(const char* key) {
   const int index = FindClientRowByKey(m_lstClients, key);
-  if (index < 0) return;
-  WriteLog(key);
-  char path[1024];
-  std::snprintf(path, sizeof path, "%s\\TQLastSettings\\%s.bin", m_szDataFolder, key);
-  const int image = ReadLastSettingsAck(path);
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", image);
-  m_lstClients.SetItem(index, 0, LVIF_IMAGE, nullptr, image, 0, 0, 0);
-  m_lstClients.SetItemText(index, kColIcon, text);
+  if (index >= 0) ReloadAck(this, index, key);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "platform/thread.h"
 #include "platform/types.h"
@@ -53,12 +54,15 @@ class CStatusWatcher {
   unsigned long Handled() const { return handled_.load(); }
   unsigned long Reloads() const { return reloads_.load(); }
   unsigned long FullRefreshes() const { return fullRefreshes_.load(); }
+  // One notified name handled as the thread handles it (the thread's own
+  // work; benchmarks call it on a stopped watcher).
+  void HandleName(const std::string& name);
   // Tests: the next wait reports a lost-events overflow.
   void InjectOverflow();
 
  private:
   DWORD Run(corvane::WorkerContext& ctx);
-  void HandleName(const std::string& name);
+  int RowOf(const std::string& key);
   void RefreshAllRows();
   void Wake();
 
@@ -68,6 +72,7 @@ class CStatusWatcher {
   std::mutex watchMutex_;  // guards watch_ being replaced while woken
   std::unique_ptr<corvane::DirWatch> watch_;
   StatusRepeatRule repeat_;
+  std::unordered_map<std::string, int> rowHints_;  // lower-cased key -> row
   std::atomic<unsigned long> handled_{0}, reloads_{0}, fullRefreshes_{0};
 };
 
