@@ -54,7 +54,8 @@ BOOL CDialog::BuildFromTemplate(UINT templateId, CWnd* parent, bool modal) {
       w = new QWidget(parentWidget);
     } else {
       Qt::WindowFlags f = Qt::Window;
-      if (!(t->style & WS_CAPTION)) f |= Qt::FramelessWindowHint;
+      // WS_CAPTION is two bits: a thin border alone (WS_BORDER) has no caption.
+      if ((t->style & WS_CAPTION) != WS_CAPTION) f |= Qt::FramelessWindowHint;
       else {
         f |= Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
         if (t->style & WS_MINIMIZEBOX) f |= Qt::WindowMinimizeButtonHint;

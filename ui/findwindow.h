@@ -3,8 +3,10 @@
 // window of its own under "$CORVANE_ROOT/.windows"; the registration names a
 // local socket that the owning process serves. FindWindowA returns a proxy
 // handle for a live registration; ShowWindow/SetForegroundWindow on it ask
-// the owner to show and raise its window. Registrations of dead processes
-// are ignored and cleaned up.
+// the owner to show and raise its window. The owner answers on a thread of
+// its own; while a titled window has not been shown yet (its set-up runs),
+// FindWindowA waits for it. A registration is deleted only once its
+// process is gone.
 #pragma once
 
 #include "ui/wnd.h"
@@ -19,7 +21,7 @@ bool IsRemoteWindow(HWND hwnd);
 // waits up to timeoutMs for the acknowledgement.
 bool RaiseRemoteWindow(HWND hwnd, int nCmdShow, int timeoutMs = 3000);
 // Registration of a top-level window of this process (titles are registered
-// automatically when a visible top-level window gets a title).
+// automatically when a top-level window gets a title).
 void RegisterWindowTitle(CWnd* wnd, const char* title);
 void UnregisterWindowTitle(CWnd* wnd);
 }  // namespace corvane::ui

@@ -90,9 +90,12 @@ CRect g_workArea;
 CSize g_screenSize;
 // Widget whose cursor ::SetCursor changes (the one under the mouse).
 QPointer<QWidget> g_cursorTarget;
-// Manual caption drag when the platform cannot move the window itself.
+// Manual caption drag when the platform cannot move the window itself: the
+// window follows the mouse from the press that started it to the release.
 QPointer<QWidget> g_dragWindow;
 QPoint g_dragOffset;
+bool g_leftHeld = false;  // between a left press and its release
+QPoint g_leftPressAt;     // screen position of that press
 }  // namespace
 
 // ---------------------------------------------------------------- text
@@ -293,6 +296,16 @@ bool WindowPeer::Paint(QEvent*) {
       o->OnEraseBkgnd(&dc);
     }
     o->OnPaint();
+    if (widget->isWindow() && (style & WS_CAPTION) == WS_BORDER && p.isActive()) {
+      // A thin border without a caption: no native frame, a 1-px line inside
+      // the window rectangle, as the frame colour draws it.
+      p.resetTransform();
+      p.setClipping(false);
+      p.setOpacity(1.0);
+      p.setPen(QPen(ToQColor(GetSysColor(COLOR_WINDOWFRAME)), 1));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(widget->rect().adjusted(0, 0, -1, -1));
+    }
     return true;
   }
   if (kind == Kind::Button && (style & BS_TYPEMASK) == BS_OWNERDRAW) {
@@ -511,7 +524,7 @@ BOOL CWnd::ShowWindow(int cmd) {
   if (!peer_) return FALSE;
   return OnGui([&]() -> BOOL {
     QWidget* w = peer_->widget;
-    BOOL was = w->isVisible();
+    BOOL was = !w->isHidden();  // its own flag, whatever its parents
     switch (cmd) {
       case SW_HIDE: w->hide(); break;
       case SW_MINIMIZE:
@@ -534,14 +547,16 @@ BOOL CWnd::ShowWindow(int cmd) {
         break;
       default: w->show(); break;
     }
-    if (was != BOOL(w->isVisible())) OnShowWindow(w->isVisible(), 0);
+    if (was != BOOL(!w->isHidden())) OnShowWindow(!w->isHidden(), 0);
     return was;
   });
 }
 
+// TRUE only when the window and all its parents are visible; its own flag
+// alone is the WS_VISIBLE of GetStyle.
 BOOL CWnd::IsWindowVisible() const {
   if (!peer_) return FALSE;
-  return OnGui([&]() -> BOOL { return peer_->widget->isVisible() || (!peer_->widget->isHidden() && !peer_->widget->isWindow() && false); });
+  return OnGui([&]() -> BOOL { return peer_->widget->isVisible(); });
 }
 BOOL CWnd::IsIconic() const {
   if (!peer_) return FALSE;
@@ -573,7 +588,11 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
   if (!peer_) return FALSE;
   OnGui([&] {
     QWidget* w = peer_->widget;
-    if (!(flags & SWP_NOSIZE)) w->resize(std::max(cx, 0), std::max(cy, 0));
+    if (!(flags & SWP_NOSIZE)) {
+      // A top-level window's size includes its frame, as GetWindowRect reports it.
+      QSize frame = w->isWindow() ? w->frameGeometry().size() - w->size() : QSize(0, 0);
+      w->resize(std::max(cx - frame.width(), 0), std::max(cy - frame.height(), 0));
+    }
     if (!(flags & SWP_NOMOVE)) w->move(x, y);
     if (!(flags & SWP_NOZORDER) && insertAfter == HWND_TOP && !w->isWindow()) w->raise();
     if (insertAfter == HWND_TOPMOST && w->isWindow()) w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -774,9 +793,11 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       QWidget* top = w->peer_->widget->window();
       QWindow* handle = top->windowHandle();
       if (handle && handle->startSystemMove()) return;
-      // No system move on this platform: follow the mouse while the button is held.
+      // No system move on this platform: follow the mouse while the button
+      // is held. The press may already be over by the time this runs.
+      if (!g_leftHeld) return;
       g_dragWindow = top;
-      g_dragOffset = QCursor::pos() - top->pos();
+      g_dragOffset = g_leftPressAt - top->pos();
     });
     return TRUE;
   }
@@ -831,9 +852,10 @@ void CWnd::SetWindowCursor(HCURSOR cursor) {
 DWORD CWnd::GetStyle() const {
   if (!peer_) return 0;
   return OnGui([&]() -> DWORD {
+    // The window's own flags: a child of a hidden or disabled parent keeps them.
     DWORD s = peer_->style & ~(WS_VISIBLE | WS_DISABLED);
-    if (peer_->widget->isVisible()) s |= WS_VISIBLE;
-    if (!peer_->widget->isEnabled()) s |= WS_DISABLED;
+    if (!peer_->widget->isHidden()) s |= WS_VISIBLE;
+    if (peer_->widget->testAttribute(Qt::WA_ForceDisabled)) s |= WS_DISABLED;
     return s;
   });
 }
@@ -1291,15 +1313,28 @@ class KeyAndDragFilter : public QObject {
         lastTs_ = ke->timestamp();
         return HandleKeyPress(w, ke->key(), ke->modifiers());
       }
+      case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(ev);
+        if (me->button() == Qt::LeftButton) {
+          g_leftHeld = true;
+          g_leftPressAt = me->globalPosition().toPoint();
+        }
+        return false;
+      }
       case QEvent::MouseMove:
         if (g_dragWindow) {
           auto* me = static_cast<QMouseEvent*>(ev);
-          if (me->buttons() & Qt::LeftButton) g_dragWindow->move(me->globalPosition().toPoint() - g_dragOffset);
+          // A real move without the button means its release went elsewhere.
+          if (ev->spontaneous() && !(me->buttons() & Qt::LeftButton)) g_leftHeld = false;
+          if (g_leftHeld) g_dragWindow->move(me->globalPosition().toPoint() - g_dragOffset);
           else g_dragWindow = nullptr;
         }
         return false;
       case QEvent::MouseButtonRelease:
-        g_dragWindow = nullptr;
+        if (static_cast<QMouseEvent*>(ev)->button() == Qt::LeftButton) {
+          g_leftHeld = false;
+          g_dragWindow = nullptr;
+        }
         return false;
       default:
         return false;

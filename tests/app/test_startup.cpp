@@ -107,10 +107,7 @@ TEST(Startup, FatalFailuresSayWhyInAPlainBoxAndEndWithZero) {
   }
 }
 
-// Disabled until the window lookup across processes answers: today the
-// second start's probe of the running console's registration fails, the
-// registration is dropped and a second console opens.
-TEST(Startup, DISABLED_SecondStartRaisesTheFirstAndSlashSRunsBesideIt) {
+TEST(Startup, SecondStartRaisesTheFirstAndSlashSRunsBesideIt) {
   MachineRoot root;
   MessageScript script(root.root());
   corvane::ui::EnsureApplication();

@@ -350,4 +350,78 @@ TEST_F(DialogTest, WorkAreaCanBePinnedForLayoutTests) {
   ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &rc, 0));
   EXPECT_GT(rc.right - rc.left, 0);
 }
+
+TEST_F(DialogTest, ChildVisibilityIsItsOwnFlagWhileIsWindowVisibleNeedsEveryParent) {
+  struct Case {
+    bool parentShown, childShown;
+  } cases[] = {{false, true}, {false, false}, {true, true}, {true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "parent " << c.parentShown << ", child " << c.childShown);
+    CTestDlg dlg;
+    ASSERT_TRUE(dlg.Create(9001));
+    CWnd* child = dlg.GetDlgItem(kCheck);
+    ASSERT_NE(child, nullptr);
+    dlg.ShowWindow(c.parentShown ? SW_SHOW : SW_HIDE);
+    // ShowWindow answers the child's own previous flag (set by the template).
+    EXPECT_TRUE(child->ShowWindow(c.childShown ? SW_SHOW : SW_HIDE));
+    EXPECT_EQ((child->GetStyle() & WS_VISIBLE) != 0, c.childShown);
+    EXPECT_EQ((GetWindowLongA(child->m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0, c.childShown);
+    EXPECT_EQ(child->IsWindowVisible() != FALSE, c.parentShown && c.childShown);
+    EXPECT_EQ(::IsWindowVisible(child->m_hWnd) != FALSE, c.parentShown && c.childShown);
+    EXPECT_EQ((dlg.GetStyle() & WS_VISIBLE) != 0, c.parentShown);
+  }
+  // The same holds for WS_DISABLED: a disabled parent leaves the child's flag alone.
+  CTestDlg dlg;
+  ASSERT_TRUE(dlg.Create(9001));
+  dlg.EnableWindow(FALSE);
+  EXPECT_NE(dlg.GetStyle() & WS_DISABLED, 0u);
+  EXPECT_EQ(dlg.GetDlgItem(kCheck)->GetStyle() & WS_DISABLED, 0u);
+  dlg.GetDlgItem(kEdit)->EnableWindow(FALSE);
+  dlg.EnableWindow(TRUE);
+  EXPECT_NE(dlg.GetDlgItem(kEdit)->GetStyle() & WS_DISABLED, 0u);
+}
+
+TEST_F(DialogTest, TopLevelWindowRectIsWhatWasSetFrameIncluded) {
+  struct Case {
+    const char* name;
+    UINT id;
+    DWORD style;
+    bool thinBorder;  // a 1-px frame line drawn inside the rectangle
+  } cases[] = {
+      {"popup with a thin border", 9011, WS_POPUP | WS_BORDER, true},
+      {"plain popup", 9012, WS_POPUP, false},
+      {"captioned dialog", 9013, WS_POPUP | WS_CAPTION | WS_SYSMENU, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DlgTemplate t = {static_cast<int>(c.id), "Frame", c.style, 0, 0, 100, 60, "Verdana", 8, nullptr, 0};
+    RegisterDialogTemplate(&t);
+    CDialog dlg(c.id);
+    ASSERT_TRUE(dlg.Create(c.id));
+    dlg.ShowWindow(SW_SHOW);
+    test::Pump(10);
+    ASSERT_TRUE(dlg.SetWindowPos(nullptr, 50, 40, 300, 200, SWP_NOZORDER));
+    test::Pump(10);
+    CRect rc;
+    dlg.GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(50, 40, 350, 240));
+    dlg.MoveWindow(70, 60, 240, 180);
+    test::Pump(10);
+    dlg.GetWindowRect(&rc);
+    EXPECT_EQ(rc, CRect(70, 60, 310, 240));
+    CRect client;
+    dlg.GetClientRect(&client);
+    EXPECT_LE(client.Width(), 240);
+    EXPECT_LE(client.Height(), 180);
+    const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+    if (c.thinBorder) {
+      EXPECT_EQ(test::GrabPixel(&dlg, CPoint(0, 0)), frame);
+      EXPECT_EQ(test::GrabPixel(&dlg, CPoint(client.right - 1, client.bottom - 1)), frame);
+    } else {
+      EXPECT_NE(test::GrabPixel(&dlg, CPoint(0, 0)), frame);
+    }
+    EXPECT_NE(test::GrabPixel(&dlg, CPoint(5, 5)), frame);
+    dlg.DestroyWindow();
+  }
+}
 }  // namespace

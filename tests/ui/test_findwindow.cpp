@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "ui/afxwin.h"
@@ -20,18 +21,29 @@ namespace fs = std::filesystem;
 namespace {
 const DlgTemplate kTemplate = {9201, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 100, 60, "Verdana", 8,
                                nullptr, 0};
+const DlgTemplate kHiddenTemplate = {9202, "", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 100, 60, "Verdana", 8,
+                                     nullptr, 0};
 
 // The second process: shows a minimised window with the title, says it is
 // ready, and leaves once its window has been restored by the first process.
+// With CORVANE_UI_CHILD_BUSY_MS it titles a hidden window first and then
+// keeps its GUI thread busy that long before showing it, as a long set-up does.
 int ChildMain(const char* title) {
   EnsureApplication();
   RegisterDialogTemplate(&kTemplate);
-  CDialog dlg(9201);
-  if (!dlg.Create(9201)) return 3;
+  RegisterDialogTemplate(&kHiddenTemplate);
+  const char* busy = std::getenv("CORVANE_UI_CHILD_BUSY_MS");
+  const UINT id = busy ? 9202 : 9201;
+  CDialog dlg(id);
+  if (!dlg.Create(id)) return 3;
   dlg.SetWindowText(title);
+  if (busy) {
+    std::ofstream(std::getenv("CORVANE_UI_CHILD_READY")) << "ready\n";
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(busy)));
+  }
   dlg.ShowWindow(SW_MINIMIZE);
   test::Pump(10);
-  std::ofstream(std::getenv("CORVANE_UI_CHILD_READY")) << "ready\n";
+  if (!busy) std::ofstream(std::getenv("CORVANE_UI_CHILD_READY")) << "ready\n";
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < until) {
     test::Pump(10);
@@ -67,9 +79,10 @@ class FindWindowTest : public ::testing::Test {
     fs::remove_all(root);
   }
 
-  pid_t Spawn(const std::string& title, const std::string& ready) {
+  pid_t Spawn(const std::string& title, const std::string& ready, int busyMs = 0) {
     pid_t pid = fork();
     if (pid == 0) {
+      if (busyMs > 0) setenv("CORVANE_UI_CHILD_BUSY_MS", std::to_string(busyMs).c_str(), 1);
       setenv("CORVANE_UI_CHILD_TITLE", title.c_str(), 1);
       setenv("CORVANE_UI_CHILD_READY", ready.c_str(), 1);
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -102,6 +115,20 @@ class FindWindowTest : public ::testing::Test {
     return -2;
   }
 
+  // Raises the child's window and sees the child leave because of it.
+  void ExpectRaised(HWND h, pid_t pid, const std::string& ready) {
+    EXPECT_TRUE(ShowWindow(h, SW_SHOWNORMAL));
+    EXPECT_EQ(Reap(pid, 15000), 0);
+    EXPECT_TRUE(fs::exists(ready + ".raised"));
+  }
+
+  std::vector<fs::path> Registrations() const {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(root + "/.windows"))
+      if (e.is_regular_file()) files.push_back(e.path());
+    return files;
+  }
+
   std::string root;
   std::vector<pid_t> children;
 };
@@ -121,10 +148,8 @@ TEST_F(FindWindowTest, SecondProcessFindsAndRaisesTheFirstWindow) {
   ASSERT_NE(h, nullptr);
   EXPECT_TRUE(IsRemoteWindow(h));
   EXPECT_EQ(CWnd::FromHandle(h), nullptr);  // not a window of this process
-  EXPECT_TRUE(ShowWindow(h, SW_SHOWNORMAL));
   EXPECT_TRUE(SetForegroundWindow(h));
-  EXPECT_EQ(Reap(pid, 15000), 0);
-  EXPECT_TRUE(fs::exists(ready + ".raised"));
+  ExpectRaised(h, pid, ready);
 }
 
 TEST_F(FindWindowTest, DeadProcessIsNotFound) {
@@ -151,5 +176,53 @@ TEST_F(FindWindowTest, OwnWindowsAreFoundDirectly) {
   EXPECT_FALSE(IsRemoteWindow(h));
   dlg.DestroyWindow();
   EXPECT_EQ(FindWindowA(nullptr, "Local Title"), nullptr);
+}
+
+// A console still in its set-up has registered its title but runs no event
+// loop: the lookup waits for it instead of taking it for dead.
+TEST_F(FindWindowTest, WindowOfABusySetUpIsWaitedForAndKept) {
+  const std::string ready = root + "/ready";
+  pid_t pid = Spawn("Busy Console", ready, 2500);
+  ASSERT_TRUE(WaitFor(ready, 15000));
+  ASSERT_EQ(Registrations().size(), 1u);
+  HWND h = FindWindowA(nullptr, "Busy Console");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(Registrations().size(), 1u);
+  ExpectRaised(h, pid, ready);
+}
+
+// A registration goes only with its process: a stopped process that cannot
+// answer keeps it and is still found; a live process that does not serve the
+// socket (its pid taken over by another program) keeps it but is not found;
+// a pid that is gone loses it.
+TEST_F(FindWindowTest, RegistrationIsDeletedOnlyWhenItsProcessIsGone) {
+  const std::string ready = root + "/ready";
+  pid_t pid = Spawn("Stopped Console", ready);
+  ASSERT_TRUE(WaitFor(ready, 15000));
+  kill(pid, SIGSTOP);
+  EXPECT_NE(FindWindowA(nullptr, "Stopped Console"), nullptr);
+  ASSERT_EQ(Registrations().size(), 1u);
+  kill(pid, SIGCONT);
+
+  const fs::path file = Registrations()[0];
+  std::string title, server;
+  {
+    std::ifstream in(file);
+    std::getline(in, title);
+    std::getline(in, server);
+  }
+  kill(pid, SIGKILL);
+  Reap(pid, 5000);
+  struct Case {
+    const char* name;
+    pid_t owner;
+    bool kept;
+  } cases[] = {{"live pid, no server", 1, true}, {"pid gone", pid, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(file) << title << "\n" << server << "\n" << c.owner << "\n";
+    EXPECT_EQ(FindWindowA(nullptr, "Stopped Console"), nullptr);
+    EXPECT_EQ(fs::exists(file), c.kept);
+  }
 }
 }  // namespace
