@@ -1268,6 +1268,9 @@ int QtKeyOf(UINT vk) {
 bool HandleKeyPress(QWidget* target, int qtKey, Qt::KeyboardModifiers) {
   WindowPeer* p = WindowPeer::Nearest(target);
   if (!p || p->dying) return false;
+  // A window that is not ours (a message box parented to one of our dialogs)
+  // handles its own keys: Enter there must not also press our default button.
+  if (p->widget && p->widget->window() != target->window()) return false;
   UINT vk = VirtualKeyOf(qtKey);
   if (!vk) return false;
   MSG m = MakeMsg(p, WM_KEYDOWN, vk, 1);

@@ -5,6 +5,12 @@
 #include <atomic>
 #include <thread>
 
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
 #include "ui/afxwin.h"
 #include "ui/testing.h"
 
@@ -245,6 +251,25 @@ TEST_F(DialogTest, EnterAndEscapeGoThroughPreTranslateThenOkAndCancel) {
       EXPECT_FALSE(dlg.IsWindowVisible());
     }
   }
+}
+
+TEST_F(DialogTest, KeysOfAForeignWindowParentedToOursStayThere) {
+  // The messaging module parents its boxes to the active window: Enter that
+  // closes such a box must not also press our dialog's default button.
+  CTestDlg dlg;
+  ASSERT_TRUE(dlg.Create(9001));
+  QDialog foreign(dlg.GetQWidget());
+  auto* edit = new QLineEdit(&foreign);
+  (new QVBoxLayout(&foreign))->addWidget(edit);
+  foreign.show();
+  for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(edit, &press);
+    test::Pump();
+  }
+  EXPECT_EQ(dlg.oks, 0);
+  EXPECT_EQ(dlg.cancels, 0);
+  EXPECT_TRUE(dlg.preKeys.empty());
 }
 
 TEST_F(DialogTest, ModalRunEndsWithTheButtonsCodeAndSavesData) {
