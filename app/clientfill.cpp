@@ -122,7 +122,7 @@ void CCorvaneDlg::FillClientList() {
       char path[1024], buf[1024];
       std::snprintf(path, sizeof path, "%s\\ClientUPDH\\%s", m_szDataFolder, fd.cFileName);
 
-      const ProfileSection status(path, "Status");
+      const corvane::ProfileSection status(path, "Status");
       // Group filter.
       if (groupIndex >= 2) {
         const CString group = status.Get("GroupName", "-", 128);
@@ -159,7 +159,7 @@ void CCorvaneDlg::FillClientList() {
 
       if (row.text[kColCurrentUpdate].GetLength() <= 1) {
         char last[256];
-        std::snprintf(last, sizeof last, "%s", status.Get("LastUPDTime", "-", 256).GetString());
+        std::snprintf(last, sizeof last, "%s", status.Get("LastUPDTime", "-", 256).c_str());
         if (std::strcmp(last, "-") == 0) {
           // No status data: a short row that only names the PC.
           ClientRow shortRow;

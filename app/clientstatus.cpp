@@ -13,6 +13,8 @@
 #include "platform/strings.h"
 #include "platform/timeutil.h"
 
+using corvane::ProfileSection;
+
 namespace {
 
 // One private-profile read into a buffer of the size the files are read
@@ -52,59 +54,6 @@ const char* Field(const char* p, char sep, char* out, size_t max) {
 }
 
 }  // namespace
-
-ProfileSection::ProfileSection(const char* path, const char* name) : path_(path), name_(name) {
-  buf_.resize(32768);
-  DWORD n = GetPrivateProfileSectionA(name, buf_.data(), static_cast<DWORD>(buf_.size()), path);
-  if (n >= buf_.size() - 2) return;  // truncated: single calls
-  whole_ = true;
-  for (const char* p = buf_.data(); *p; p += std::strlen(p) + 1) {
-    const char* eq = std::strchr(p, '=');
-    if (eq) pairs_.push_back({std::string_view(p, eq - p), std::string_view(eq + 1)});
-  }
-}
-
-CString ProfileSection::Get(const char* key, const char* def, DWORD size) const {
-  if (!whole_) return Ini(path_.c_str(), name_.c_str(), key, def, size);
-  std::string_view v;
-  if (!Find(key, &v)) {
-    v = def;
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-  } else if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
-    v = v.substr(1, v.size() - 2);
-  }
-  if (v.size() > size - 1) v = v.substr(0, size - 1);
-  return CString(std::string(v));
-}
-
-int ProfileSection::GetInt(const char* key, int def) const {
-  if (!whole_) return static_cast<int>(GetPrivateProfileIntA(name_.c_str(), key, def, path_.c_str()));
-  CString text = Get(key, "", 1024);
-  if (text.IsEmpty()) return def;
-  const char* s = text;
-  while (*s == ' ' || *s == '\t') ++s;
-  bool neg = false;
-  if (*s == '+' || *s == '-') neg = *s++ == '-';
-  uint32_t v = 0;
-  if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    for (s += 2; std::isxdigit(static_cast<unsigned char>(*s)); ++s)
-      v = v * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(*s)) ? *s - '0'
-                                                                                    : (*s | 0x20) - 'a' + 10);
-  } else {
-    for (; *s >= '0' && *s <= '9'; ++s) v = v * 10 + static_cast<uint32_t>(*s - '0');
-  }
-  return static_cast<int>(neg ? 0u - v : v);
-}
-
-bool ProfileSection::Find(const char* key, std::string_view* value) const {
-  const size_t n = std::strlen(key);
-  for (const auto& [k, v] : pairs_)
-    if (k.size() == n && _strnicmp(k.data(), key, n) == 0) {
-      *value = v;
-      return true;
-    }
-  return false;
-}
 
 int ReadLastSettingsAck(const char* path) {
   const ProfileSection data(path, "data");
@@ -177,23 +126,23 @@ CString FormatConnectTime(const char* time) {
 StatFileFacts ReadStatFileColumns(const char* stat, ClientRow& row, bool osProtection) {
   StatFileFacts facts;
   const ProfileSection st(stat, "Status");
-  row.Set(kColCurrentUpdate, FormatUpdateDate(st.Get("UpdateDate", "-", 256), &facts.updateDay));
-  row.Set(kColExpiry, st.Get("ExpiryDate", "-", 64));
-  row.Set(kColOs, st.Get("OsName", "-", 128));
-  row.Set(kColLastScan, st.Get("LastScanDate", "-", 256));
-  row.Set(kColThreatsCleaned, st.Get("FastScanTotalCount", "0", 256));
-  row.Set(kColRemovableScans, st.Get("RemovableScanCount", "0", 256));
-  row.Set(kColThreatsBlocked, st.Get("ShieldScanTotalCount", "0", 256));
+  row.Set(kColCurrentUpdate, FormatUpdateDate(st.Get("UpdateDate", "-", 256).c_str(), &facts.updateDay));
+  row.Set(kColExpiry, st.Get("ExpiryDate", "-", 64).c_str());
+  row.Set(kColOs, st.Get("OsName", "-", 128).c_str());
+  row.Set(kColLastScan, st.Get("LastScanDate", "-", 256).c_str());
+  row.Set(kColThreatsCleaned, st.Get("FastScanTotalCount", "0", 256).c_str());
+  row.Set(kColRemovableScans, st.Get("RemovableScanCount", "0", 256).c_str());
+  row.Set(kColThreatsBlocked, st.Get("ShieldScanTotalCount", "0", 256).c_str());
   CString service = st.Get("ShieldService", "-", 256);
   CString driver = st.Get("ShieldDriver", "-", 256);
   row.Set(kColShield, OnOff(_stricmp(service, "ON") == 0 && StrStrIA(driver, "ON")));
-  row.Set(kColAppControl, st.Get("ApconService", "-", 256));
+  row.Set(kColAppControl, st.Get("ApconService", "-", 256).c_str());
   CString result = st.Get("ScanPCResult", "-", 256);
   const char* comma = std::strchr(result, ',');
   row.Set(kColScanResult, comma ? CString(result.GetString(), int(comma - result.GetString())) : result);
   CString usb = st.Get("USBRemovableDriveStatus", "-", 256);
   row.Set(kColUsb, _stricmp(usb, "Off") == 0 ? CString("Disable") : usb);
-  row.Set(kColScanSchedule, st.Get("ScaningSchedule", "-", 256));
+  row.Set(kColScanSchedule, st.Get("ScaningSchedule", "-", 256).c_str());
   CString web = st.Get("WebSecureStatus", "-", 256);
   facts.webControlOn = std::strcmp(web, "ON") == 0;
   row.Set(kColWebControl, web);
@@ -220,7 +169,7 @@ StatFileFacts ReadStatFileColumns(const char* stat, ClientRow& row, bool osProte
   // webprotM holds five 0/1 flags at characters 0, 2, 4, 6 and 8; the
   // zeroed buffer keeps a short value from reading past its end.
   char flags[16] = {0};
-  std::snprintf(flags, sizeof flags, "%s", st.Get("webprotM", "0,1,1,0,1", sizeof flags).GetString());
+  std::snprintf(flags, sizeof flags, "%s", st.Get("webprotM", "0,1,1,0,1", sizeof flags).c_str());
   facts.webProtection = st.GetInt("webprot", 0) != 0;
   if (!facts.webProtection) {
     row.Set(kColWebShield, "OFF");
@@ -237,16 +186,16 @@ StatFileFacts ReadStatFileColumns(const char* stat, ClientRow& row, bool osProte
   }
   row.Set(kColAdBlock, OnOff(st.GetInt("AdBlock", 0) != 0));
 
-  row.Set(kColRegBackupDate, st.Get("HVREGDATE", "-", 256));
-  row.Set(kColRegBackupSize, st.Get("HVREGSIZE", "-", 256));
+  row.Set(kColRegBackupDate, st.Get("HVREGDATE", "-", 256).c_str());
+  row.Set(kColRegBackupSize, st.Get("HVREGSIZE", "-", 256).c_str());
   int denyRead = st.GetInt("Deny_read", 0), denyWrite = st.GetInt("Deny_Write", 0);
   row.Set(kColMobileDevices, (denyRead == 1 && denyWrite == 1)   ? "Disable"
                              : (denyRead == 0 && denyWrite == 0) ? "Read Write"
                                                                  : "Read Only");
 
-  row.Set(kColSmb1, st.Get("SMB1", "ON", 8));
-  row.Set(kColLanCards, st.Get("LCrdNos", " ", 10));
-  row.Set(kColMacId, st.Get("LCrdNames", " ", 256));
+  row.Set(kColSmb1, st.Get("SMB1", "ON", 8).c_str());
+  row.Set(kColLanCards, st.Get("LCrdNos", " ", 10).c_str());
+  row.Set(kColMacId, st.Get("LCrdNames", " ", 256).c_str());
   ReadClientLdmStatus(stat, row);
 
   if (osProtection) {
@@ -269,7 +218,7 @@ void ReadClientConnect(const char* connectPath, ClientRow& row, bool keepMissing
   const ProfileSection status(connectPath, "Status");
   CString time = status.Get("Time", "-", 256);
   if (!(keepMissingTime && time == "-")) row.Set(kColClientConnect, FormatConnectTime(time));
-  row.Set(kColDailyConnect, status.Get("Count", "0", 256));
+  row.Set(kColDailyConnect, status.Get("Count", "0", 256).c_str());
 }
 
 void ReadVulnerabilityCounts(const char* dataFolder, const char* key, ClientRow& row) {
@@ -295,9 +244,9 @@ void ReadAppControlPolicyStatus(const char* dataFolder, const char* key, ClientR
 
 void ReadAppControlPolicyStatus(const char* dataFolder, const ProfileSection& status, ClientRow& row) {
   char group[1024];
-  row.Set(kColPolicy, status.Get("AppConPolicy", "N/A", 64));
-  row.Set(kColPolicyAssigned, status.Get("AppConPolicyAssign", "-", 32));
-  row.Set(kColPolicyApplied, status.Get("AppConPolApply", "-", 32));
+  row.Set(kColPolicy, status.Get("AppConPolicy", "N/A", 64).c_str());
+  row.Set(kColPolicyAssigned, status.Get("AppConPolicyAssign", "-", 32).c_str());
+  row.Set(kColPolicyApplied, status.Get("AppConPolApply", "-", 32).c_str());
   CString name = status.Get("GroupName", "-", 128);
   std::snprintf(group, sizeof group, "%s\\Group\\%s.ini", dataFolder, name.GetString());
   if (PathFileExistsA(group)) row.Set(kColGroup, name);
@@ -309,7 +258,7 @@ int ReadBackupStatus(const char* dataFolder, const char* key, ClientRow& row) {
   const ProfileSection bkp(path, "BKPSETTING");
   const ProfileSection sets(path, "monthly_bkpsets_last3");
   CString month = bkp.Get("CURRENT_MONTH", "-", 64);
-  row.Set(kColBackupPath, bkp.Get("BkpPath", "-", 256));
+  row.Set(kColBackupPath, bkp.Get("BkpPath", "-", 256).c_str());
   row.Set(kColBackupMonth, month);
   // A monthly set reads "<month>, <files>, <size>".
   CString files("0"), size("0");
@@ -329,8 +278,8 @@ int ReadBackupStatus(const char* dataFolder, const char* key, ClientRow& row) {
   }
   row.Set(kColBackupFiles, files);
   row.Set(kColBackupSize, size);
-  row.Set(kColBackupFree, bkp.Get("BackupDriveFreeSpace", "-", 32));
-  row.Set(kColBackupTotal, bkp.Get("BackupDriveTotalSpace", "-", 32));
+  row.Set(kColBackupFree, bkp.Get("BackupDriveFreeSpace", "-", 32).c_str());
+  row.Set(kColBackupTotal, bkp.Get("BackupDriveTotalSpace", "-", 32).c_str());
   CString last = bkp.Get("LAST_AUTO_BKP_TIME", "-", 64);
   row.Set(kColLastAutoBackup, last.GetLength() > 12 ? CString(last.GetString(), 12) : last);
   CString autoBackup = bkp.Get("AutoHVDataBkp", "ON", 4);

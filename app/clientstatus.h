@@ -10,30 +10,8 @@
 #include <vector>
 
 #include "app/clientlist.h"
+#include "platform/profile.h"
 #include "platform/types.h"
-
-// One section of an INI file, read with one call and then answered key by
-// key with the rules of the single-key calls: first key wins, names
-// without regard to case, one pair of matching quotes dropped, the value
-// cut to the buffer size, a missing key gives the default without its
-// trailing blanks; integers as GetPrivateProfileIntA reads them. A fill
-// reads some seventy keys per client; a call per section rather than per
-// key keeps it near the cost of reading the files. A section too large for
-// the buffer is answered by single calls.
-class ProfileSection {
- public:
-  ProfileSection(const char* path, const char* section);
-  CString Get(const char* key, const char* def, DWORD size) const;
-  int GetInt(const char* key, int def) const;
-
- private:
-  bool Find(const char* key, std::string_view* value) const;
-
-  std::string path_, name_;
-  std::vector<char> buf_;
-  bool whole_ = false;
-  std::vector<std::pair<std::string_view, std::string_view>> pairs_;
-};
 
 // Acknowledgement mark of a console copy "...\TQLastSettings\<key>.bin":
 // 2 nothing sent or acknowledged since the last push, 1 sent and not
@@ -73,7 +51,7 @@ void ReadClientConnect(const char* connectPath, ClientRow& row, bool keepMissing
 void ReadVulnerabilityCounts(const char* dataFolder, const char* key, ClientRow& row);
 void ReadAppControlPolicyStatus(const char* dataFolder, const char* key, ClientRow& row);
 // The same from the "Status" section of the client's ClientUPDH file.
-void ReadAppControlPolicyStatus(const char* dataFolder, const ProfileSection& status, ClientRow& row);
+void ReadAppControlPolicyStatus(const char* dataFolder, const corvane::ProfileSection& status, ClientRow& row);
 int ReadBackupStatus(const char* dataFolder, const char* key, ClientRow& row);  // 1: auto backup ON
 // day: "%02d_%02d_%04d". Column 34 always; column 33 only when day is today.
 void ReadTrafficMonitorStatus(const char* dataFolder, const char* key, const char* day,

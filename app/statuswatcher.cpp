@@ -28,7 +28,7 @@ void ReloadRow(CCorvaneDlg* dlg, int index, const char* key) {
   std::snprintf(status, sizeof status, "%s\\CLIENTUPDH\\%s.ini", data, key);
   FILETIME written;
   if (GetLastWriteTime(status, &written)) row.Set(kColInfoDate, FormatInfoDate(written));
-  const ProfileSection section(status, "Status");
+  const corvane::ProfileSection section(status, "Status");
   const CString ip = section.Get("IP", "-", 32);
   if (ip != "-") {
     std::snprintf(buf, sizeof buf, "%s\\CLIENTUPD\\%s.ini", data, ip.GetString());

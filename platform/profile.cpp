@@ -61,44 +61,114 @@ struct CiEq {
     return true;
   }
 };
-using CiMap = std::unordered_map<std::string, uint32_t, CiHash, CiEq>;
 
 // ---------------------------------------------------------------- parsed file
 
 enum class Encoding { Bytes, Utf8Bom, Utf16 };
 enum class Kind : uint8_t { Blank, Comment, Header, Key, Other };
 
+constexpr uint32_t kNone = UINT32_MAX;
+
+// Open-addressing table of uint32 values by a stored hash: one allocation
+// per table instead of a node per name, so a cached file stays small.
+class FlatIndex {
+ public:
+  // The first value with hash h that match(value) accepts, or kNone.
+  template <class Match>
+  uint32_t Find(uint32_t h, Match match) const {
+    if (slots_.empty()) return kNone;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (s.val == kNone) return kNone;
+      if (s.hash == h && match(s.val)) return s.val;
+    }
+  }
+  // Adds v unless an accepted value with hash h is there already (the first
+  // of duplicate names wins).
+  template <class Match>
+  void AddFirst(uint32_t h, uint32_t v, Match match) {
+    if (Find(h, match) != kNone) return;
+    if ((count_ + 1) * 4 > slots_.size() * 3) Grow(slots_.empty() ? 4 : slots_.size() * 2);
+    Put(h, v);
+    ++count_;
+  }
+  void Reserve(size_t n) {
+    size_t want = 4;
+    while (want * 3 < n * 4) want *= 2;
+    if (want > slots_.size()) Grow(want);
+  }
+  size_t Bytes() const { return slots_.capacity() * sizeof(Slot); }
+
+ private:
+  struct Slot {
+    uint32_t hash = 0;
+    uint32_t val = kNone;
+  };
+  void Put(uint32_t h, uint32_t v) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = h & mask;
+    while (slots_[i].val != kNone) i = (i + 1) & mask;
+    slots_[i] = Slot{h, v};
+  }
+  void Grow(size_t n) {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(n, Slot{});
+    for (const Slot& s : old)
+      if (s.val != kNone) Put(s.hash, s.val);
+  }
+  std::vector<Slot> slots_;
+  uint32_t count_ = 0;
+};
+
+uint32_t NameHash(std::string_view s) { return static_cast<uint32_t>(CiHash()(s)); }
+// Keys are indexed per section: the section number is part of the hash.
+uint32_t KeyHash(uint32_t section, std::string_view key) {
+  uint64_t h = CiHash()(key) ^ (uint64_t(section + 1) * 0x9E3779B97F4A7C15ull);
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+// A line as offsets into Profile::text (the lines' bytes back to back,
+// without their breaks).
 struct Line {
-  std::string text;
+  uint32_t off = 0, len = 0;
+  uint32_t kb = 0, kl = 0, vb = 0, vl = 0;  // trimmed key and value within the line
   Kind kind = Kind::Blank;
-  uint32_t kb = 0, kl = 0, vb = 0, vl = 0;  // trimmed key and value within text
-  std::string_view Key() const { return std::string_view(text).substr(kb, kl); }
-  std::string_view Value() const { return std::string_view(text).substr(vb, vl); }
 };
 
 struct Section {
-  std::string name;
+  uint32_t nb = 0, nl = 0;    // trimmed name within Profile::text
   uint32_t header = 0;
   uint32_t end = 0;           // one past its last line
   uint32_t lastNonBlank = 0;  // where a new key goes after
-  CiMap keys;                 // first occurrence of each key
 };
 
 struct Profile {
   Encoding enc = Encoding::Bytes;
   bool endsWithBreak = true;  // the text is empty or ends with CR/LF
+  std::string text;
   std::vector<Line> lines;
   std::vector<Section> sections;
-  CiMap sectionIndex;  // first section of each name
+  FlatIndex sectionIndex;  // first section of each name
+  FlatIndex keyIndex;      // first key of each name in each section
+
+  std::string_view Text(const Line& l) const { return std::string_view(text).substr(l.off, l.len); }
+  std::string_view Text(uint32_t i) const { return Text(lines[i]); }
+  std::string_view Key(const Line& l) const { return std::string_view(text).substr(l.off + l.kb, l.kl); }
+  std::string_view Value(const Line& l) const { return std::string_view(text).substr(l.off + l.vb, l.vl); }
+  std::string_view Name(const Section& s) const { return std::string_view(text).substr(s.nb, s.nl); }
 
   // Classifies one more line; a full parse and an append share this.
-  void AddLine(std::string text) {
+  void AddLine(std::string_view src) {
     Line ln;
-    ln.text = std::move(text);
-    std::string_view t(ln.text);
+    ln.off = static_cast<uint32_t>(text.size());
+    ln.len = static_cast<uint32_t>(src.size());
+    text.append(src);
+    std::string_view t = std::string_view(text).substr(ln.off);
     size_t p = 0;
     while (p < t.size() && IsBlank(t[p])) ++p;
-    uint32_t idx = static_cast<uint32_t>(lines.size());
+    const uint32_t idx = static_cast<uint32_t>(lines.size());
     if (p == t.size()) {
       ln.kind = Kind::Blank;
     } else if (t[p] == '[') {
@@ -107,11 +177,15 @@ struct Profile {
       std::string_view name =
           Trim(t.substr(p + 1, close == std::string_view::npos ? std::string_view::npos : close - p - 1));
       Section s;
-      s.name = std::string(name);
+      s.nb = static_cast<uint32_t>(ln.off + (name.data() - t.data()));
+      s.nl = static_cast<uint32_t>(name.size());
       s.header = idx;
+      s.end = idx + 1;
       s.lastNonBlank = idx;
-      sectionIndex.try_emplace(s.name, static_cast<uint32_t>(sections.size()));
-      sections.push_back(std::move(s));
+      const uint32_t si = static_cast<uint32_t>(sections.size());
+      sections.push_back(s);
+      sectionIndex.AddFirst(NameHash(name), si,
+                            [&](uint32_t o) { return CiEq()(Name(sections[o]), Name(sections[si])); });
     } else if (t[p] == ';') {
       ln.kind = Kind::Comment;
     } else if (size_t eq = t.find('='); eq != std::string_view::npos) {
@@ -122,29 +196,40 @@ struct Profile {
       ln.kl = static_cast<uint32_t>(k.size());
       ln.vb = static_cast<uint32_t>(v.data() - t.data());
       ln.vl = static_cast<uint32_t>(v.size());
-      if (!sections.empty()) sections.back().keys.try_emplace(std::string(k), idx);
     } else {
       ln.kind = Kind::Other;
     }
-    if (!sections.empty()) {
-      sections.back().end = idx + 1;
-      if (ln.kind != Kind::Blank) sections.back().lastNonBlank = idx;
+    lines.push_back(ln);
+    if (!sections.empty() && ln.kind != Kind::Header) {
+      const uint32_t si = static_cast<uint32_t>(sections.size() - 1);
+      Section& s = sections.back();
+      s.end = idx + 1;
+      if (ln.kind != Kind::Blank) s.lastNonBlank = idx;
+      if (ln.kind == Kind::Key) {
+        const std::string_view k = Key(lines[idx]);
+        keyIndex.AddFirst(KeyHash(si, k), idx, [&](uint32_t o) {
+          return o > s.header && o < s.end && CiEq()(Key(lines[o]), k);
+        });
+      }
     }
-    lines.push_back(std::move(ln));
   }
 
   const Section* Find(std::string_view name) const {
-    auto it = sectionIndex.find(Trim(name));
-    return it == sectionIndex.end() ? nullptr : &sections[it->second];
+    name = Trim(name);
+    uint32_t i = sectionIndex.Find(NameHash(name), [&](uint32_t o) { return CiEq()(Name(sections[o]), name); });
+    return i == kNone ? nullptr : &sections[i];
   }
   const Line* FindKey(const Section& s, std::string_view key) const {
-    auto it = s.keys.find(Trim(key));
-    return it == s.keys.end() ? nullptr : &lines[it->second];
+    key = Trim(key);
+    const uint32_t si = static_cast<uint32_t>(&s - sections.data());
+    uint32_t i = keyIndex.Find(KeyHash(si, key), [&](uint32_t o) {
+      return o > s.header && o < s.end && CiEq()(Key(lines[o]), key);
+    });
+    return i == kNone ? nullptr : &lines[i];
   }
   size_t Bytes() const {
-    size_t n = sizeof(*this);
-    for (const auto& l : lines) n += sizeof(Line) + l.text.capacity() + 64;  // + index node
-    return n + sections.size() * 128;
+    return sizeof(*this) + text.capacity() + lines.capacity() * sizeof(Line) +
+           sections.capacity() * sizeof(Section) + sectionIndex.Bytes() + keyIndex.Bytes();
   }
 };
 
@@ -229,7 +314,7 @@ std::string Utf8ToUtf16(std::string_view s) {
   return out;
 }
 
-std::shared_ptr<Profile> Parse(const std::string& raw) {
+std::shared_ptr<Profile> Parse(std::string_view raw) {
   auto p = std::make_shared<Profile>();
   std::string decoded;
   std::string_view text(raw);
@@ -242,16 +327,24 @@ std::shared_ptr<Profile> Parse(const std::string& raw) {
     text = decoded;
   }
   p->endsWithBreak = text.empty() || text.back() == '\n' || text.back() == '\r';
+  // Sized once: the parse keeps no spare room.
+  size_t breaks = 0;
+  for (size_t k = 0; k < text.size(); ++k)
+    breaks += text[k] == '\n' || (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'));
+  p->lines.reserve(breaks + 1);
+  p->text.reserve(text.size());
+  p->keyIndex.Reserve(breaks + 1);
   size_t i = 0;
   while (i < text.size()) {
     size_t e = text.find_first_of("\r\n", i);
     if (e == std::string_view::npos) {
-      p->AddLine(std::string(text.substr(i)));
+      p->AddLine(text.substr(i));
       break;
     }
-    p->AddLine(std::string(text.substr(i, e - i)));
+    p->AddLine(text.substr(i, e - i));
     i = e + ((text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n') ? 2 : 1);
   }
+  if (p->lines.capacity() > p->lines.size() + p->lines.size() / 4) p->lines.shrink_to_fit();
   return p;
 }
 
@@ -321,24 +414,47 @@ struct Entry {
   bool racy = false;
   std::string raw;  // kept only while racy
   size_t bytes = 0;
-  std::list<std::string>::iterator lru;
+  const std::string* host = nullptr;  // its key in the cache
+  Entry* newer = nullptr;             // recency list
+  Entry* older = nullptr;
   // Checked without a stat while the folder's watch reports nothing newer
   // than the moment the entry was last validated.
   const WatchedFolder* folder = nullptr;
   uint64_t validSeq = 0;
 };
 
-// Room for every file of a large fleet (six files per client): evicting
-// during a fill would turn each read into a parse.
-constexpr size_t kMaxFiles = 65536;
-constexpr size_t kMaxBytes = size_t(512) << 20;
-constexpr size_t kMaxPaths = 65536;
+// The cache is bounded by bytes, not by count: a large fleet leaves six or
+// seven small files per client, and evicting during a fill would turn each
+// read into a parse.
+constexpr size_t kMaxBytes = size_t(256) << 20;
+constexpr size_t kMaxPaths = size_t(1) << 18;
+constexpr size_t kMaxDirs = 16384;
 
-std::mutex g_mu;  // cache, path map and watcher
+std::mutex g_mu;  // cache, path maps and watcher
 std::unordered_map<std::string, std::shared_ptr<Entry>> g_cache;
-std::list<std::string> g_lru;  // front: most recent
+Entry* g_newest = nullptr;
+Entry* g_oldest = nullptr;
 size_t g_bytes = 0;
 FolderWatcher g_watch;
+
+void Unlink(Entry& e) {
+  (e.newer ? e.newer->older : g_newest) = e.older;
+  (e.older ? e.older->newer : g_oldest) = e.newer;
+  e.newer = e.older = nullptr;
+}
+
+void PushNewest(Entry& e) {
+  e.older = g_newest;
+  e.newer = nullptr;
+  (g_newest ? g_newest->newer : g_oldest) = &e;
+  g_newest = &e;
+}
+
+void Touch(Entry& e) {
+  if (g_newest == &e) return;
+  Unlink(e);
+  PushNewest(e);
+}
 
 struct ExactHash {
   using is_transparent = void;
@@ -355,6 +471,27 @@ struct PathSlot {
 std::unordered_map<std::string, PathSlot, ExactHash, std::equal_to<>> g_paths;
 std::string g_pathsRoot;
 
+// The caller's folder text ("C:\Data\TQSTATUS") -> its host folder, so a
+// file first seen in a known folder costs no walk of the folders above it.
+// Trusted while the watch on the folder lives (a rename or removal of it
+// or of any folder above kills it) and, where a name was matched without
+// regard to case, while the folder holding that name saw no change (a name
+// of the exact spelling may have appeared there).
+struct DirSlot {
+  std::string host;
+  const WatchedFolder* folder = nullptr;
+  uint64_t since = 0;
+  std::vector<const WatchedFolder*> guards;
+};
+std::unordered_map<std::string, DirSlot, ExactHash, std::equal_to<>> g_dirs;
+
+bool DirValid(const DirSlot& d) {
+  if (!d.folder->live) return false;
+  for (const WatchedFolder* g : d.guards)
+    if (!g->live || g->lastEvent > d.since) return false;
+  return true;
+}
+
 std::mutex g_writeMu;  // one read-modify-write at a time in this process
 
 void Forget(Entry& e) {
@@ -363,31 +500,29 @@ void Forget(Entry& e) {
   std::string().swap(e.raw);
 }
 
-void EvictLocked() {
-  while (!g_lru.empty() && (g_cache.size() > kMaxFiles || g_bytes > kMaxBytes)) {
-    auto it = g_cache.find(g_lru.back());
-    g_bytes -= it->second->bytes;
-    Forget(*it->second);
-    g_cache.erase(it);
-    g_lru.pop_back();
-  }
-}
-
 void DropLocked(const std::string& host) {
   auto it = g_cache.find(host);
   if (it == g_cache.end()) return;
   g_bytes -= it->second->bytes;
-  g_lru.erase(it->second->lru);
+  Unlink(*it->second);
   Forget(*it->second);
   g_cache.erase(it);
+}
+
+void EvictLocked() {
+  while (g_oldest && g_bytes > kMaxBytes) {
+    const std::string host = *g_oldest->host;
+    DropLocked(host);
+  }
 }
 
 void ClearLocked() {
   for (auto& [host, e] : g_cache) Forget(*e);
   g_cache.clear();
-  g_lru.clear();
+  g_newest = g_oldest = nullptr;
   g_bytes = 0;
   g_paths.clear();
+  g_dirs.clear();
   g_watch.Reset();
 }
 
@@ -399,14 +534,14 @@ void DrainLocked() {
 bool Quiet(const Entry& e) { return e.alive && FolderWatcher::Quiet(e.folder, e.validSeq); }
 
 std::shared_ptr<Entry> StoreLocked(const std::string& host, const FileKey& key, std::shared_ptr<Profile> prof,
-                   bool racy, std::string raw) {
+                                   bool racy, std::string raw) {
   auto [it, fresh] = g_cache.try_emplace(host);
   if (fresh) {
     it->second = std::make_shared<Entry>();
-    g_lru.push_front(host);
-    it->second->lru = g_lru.begin();
+    it->second->host = &it->first;
+    PushNewest(*it->second);
   } else {
-    g_lru.splice(g_lru.begin(), g_lru, it->second->lru);
+    Touch(*it->second);
     g_bytes -= it->second->bytes;
   }
   Entry& e = *it->second;
@@ -414,7 +549,7 @@ std::shared_ptr<Entry> StoreLocked(const std::string& host, const FileKey& key, 
   e.prof = std::move(prof);
   e.racy = racy;
   e.raw = racy ? std::move(raw) : std::string();
-  e.bytes = e.prof->Bytes() + e.raw.capacity() + host.size() * 2 + 128;
+  e.bytes = e.prof->Bytes() + e.raw.capacity() + sizeof(Entry) + host.capacity() + 96;
   e.folder = nullptr;
   g_bytes += e.bytes;
   std::shared_ptr<Entry> keep = it->second;
@@ -428,17 +563,93 @@ std::string WinName(LPCSTR file) {
   return file;
 }
 
-// The host path for the caller's file name, from the path map unless fresh.
-// Called with g_mu held; the lock is dropped while resolving.
-std::string HostPathLocked(LPCSTR file, bool fresh, std::unique_lock<std::mutex>& lk) {
+bool IsSep(char c) { return c == '\\' || c == '/'; }
+
+// Where the folder part of a Windows file name ends, or npos when the
+// name is not a plain one in a folder (no folder, ".", "..", a trailing
+// separator, or "." and ".." inside, which the full mapping handles).
+size_t FolderCut(std::string_view win) {
+  size_t cut = win.find_last_of("\\/");
+  if (cut == std::string_view::npos || cut + 1 == win.size()) return std::string_view::npos;
+  std::string_view leaf = win.substr(cut + 1);
+  if (leaf == "." || leaf == "..") return std::string_view::npos;
+  if (win.find("\\.") != std::string_view::npos || win.find("/.") != std::string_view::npos) {
+    // A dot after a separator may be a "." or ".." component.
+    for (size_t i = 0; i < cut; ++i) {
+      if (!IsSep(win[i]) || win[i + 1] != '.') continue;
+      size_t j = i + 2;
+      if (j < win.size() && win[j] == '.') ++j;
+      if (j >= win.size() || IsSep(win[j])) return std::string_view::npos;
+    }
+  }
+  return cut;
+}
+
+// Records the host folder of a file name just mapped in full. folder is the
+// watch on that host folder, armed before since was taken.
+void RememberDirLocked(std::string_view win, const std::string& host, const WatchedFolder* folder,
+                       uint64_t since) {
+  size_t cut = FolderCut(win);
+  if (cut == std::string_view::npos || !folder) return;
+  std::string_view dir = win.substr(0, cut);
+  size_t hostCut = host.rfind('/');
+  if (hostCut == std::string::npos || std::string_view(host).substr(0, hostCut) != folder->path) return;
+  // Caller's folder names from the last up, against the watched folders.
+  DirSlot slot;
+  const WatchedFolder* f = folder;
+  size_t end = dir.size();
+  for (;;) {
+    while (end > 0 && IsSep(dir[end - 1])) --end;
+    size_t begin = end;
+    while (begin > 0 && !IsSep(dir[begin - 1])) --begin;
+    std::string_view name = dir.substr(begin, end - begin);
+    if (name.empty() || (name.size() == 2 && name[1] == ':')) break;  // drive or root reached
+    if (!f || !f->parent) return;
+    std::string_view have = std::string_view(f->path).substr(f->path.rfind('/') + 1);
+    if (have != name) slot.guards.push_back(f->parent);
+    f = f->parent;
+    end = begin;
+  }
+  if (g_dirs.size() >= kMaxDirs) g_dirs.clear();
+  slot.host = host.substr(0, hostCut);
+  slot.folder = folder;
+  slot.since = since;
+  g_dirs.insert_or_assign(std::string(dir), std::move(slot));
+}
+
+// The host path for the caller's file name: from the path map unless fresh,
+// else from a known folder unless fresh, else mapped in full (*mapped set).
+// Called with g_mu held; the lock is dropped while mapping.
+std::string HostPathLocked(LPCSTR file, bool fresh, std::unique_lock<std::mutex>& lk, bool* mapped) {
+  *mapped = false;
   if (!fresh && file) {
     auto it = g_paths.find(std::string_view(file));
     if (it != g_paths.end()) return it->second.host;
   }
   std::string win = WinName(file);
-  lk.unlock();
-  std::string host = corvane::MapPath(win);
-  lk.lock();
+  std::string host;
+  if (!fresh) {
+    size_t cut = FolderCut(win);
+    if (cut != std::string::npos) {
+      auto d = g_dirs.find(std::string_view(win).substr(0, cut));
+      if (d != g_dirs.end()) {
+        if (DirValid(d->second)) {
+          host.reserve(d->second.host.size() + win.size() - cut);
+          host = d->second.host;
+          host += '/';
+          host.append(win, cut + 1);
+        } else {
+          g_dirs.erase(d);
+        }
+      }
+    }
+  }
+  if (host.empty()) {
+    lk.unlock();
+    host = corvane::MapPath(win);
+    lk.lock();
+    *mapped = true;
+  }
   if (file) {
     if (g_paths.size() >= kMaxPaths) g_paths.clear();
     PathSlot& slot = g_paths[file];
@@ -454,22 +665,30 @@ void CheckRootLocked() {
   std::string_view r(root ? root : "");
   if (r != g_pathsRoot) {
     g_paths.clear();
+    g_dirs.clear();
     g_pathsRoot = std::string(r);
   }
 }
 
-bool ReadFd(int fd, std::string& out) {
-  out.clear();
-  char buf[65536];
+// Reads to the end. A regular file's size from its stat sizes the buffer,
+// and a short read of it is its end: one read call for a small file.
+bool ReadFd(int fd, const struct stat& st, std::string& out) {
+  const bool regular = S_ISREG(st.st_mode);
+  size_t have = 0;
+  out.resize(regular && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536);
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
+    if (have == out.size()) out.resize(out.size() * 2);
+    ssize_t n = read(fd, out.data() + have, out.size() - have);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (n == 0) return true;
-    out.append(buf, static_cast<size_t>(n));
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+    if (regular && have < out.size()) break;
   }
+  out.resize(have);
+  return true;
 }
 
 std::string Dir(const std::string& host) {
@@ -498,7 +717,7 @@ bool Load(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>* hol
     auto it = g_paths.find(std::string_view(file));
     if (it != g_paths.end() && it->second.entry && Quiet(*it->second.entry)) {
       Entry& e = *it->second.entry;
-      g_lru.splice(g_lru.begin(), g_lru, e.lru);
+      Touch(e);
       cur.prof = e.prof;
       cur.key = e.key;
       if (hold) {
@@ -532,30 +751,73 @@ void SettleLocked(LPCSTR file, std::shared_ptr<Entry> keep, const WatchedFolder*
   if (c != g_cache.end() && c->second == keep) it->second.entry = std::move(keep);
 }
 
-bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>& lk) {
-  cur.host = HostPathLocked(file, false, lk);
-  const WatchedFolder* folder = g_watch.Watch(Dir(cur.host));
-  uint64_t since = g_watch.Seq();
-  lk.unlock();
-  struct stat st;
-  if (lstat(cur.host.c_str(), &st) != 0) {
-    int first = errno;
-    lk.lock();
-    std::string again = HostPathLocked(file, true, lk);
-    if (again != cur.host) {
-      folder = g_watch.Watch(Dir(again));
-      since = g_watch.Seq();
+// Resolves the file's host path and arms the watch on its folder.
+struct Where {
+  const WatchedFolder* folder = nullptr;
+  uint64_t since = 0;
+  bool cached = false;  // the cache holds a parse of that host path
+};
+
+Where LocateLocked(LPCSTR file, bool fresh, Current& cur, std::unique_lock<std::mutex>& lk) {
+  bool mapped = false;
+  cur.host = HostPathLocked(file, fresh, lk, &mapped);
+  Where w;
+  w.folder = g_watch.Watch(Dir(cur.host));
+  w.since = g_watch.Seq();
+  if (mapped && w.folder) RememberDirLocked(WinName(file), cur.host, w.folder, w.since);
+  w.cached = g_cache.find(cur.host) != g_cache.end();
+  return w;
+}
+
+// First look at a file: a file the cache does not hold is opened at once
+// (its stat comes from the open handle); one it holds gets a stat, as it is
+// read only when it changed. *fd is the open file or -1; links are never
+// followed here, so *st tells a link apart.
+int LookAt(const std::string& host, bool cached, int* fd, struct stat* st) {
+  *fd = -1;
+  if (!cached) {
+    int f = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (f >= 0) {
+      if (fstat(f, st) != 0) {
+        int e = errno;
+        close(f);
+        return e;
+      }
+      *fd = f;
+      return 0;
     }
+    if (errno != ELOOP) return errno;
+  }
+  return lstat(host.c_str(), st) == 0 ? 0 : errno;
+}
+
+bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>& lk) {
+  Where w = LocateLocked(file, false, cur, lk);
+  lk.unlock();
+  int fd = -1;
+  struct stat st;
+  if (int first = LookAt(cur.host, w.cached, &fd, &st)) {
+    const std::string before = cur.host;
+    lk.lock();
+    w = LocateLocked(file, true, cur, lk);
     lk.unlock();
-    if (again == cur.host || lstat(again.c_str(), &st) != 0) {
-      *err = again == cur.host ? first : errno;
-      if (again != cur.host) cur.host = again;
+    if (cur.host == before) {
+      *err = first;
       return false;
     }
-    cur.host = again;
+    if (int again = LookAt(cur.host, w.cached, &fd, &st)) {
+      *err = again;
+      return false;
+    }
   }
+  struct Closer {
+    int& fd;
+    ~Closer() {
+      if (fd >= 0) close(fd);
+    }
+  } closer{fd};
   // A linked file changes where the watch cannot see: checked every call.
-  bool plain = !S_ISLNK(st.st_mode);
+  bool plain = fd >= 0 || !S_ISLNK(st.st_mode);
   if (!plain && stat(cur.host.c_str(), &st) != 0) {
     *err = errno;
     return false;
@@ -571,32 +833,35 @@ bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>&
     auto it = g_cache.find(cur.host);
     if (it != g_cache.end() && it->second->key == key) {
       Entry& e = *it->second;
-      g_lru.splice(g_lru.begin(), g_lru, e.lru);
+      Touch(e);
       if (!e.racy) {
         cur.prof = e.prof;
         cur.key = key;
-        SettleLocked(file, it->second, folder, since, plain);
+        SettleLocked(file, it->second, w.folder, w.since, plain);
         return true;
       }
       recheck = true;
     }
   }
   lk.unlock();
-  int fd = open(cur.host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    *err = errno;
-    return false;
+    fd = open(cur.host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || fstat(fd, &st) != 0) {
+      *err = errno;
+      return false;
+    }
   }
-  std::string raw;
-  struct stat fst;
-  bool ok = fstat(fd, &fst) == 0 && ReadFd(fd, raw);
+  // One buffer per thread: a fill reads tens of thousands of small files.
+  thread_local std::string raw;
+  bool ok = ReadFd(fd, st, raw);
   int e = errno;
   close(fd);
+  fd = -1;
   if (!ok) {
     *err = e;
     return false;
   }
-  key = KeyOf(fst);
+  key = KeyOf(st);
   int64_t now = NowNs();
   bool racy = IsRacy(key, now);
   if (recheck) {
@@ -613,7 +878,7 @@ bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>&
       }
       cur.prof = en.prof;
       cur.key = key;
-      SettleLocked(file, it->second, folder, since, plain);
+      SettleLocked(file, it->second, w.folder, w.since, plain);
       return true;
     }
     lk.unlock();
@@ -621,8 +886,10 @@ bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>&
   cur.prof = Parse(raw);
   cur.key = key;
   ++g_parses;
+  std::string keepRaw = racy ? raw : std::string();
+  if (raw.capacity() > (size_t(1) << 20)) std::string().swap(raw);
   lk.lock();
-  SettleLocked(file, StoreLocked(cur.host, key, cur.prof, racy, std::move(raw)), folder, since, plain);
+  SettleLocked(file, StoreLocked(cur.host, key, cur.prof, racy, std::move(keepRaw)), w.folder, w.since, plain);
   return true;
 }
 
@@ -671,8 +938,8 @@ std::string SectionNames(const Profile& p) {
   std::string out;
   for (uint32_t i = 0; i < p.sections.size(); ++i) {
     const Section& s = p.sections[i];
-    if (p.sectionIndex.find(s.name)->second != i) continue;
-    out += s.name;
+    if (p.Find(p.Name(s)) != &s) continue;
+    out += p.Name(s);
     out += '\0';
   }
   return out;
@@ -682,8 +949,8 @@ std::string KeyNames(const Profile& p, const Section& s) {
   std::string out;
   for (uint32_t i = s.header + 1; i < s.end; ++i) {
     const Line& l = p.lines[i];
-    if (l.kind != Kind::Key || s.keys.find(l.Key())->second != i) continue;
-    out += l.Key();
+    if (l.kind != Kind::Key || p.FindKey(s, p.Key(l)) != &l) continue;
+    out += p.Key(l);
     out += '\0';
   }
   return out;
@@ -714,7 +981,7 @@ struct Plan {
 std::vector<std::string> AllLines(const Profile& p) {
   std::vector<std::string> out;
   out.reserve(p.lines.size() + 2);
-  for (const auto& l : p.lines) out.push_back(l.text);
+  for (const auto& l : p.lines) out.emplace_back(p.Text(l));
   return out;
 }
 
@@ -742,8 +1009,8 @@ Plan PlanSetKey(const Profile& p, std::string_view sec, std::string_view key, st
   const Section* s = p.Find(sec);
   if (!s) return AddSection(p, sec, {line});
   if (const Line* l = p.FindKey(*s, key)) {
-    std::string upd = std::string(l->Key()) + "=" + std::string(value);
-    if (upd == l->text) return Plan{};
+    std::string upd = std::string(p.Key(*l)) + "=" + std::string(value);
+    if (upd == p.Text(*l)) return Plan{};
     Plan plan;
     plan.what = Plan::Rewrite;
     plan.lines = AllLines(p);
@@ -761,8 +1028,8 @@ Plan PlanDeleteKey(const Profile& p, std::string_view sec, std::string_view key)
   CiEq eq;
   for (uint32_t i = 0; i < p.lines.size(); ++i) {
     const Line& l = p.lines[i];
-    if (i > s->header && i < s->end && l.kind == Kind::Key && eq(l.Key(), Trim(key))) continue;
-    plan.lines.push_back(l.text);
+    if (i > s->header && i < s->end && l.kind == Kind::Key && eq(p.Key(l), Trim(key))) continue;
+    plan.lines.emplace_back(p.Text(l));
   }
   return plan;
 }
@@ -772,12 +1039,12 @@ Plan PlanDeleteSection(const Profile& p, std::string_view sec) {
   std::vector<bool> drop(p.lines.size(), false);
   CiEq eq;
   for (const auto& s : p.sections)
-    if (eq(s.name, Trim(sec)))
+    if (eq(p.Name(s), Trim(sec)))
       for (uint32_t i = s.header; i < s.end; ++i) drop[i] = true;
   Plan plan;
   plan.what = Plan::Rewrite;
   for (size_t i = 0; i < p.lines.size(); ++i)
-    if (!drop[i]) plan.lines.push_back(p.lines[i].text);
+    if (!drop[i]) plan.lines.emplace_back(p.Text(static_cast<uint32_t>(i)));
   return plan;
 }
 
@@ -787,12 +1054,12 @@ Plan PlanReplaceSection(const Profile& p, std::string_view sec, std::vector<std:
   // Blank lines after the section's last line stay as the separator.
   Plan plan;
   plan.what = Plan::Rewrite;
-  for (uint32_t i = 0; i <= s->header; ++i) plan.lines.push_back(p.lines[i].text);
+  for (uint32_t i = 0; i <= s->header; ++i) plan.lines.emplace_back(p.Text(i));
   for (auto& b : body) plan.lines.push_back(std::move(b));
-  for (uint32_t i = s->lastNonBlank + 1; i < p.lines.size(); ++i) plan.lines.push_back(p.lines[i].text);
+  for (uint32_t i = s->lastNonBlank + 1; i < p.lines.size(); ++i) plan.lines.emplace_back(p.Text(i));
   if (plan.lines.size() == p.lines.size()) {
     bool same = true;
-    for (size_t i = 0; same && i < p.lines.size(); ++i) same = plan.lines[i] == p.lines[i].text;
+    for (uint32_t i = 0; same && i < p.lines.size(); ++i) same = plan.lines[i] == p.Text(i);
     if (same) return Plan{};
   }
   return plan;
@@ -923,11 +1190,9 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
         auto it = g_cache.find(cur.host);
         if (it != g_cache.end() && it->second->prof == cur.prof) {
           Entry& en = *it->second;
-          size_t added = 0;
-          for (auto& l : plan.lines) {
-            added += sizeof(Line) + l.capacity() + 64;
-            cur.prof->AddLine(std::move(l));
-          }
+          const size_t before = cur.prof->Bytes();
+          for (auto& l : plan.lines) cur.prof->AddLine(l);
+          const size_t added = cur.prof->Bytes() - before;
           g_bytes -= en.raw.capacity();
           en.bytes -= en.raw.capacity();
           std::string().swap(en.raw);
@@ -977,44 +1242,34 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
 
 // ---------------------------------------------------------------- public calls
 
-DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
-                               LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {
-  if (!lpReturnedString || nSize == 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  std::string_view def(lpDefault ? lpDefault : "");
-  while (!def.empty() && IsBlank(def.back())) def.remove_suffix(1);
-  Current cur;
-  int err = 0;
-  std::unique_lock<std::mutex> lk;  // writers change cached files in place
-  if (!Load(lpFileName, cur, &err, &lk)) {
-    SetLastError(WinError(err, false));
-    if (!lpAppName) return CopyList(std::string(), lpReturnedString, nSize);
-    DWORD r = CopyValue(def, lpReturnedString, nSize);
-    SetLastError(WinError(err, false));
-    return r;
-  }
-  const Profile& p = *cur.prof;
-  SetLastError(ERROR_SUCCESS);
-  if (!lpAppName) return CopyList(SectionNames(p), lpReturnedString, nSize);
-  const Section* s = p.Find(lpAppName);
-  if (s && !lpKeyName) return CopyList(KeyNames(p, *s), lpReturnedString, nSize);
-  const Line* l = s && lpKeyName ? p.FindKey(*s, lpKeyName) : nullptr;
-  if (!l) {
-    DWORD r = CopyValue(def, lpReturnedString, nSize);
-    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_FILE_NOT_FOUND);
-    return r;
-  }
-  return CopyValue(Unquote(l->Value()), lpReturnedString, nSize);
+namespace {
+
+// The default as the key reads use it: trailing blanks dropped.
+std::string_view DefaultText(LPCSTR def) {
+  std::string_view d(def ? def : "");
+  while (!d.empty() && IsBlank(d.back())) d.remove_suffix(1);
+  return d;
 }
 
-UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
-  if (!lpAppName || !lpKeyName) return static_cast<UINT>(nDefault);
-  char buf[1024];
-  DWORD n = GetPrivateProfileStringA(lpAppName, lpKeyName, "", buf, sizeof buf, lpFileName);
-  if (n == 0) return static_cast<UINT>(nDefault);
-  const char* s = buf;
+// One key's value as GetPrivateProfileStringA returns it, for a parsed file
+// p (nullptr: it could not be read, loadErr says why) and the first section
+// s of the name asked for (nullptr: none). Sets the last error.
+DWORD CopyKey(const Profile* p, const Section* s, LPCSTR key, LPCSTR def, LPSTR buf, DWORD n,
+              DWORD loadErr) {
+  const Line* l = p && s && key ? p->FindKey(*s, key) : nullptr;
+  SetLastError(ERROR_SUCCESS);
+  if (l) return CopyValue(Unquote(p->Value(*l)), buf, n);
+  DWORD r = CopyValue(DefaultText(def), buf, n);
+  if (!p)
+    SetLastError(loadErr);
+  else if (GetLastError() == ERROR_SUCCESS)
+    SetLastError(ERROR_FILE_NOT_FOUND);
+  return r;
+}
+
+// The leading number of a value GetPrivateProfileIntA reads: blanks,
+// optional sign, optional 0x/0X then digits, wrapping modulo 2^32.
+UINT LeadingNumber(const char* s) {
   while (IsBlank(*s)) ++s;
   bool neg = false;
   if (*s == '+' || *s == '-') neg = *s++ == '-';
@@ -1032,6 +1287,44 @@ UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPC
     for (; *s >= '0' && *s <= '9'; ++s) v = v * 10 + static_cast<uint32_t>(*s - '0');
   }
   return neg ? 0u - v : v;
+}
+
+// Integer reads go through a value buffer of this size.
+constexpr DWORD kIntBuffer = 1024;
+
+}  // namespace
+
+DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                               LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {
+  if (!lpReturnedString || nSize == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  Current cur;
+  int err = 0;
+  std::unique_lock<std::mutex> lk;  // writers change cached files in place
+  if (!Load(lpFileName, cur, &err, &lk)) {
+    if (!lpAppName) {
+      DWORD r = CopyList(std::string(), lpReturnedString, nSize);
+      SetLastError(WinError(err, false));
+      return r;
+    }
+    return CopyKey(nullptr, nullptr, lpKeyName, lpDefault, lpReturnedString, nSize, WinError(err, false));
+  }
+  const Profile& p = *cur.prof;
+  SetLastError(ERROR_SUCCESS);
+  if (!lpAppName) return CopyList(SectionNames(p), lpReturnedString, nSize);
+  const Section* s = p.Find(lpAppName);
+  if (s && !lpKeyName) return CopyList(KeyNames(p, *s), lpReturnedString, nSize);
+  return CopyKey(&p, s, lpKeyName, lpDefault, lpReturnedString, nSize, ERROR_SUCCESS);
+}
+
+UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
+  if (!lpAppName || !lpKeyName) return static_cast<UINT>(nDefault);
+  char buf[kIntBuffer];
+  DWORD n = GetPrivateProfileStringA(lpAppName, lpKeyName, "", buf, sizeof buf, lpFileName);
+  if (n == 0) return static_cast<UINT>(nDefault);
+  return LeadingNumber(buf);
 }
 
 DWORD GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize,
@@ -1055,11 +1348,11 @@ DWORD GetPrivateProfileSectionA(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD 
       for (uint32_t i = s->header + 1; i < s->end; ++i) {
         const Line& l = p.lines[i];
         if (l.kind == Kind::Key) {
-          out += l.Key();
+          out += p.Key(l);
           out += '=';
-          out += l.Value();
+          out += p.Value(l);
         } else if (l.kind == Kind::Other) {
-          out += Trim(l.text);
+          out += Trim(p.Text(l));
         } else {
           continue;
         }
@@ -1113,6 +1406,54 @@ unsigned long ProfileParseCount() { return g_parses.load(); }
 void ProfileCacheClear() {
   std::lock_guard<std::mutex> lk(g_mu);
   ClearLocked();
+}
+
+ProfileSection::ProfileSection(LPCSTR file, LPCSTR section) {
+  Current cur;
+  int err = 0;
+  std::unique_lock<std::mutex> lk;
+  if (!Load(file, cur, &err, &lk)) {
+    err_ = WinError(err, false);
+    return;
+  }
+  if (section) {
+    if (const Section* s = cur.prof->Find(section))
+      section_ = static_cast<uint32_t>(s - cur.prof->sections.data());
+  }
+  file_ = std::move(cur.prof);
+}
+
+ProfileSection::~ProfileSection() = default;
+
+DWORD ProfileSection::Get(LPCSTR key, LPCSTR def, LPSTR buf, DWORD size) const {
+  if (!buf || size == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (!file_) return CopyKey(nullptr, nullptr, key, def, buf, size, err_);
+  // Writers append to a cached file in place: read it under the cache lock.
+  std::lock_guard<std::mutex> lk(g_mu);
+  const Profile& p = *static_cast<const Profile*>(file_.get());
+  const Section* s = section_ == UINT32_MAX ? nullptr : &p.sections[section_];
+  return CopyKey(&p, s, key, def, buf, size, ERROR_SUCCESS);
+}
+
+std::string ProfileSection::Get(LPCSTR key, LPCSTR def, DWORD size) const {
+  char small[kIntBuffer];
+  std::string big;
+  char* buf = small;
+  if (size > sizeof small) {
+    big.resize(size);
+    buf = big.data();
+  }
+  DWORD n = Get(key, def, buf, size);
+  return std::string(buf, n);
+}
+
+int ProfileSection::GetInt(LPCSTR key, int def) const {
+  char buf[kIntBuffer];
+  if (!key || Get(key, "", buf, sizeof buf) == 0) return def;
+  return static_cast<int>(LeadingNumber(buf));
 }
 
 }  // namespace corvane

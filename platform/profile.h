@@ -40,6 +40,10 @@
 // all threads.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "platform/types.h"
 
 DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
@@ -69,5 +73,32 @@ unsigned long ProfileParseCount();
 
 // Drops every cached file (the next call reads from disk).
 void ProfileCacheClear();
+
+// One section of a file, found once and then answered key by key straight
+// from the cached parse, with the rules and results of the single-key calls
+// (Get as GetPrivateProfileStringA, GetInt as GetPrivateProfileIntA with
+// the int it gives). A reader of many keys of one file (a fill reads some
+// seventy per client) then pays one file check instead of one per key.
+// It answers from the file as it was when constructed: keep it for one
+// pass over the keys, not across a wait.
+class ProfileSection {
+ public:
+  ProfileSection(LPCSTR file, LPCSTR section);
+  ~ProfileSection();
+  ProfileSection(const ProfileSection&) = delete;
+  ProfileSection& operator=(const ProfileSection&) = delete;
+
+  // The value cut to size - 1 bytes; returns its length and sets the last
+  // error as the single call does.
+  DWORD Get(LPCSTR key, LPCSTR def, LPSTR buf, DWORD size) const;
+  // The same as a string (what a buffer of `size` bytes would hold).
+  std::string Get(LPCSTR key, LPCSTR def, DWORD size) const;
+  int GetInt(LPCSTR key, int def) const;
+
+ private:
+  std::shared_ptr<const void> file_;  // the parsed file; empty when unreadable
+  uint32_t section_ = UINT32_MAX;     // its index in the file, or none
+  DWORD err_ = ERROR_SUCCESS;         // why the file could not be read
+};
 
 }  // namespace corvane

@@ -264,46 +264,6 @@ TEST(ClientStatus, SmallReaders) {
   EXPECT_STREQ(row.Get(kColLdm), "ON");
 }
 
-// A section read once answers every key as the single-key calls would.
-TEST(ProfileSection, AnswersAsSingleCalls) {
-  MachineRoot m;
-  const std::string path = P("TQSTATUS\\Q.stat");
-  m.writeFile(path,
-              "[Other]\nKey=wrong section\n"
-              "[status]\n  Key = first  \nkey=second\nQuoted=\"a b\"\nSingle='x'\nHalf=\"open\n"
-              "Empty=\nLong=0123456789abcdef\nnoequals line\n; Comment=1\nNum= -12xyz\nHex=0x1F\nBad=abc\n"
-              "[Status]\nKey=duplicate section\n");
-  const ProfileSection section(path.c_str(), "Status");
-  struct Case {
-    const char* key;
-    const char* def;
-    DWORD size;
-  } cases[] = {
-      {"KEY", "-", 64},   {"Quoted", "-", 64}, {"Single", "-", 64}, {"Half", "-", 64},   {"Empty", "-", 64},
-      {"Long", "-", 8},   {"Long", "-", 1},    {"Missing", "d  ", 64}, {"Missing", "", 64}, {"Comment", "-", 64},
-      {"noequals line", "-", 64}, {"Num", "-", 64},
-  };
-  for (const Case& c : cases) {
-    char single[64];
-    GetPrivateProfileStringA("Status", c.key, c.def, single, c.size, path.c_str());
-    EXPECT_STREQ(section.Get(c.key, c.def, c.size), single) << c.key << " " << c.size;
-  }
-  for (const char* key : {"Num", "Hex", "Bad", "Empty", "Missing", "Key"})
-    EXPECT_EQ(section.GetInt(key, 77), static_cast<int>(GetPrivateProfileIntA("Status", key, 77, path.c_str())))
-        << key;
-  // A section larger than one read still answers every key.
-  std::string big = "[Status]\n";
-  for (int i = 0; i < 2000; ++i) big += "Filler" + std::to_string(i) + "=" + std::string(20, 'x') + "\n";
-  big += "Last=found\n";
-  const std::string bigPath = P("TQSTATUS\\Big.stat");
-  m.writeFile(bigPath, big);
-  EXPECT_STREQ(ProfileSection(bigPath.c_str(), "Status").Get("Last", "-", 64), "found");
-  // A missing file or section gives the defaults.
-  const ProfileSection none(P("TQSTATUS\\None.stat").c_str(), "Status");
-  EXPECT_STREQ(none.Get("Key", "-", 64), "-");
-  EXPECT_EQ(none.GetInt("Key", 5), 5);
-}
-
 TEST(StatusWatcherRules, NameToKeyAndRepeats) {
   EXPECT_EQ(StatusNameToKey("ABCDEF123456.stat"), "ABCDEF123456");
   EXPECT_EQ(StatusNameToKey("ABCDEF123456.STAT"), "ABCDEF123456");

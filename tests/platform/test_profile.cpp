@@ -333,6 +333,152 @@ TEST_F(ProfileTest, ThreadsReadAndWriteOneFile) {
   EXPECT_EQ(count, 800);
 }
 
+// A section read once answers every key as the single-key calls would:
+// the same text, length and last error.
+TEST_F(ProfileTest, SectionAnswersAsSingleCalls) {
+  Put("[Other]\nKey=wrong section\n"
+      "[status]\n  Key = first  \nkey=second\nQuoted=\"a b\"\nSingle='x'\nHalf=\"open\n"
+      "Empty=\nLong=0123456789abcdef\nnoequals line\n; Comment=1\nNum= -12xyz\nHex=0x1F\nBad=abc\n"
+      "[Status]\nKey=duplicate section\n");
+  const corvane::ProfileSection section(kIni, "Status");
+  struct Case {
+    const char* key;
+    const char* def;
+    DWORD size;
+  } cases[] = {
+      {"KEY", "-", 64},   {"Quoted", "-", 64}, {"Single", "-", 64}, {"Half", "-", 64},   {"Empty", "-", 64},
+      {"Long", "-", 8},   {"Long", "-", 1},    {"Missing", "d  ", 64}, {"Missing", "", 64}, {"Comment", "-", 64},
+      {"noequals line", "-", 64}, {"Num", "-", 64}, {" key ", "-", 64}, {"Missing", "long default", 5},
+      {"Missing", nullptr, 64}, {nullptr, "d", 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key ? c.key : "(null)") + " " + std::to_string(c.size));
+    char single[64], fromSection[64];
+    SetLastError(12345);
+    DWORD n1 = c.key ? GetPrivateProfileStringA("Status", c.key, c.def, single, c.size, kIni) : 0;
+    DWORD e1 = GetLastError();
+    if (!c.key) {
+      // No key name through the section: the default, as for a missing key.
+      n1 = GetPrivateProfileStringA("Status", "no such key", c.def, single, c.size, kIni);
+      e1 = GetLastError();
+    }
+    SetLastError(12345);
+    DWORD n2 = section.Get(c.key, c.def, fromSection, c.size);
+    EXPECT_EQ(n2, n1);
+    EXPECT_EQ(GetLastError(), e1);
+    EXPECT_EQ(Str(fromSection, n2 + 1), Str(single, n1 + 1));
+    EXPECT_EQ(section.Get(c.key, c.def, c.size), std::string(single, n1));
+  }
+  for (const char* key : {"Num", "Hex", "Bad", "Empty", "Missing", "Key"})
+    EXPECT_EQ(section.GetInt(key, 77), static_cast<int>(GetPrivateProfileIntA("Status", key, 77, kIni))) << key;
+  // A section larger than any fixed buffer still answers every key.
+  std::string big = "[Status]\n";
+  for (int i = 0; i < 2000; ++i) big += "Filler" + std::to_string(i) + "=" + std::string(20, 'x') + "\n";
+  big += "Last=found\n";
+  Put(big, "drive_c/QK/Big.ini");
+  EXPECT_EQ(corvane::ProfileSection("C:\\QK\\Big.ini", "Status").Get("Last", "-", 64), "found");
+  EXPECT_EQ(corvane::ProfileSection("C:\\QK\\Big.ini", "Status").Get("Filler1999", "-", 4), "xxx");
+  // A missing file or section gives the defaults, and the file's error.
+  struct Missing {
+    const char* file;
+    const char* sec;
+  } missing[] = {{"C:\\QK\\None.ini", "Status"}, {kIni, "NoSection"}, {"C:\\NoDir\\x.ini", "Status"}};
+  for (const Missing& m : missing) {
+    SCOPED_TRACE(std::string(m.file) + " " + m.sec);
+    const corvane::ProfileSection none(m.file, m.sec);
+    char single[8];
+    GetPrivateProfileStringA(m.sec, "Key", "-  ", single, sizeof single, m.file);
+    const DWORD e1 = GetLastError();
+    EXPECT_EQ(none.Get("Key", "-  ", 64), "-");
+    EXPECT_EQ(GetLastError(), e1);
+    EXPECT_EQ(none.GetInt("Key", 5), 5);
+  }
+}
+
+// A section costs one look at the file however many keys are read, and a
+// new one sees a rewrite by another writer.
+TEST_F(ProfileTest, SectionReadsTheFileOnce) {
+  Put("[S]\r\nA=1\r\nB=2\r\n");
+  const unsigned long before = corvane::ProfileParseCount();
+  {
+    const corvane::ProfileSection s(kIni, "s");
+    for (int i = 0; i < 50; ++i) {
+      EXPECT_EQ(s.GetInt("A", 0), 1);
+      EXPECT_EQ(s.Get("b", "", 8), "2");
+    }
+  }
+  EXPECT_EQ(corvane::ProfileParseCount(), before + 1);
+  Put("[S]\r\nA=3\r\n");
+  EXPECT_EQ(corvane::ProfileSection(kIni, "S").GetInt("A", 0), 3);
+  EXPECT_EQ(corvane::ProfileSection(kIni, "S").Get("B", "gone", 8), "gone");
+  // A key appended by this process to the cached parse is answered too.
+  const corvane::ProfileSection s(kIni, "S");
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "C", "4", kIni));
+  EXPECT_EQ(corvane::ProfileSection(kIni, "S").GetInt("C", 0), 4);
+  EXPECT_EQ(s.GetInt("A", 0), 3);
+}
+
+// A folder reached through another spelling is remembered, but not once a
+// folder of the exact spelling appears: then that one is meant.
+TEST_F(ProfileTest, RememberedFolderGivesWayToExactSpelling) {
+  ASSERT_EQ(std::system(("mkdir -p " + Host("drive_c/QK/data")).c_str()), 0);
+  Put("[S]\r\nA=lower\r\n", "drive_c/QK/data/a.ini");
+  Put("[S]\r\nA=lower\r\n", "drive_c/QK/data/b.ini");
+  char buf[16];
+  GetPrivateProfileStringA("S", "A", "", buf, sizeof buf, "C:\\QK\\DATA\\a.ini");
+  EXPECT_STREQ(buf, "lower");
+  ASSERT_EQ(std::system(("mkdir -p " + Host("drive_c/QK/DATA")).c_str()), 0);
+  Put("[S]\r\nA=exact\r\n", "drive_c/QK/DATA/b.ini");
+  GetPrivateProfileStringA("S", "A", "", buf, sizeof buf, "C:\\QK\\DATA\\b.ini");
+  EXPECT_STREQ(buf, "exact");
+  // A folder of the exact spelling stays remembered while it is there.
+  Put("[S]\r\nA=c\r\n", "drive_c/QK/DATA/c.ini");
+  GetPrivateProfileStringA("S", "A", "", buf, sizeof buf, "C:\\QK\\DATA\\c.ini");
+  EXPECT_STREQ(buf, "c");
+  ASSERT_EQ(std::system(("rm -rf " + Host("drive_c/QK/DATA")).c_str()), 0);
+  Put("[S]\r\nA=d\r\n", "drive_c/QK/data/d.ini");
+  GetPrivateProfileStringA("S", "A", "", buf, sizeof buf, "C:\\QK\\DATA\\d.ini");
+  EXPECT_STREQ(buf, "d");
+}
+
+// A file that is a link is read through it, and a repointed link is seen.
+TEST_F(ProfileTest, LinkedFileIsFollowedAndRechecked) {
+  Put("[S]\r\nA=1\r\n", "drive_c/QK/one.ini");
+  Put("[S]\r\nA=2\r\n", "drive_c/QK/two.ini");
+  ASSERT_EQ(symlink("one.ini", Host("drive_c/QK/link.ini").c_str()), 0);
+  EXPECT_EQ(GetPrivateProfileIntA("S", "A", 0, "C:\\QK\\link.ini"), 1u);
+  ASSERT_EQ(std::system(("ln -sfn two.ini " + Host("drive_c/QK/link.ini")).c_str()), 0);
+  EXPECT_EQ(GetPrivateProfileIntA("S", "A", 0, "C:\\QK\\link.ini"), 2u);
+  char buf[8];
+  EXPECT_EQ(GetPrivateProfileStringA("S", "A", "d", buf, sizeof buf, "C:\\QK"), 1u) << "a folder is no file";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+// More files than the old count limit stay cached: a second pass over all
+// of them parses nothing.
+TEST_F(ProfileTest, LargeFleetStaysCached) {
+  const int n = 70000;
+  ASSERT_EQ(std::system(("mkdir -p " + Host("drive_c/QK/Many")).c_str()), 0);
+  for (int i = 0; i < n; ++i) {
+    const std::string text = "[S]\r\nN=" + std::to_string(i) + "\r\n";
+    int fd = open(Host("drive_c/QK/Many/" + std::to_string(i) + ".ini").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+  }
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) names.push_back("C:\\QK\\Many\\" + std::to_string(i) + ".ini");
+  auto readAll = [&] {
+    int wrong = 0;
+    for (int i = 0; i < n; ++i) wrong += GetPrivateProfileIntA("S", "N", -1, names[i].c_str()) != UINT(i);
+    return wrong;
+  };
+  EXPECT_EQ(readAll(), 0);
+  const unsigned long parses = corvane::ProfileParseCount();
+  EXPECT_EQ(readAll(), 0);
+  EXPECT_EQ(corvane::ProfileParseCount(), parses);
+}
+
 // Runs `change` in a child process and returns once the child says its
 // change is done; the child stays alive (files open, nothing closed
 // explicitly) until the returned function is called, so what the parent sees
