@@ -36,7 +36,7 @@ case "$mode" in
       for b in "$build"/bench/bench_*; do
         [ -x "$b" ] || continue
         echo "== $(basename "$b")"
-        "$b" --benchmark_min_time=0.05 2>&1 | tail -n 40
+        QT_QPA_PLATFORM=offscreen "$b" --benchmark_min_time=0.05 2>&1 | tail -n 40
       done
     fi
     ;;
