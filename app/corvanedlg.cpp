@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/clientlist.h"
 #include "app/corvaneapp.h"
 #include "app/log.h"
 #include "platform/file.h"
@@ -54,26 +55,6 @@ struct Column {
   const char* heading;
   int width;
 };
-// The client record, one column per field, in record order.
-const Column kClientColumns[] = {
-    {"Sr. No.", 65}, {"Client IP", 120}, {"Host Name", 120}, {"Key No.", 129},
-    {"Current Update", 123}, {"Client Connect", 135}, {"Daily Connect", 0}, {"Info Date", 140},
-    {"Operating System", 230}, {"Last Scan", 138}, {"Threats Cleaned", 135},
-    {"Removable Scan Count", 148}, {"Threats Blocked", 120}, {"Shield", 60}, {"App Control", 110},
-    {"ScanPC Result", 120}, {"USB Drive Status", 120}, {"Scanning Schedule", 183},
-    {"Expiry Date", 105}, {"Web Control", 100}, {"OK", 0}, {"Update Schedule", 180}, {"Icon", 0},
-    {"Backup Path", 135}, {"Month", 60}, {"Files", 60}, {"Size", 65},
-    {"Backup Drive Free Space", 160}, {"Backup Drive Total Space", 160}, {"Last Auto Backup", 120},
-    {"Auto Data Backup", 120}, {"Web Shield", 70}, {"Web Scanning", 80}, {"Traffic Monitor", 100},
-    {"Net Usage", 110}, {"Block Dangerous Sites", 150}, {"Anti-Phishing", 80}, {"Advt Block", 80},
-    {"AddGen", 70}, {"Group Name", 110}, {"Policy Name", 100}, {"Assigned Date", 140},
-    {"Policy Applied", 155}, {"Last Registry Backup", 155}, {"Registry Backup Size", 155},
-    {"Mobile Devices", 120}, {"Critical/Urgent", 150}, {"Important", 100}, {"Moderate", 100},
-    {"Total", 900}, {"SMB1(Sharing)", 100}, {"MAC ID", 150}, {"LAN Card Count", 150}, {"LDM", 50},
-    {"OS Protection", 110}, {"Drives Protected", 150}, {"OS Protection Mode", 130},
-};
-static_assert(sizeof kClientColumns / sizeof kClientColumns[0] == 57);
-
 const Column kLanScanColumns[] = {
     {"Sr. No.", 65}, {"Host IP Address", 140}, {"Host Name", 130}, {"OS Name", 270}, {"MAC ID", 170},
 };
@@ -274,8 +255,8 @@ BOOL CCorvaneDlg::OnInitDialog() {
   m_picBusy.CenterWindow();
 
   step(12);
-  InsertColumns(m_lstClients, kClientColumns);
-  m_lstClients.SetColumnWidth(2, 121);
+  InsertClientColumns(m_lstClients);
+  m_lstClients.SetColumnWidth(kColHost, 121);
   InsertColumns(m_lstLanScan, kLanScanColumns);
   InsertColumns(m_lstPrinters, kPrinterColumns);
 

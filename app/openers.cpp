@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "app/aboutdlg.h"
 #include "app/agentchannel.h"
 #include "app/corvanedlg.h"
 #include "app/log.h"
@@ -39,7 +40,10 @@ void RunReportViewer() {}         // report viewer (reads m_nReportType): not bu
 // Threat report viewer: not built yet. Once it is, it is constructed here
 // before the type is stored: CReports dlg; hub.m_nReportType = 0; dlg.DoModal();
 void RunThreatReports(CCorvaneDlg& hub) { hub.m_nReportType = 0; }
-void RunAboutBox() {}             // About box: not built yet
+void RunAboutBox() {
+  CAboutDlg dlg;
+  dlg.DoModal();
+}
 void RunHardwareInventory() {}    // hardware inventory dialog (mode left at 0): not built yet
 // Directory browser: not built yet. Once it is: ReplaceModeless(slot, new
 // CDirectoryBrowser), then create it without owner, centre and show it.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -359,4 +360,10 @@ UINT WinExec(LPCSTR commandLine, UINT) {
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return 33;
+}
+
+BOOL corvane::IsProcessAlive(DWORD pid) {
+  // kill() with 0 or a negative pid_t would address process groups.
+  if (pid == 0 || pid > static_cast<DWORD>(INT_MAX)) return FALSE;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }

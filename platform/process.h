@@ -83,4 +83,8 @@ namespace corvane {
 // closing quote or first blank with no backslash rules, as on Windows.
 std::vector<std::string> SplitCommandLine(const char* commandLine);
 
+// TRUE while a process with this id exists, also one we may not signal
+// (another user's). Id 0 names no process.
+BOOL IsProcessAlive(DWORD pid);
+
 }  // namespace corvane

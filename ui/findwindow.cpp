@@ -1,8 +1,5 @@
 #include "ui/findwindow.h"
 
-#include <errno.h>
-#include <signal.h>
-
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,6 +12,7 @@
 #include <QThread>
 #include <QUuid>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -22,6 +20,7 @@
 #include <thread>
 
 #include "platform/path.h"
+#include "platform/process.h"
 #include "ui/app.h"
 #include "ui/qtbridge.h"
 
@@ -200,7 +199,8 @@ Answer Ask(const std::string& server, const QByteArray& request, int timeoutMs, 
 
 bool ProcessAlive(long pid) {
   if (pid <= 0) return true;  // unknown: never taken for dead
-  return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+  if (pid > static_cast<long>(UINT32_MAX)) return false;  // no process has such an id
+  return corvane::IsProcessAlive(static_cast<DWORD>(pid)) != FALSE;
 }
 
 // The owner's pid: the third line, else the number the server name starts with.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/aboutdlg.h"
 #include "app/openers.h"
 #include "tests/app/main_dialog_run.h"
 #include "tests/support/machine_root.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr const char* kApply = "Please select PC to apply settings";
 constexpr const char* kCommands = "Please select PC to send commands";
 constexpr int kAdvertiseBlocker = 220;
+constexpr int kAboutBox = 100;
 constexpr int kReportViewer = 195;
 constexpr int kThreatReports = 130;
 constexpr int kNoReport = -1;  // the opener leaves m_nReportType alone
@@ -77,10 +79,18 @@ class Openers : public ::testing::Test {
     return row;
   }
 
-  // The advertise blocker is a real dialog: close it as soon as it runs.
+  // Templates of the dialogs that really ran modally, in order.
+  std::vector<UINT> ran;
+
+  // The advertise blocker and the About box are real dialogs: close them as
+  // soon as they run, noting which template came up.
   void CancelNextDialogIf(int target) {
-    if (target != kAdvertiseBlocker) return;
-    uitest::OnNextModal([](CWnd* w) { static_cast<CDialog*>(w)->EndDialog(IDCANCEL); });
+    if (target != kAdvertiseBlocker && target != kAboutBox) return;
+    uitest::OnNextModal([this](CWnd* w) {
+      auto* d = static_cast<CDialog*>(w);
+      ran.push_back(d->GetTemplateId());
+      d->EndDialog(IDCANCEL);
+    });
   }
 
   // What one action opened, with m_nReportType checked when expected.
@@ -263,7 +273,9 @@ TEST_F(Openers, NonProtectedPcsWaitForTheDiscovery) {
 
 TEST_F(Openers, AboutBoxOnItsSystemCommandOnly) {
   Inside([&] {
-    ExpectOpened([&] { dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0); }, {100});
+    ran.clear();
+    ExpectOpened([&] { dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0); }, {kAboutBox});
+    EXPECT_EQ(ran, std::vector<UINT>{CAboutDlg::kTemplateId});
   });
 }
 
