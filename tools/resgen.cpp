@@ -34,16 +34,20 @@ namespace {
 // Palette and type
 // ---------------------------------------------------------------------------
 namespace pal {
-const QColor kHeader(0x1d, 0x2d, 0x3a);      // top band
+const QColor kHeader(0x1d, 0x2d, 0x3a);      // dark ink; bands of the white pages
 const QColor kPane(0x22, 0x35, 0x45);        // left navigation band
-const QColor kContent(0x2b, 0x41, 0x53);     // behind the list and charts
-const QColor kLine(0x3a, 0x55, 0x6a);        // hairlines between bands
+const QColor kContent(0x2b, 0x41, 0x53);     // dark end of the navigation gradients
+const QColor kLine(0x3a, 0x55, 0x6a);        // hairlines on dark
+// The main window's texts are drawn in the default (black) ink straight over
+// the skin, so the header band and the content area are light.
+const QColor kBand(0xe8, 0xee, 0xf2);        // header band of the main window
+const QColor kCanvas(0xf4, 0xf7, 0xf9);      // content area around the lists
+const QColor kLightLine(0xd5, 0xde, 0xe4);   // hairlines on light
 const QColor kNav(0x2f, 0x4a, 0x5f);         // navigation button
 const QColor kAccent(0x2a, 0x9d, 0x8f);      // selected view, highlights
 const QColor kCommand(0x3d, 0x6f, 0x8e);     // command buttons on the dark skin
 const QColor kDialogBtn(0x4a, 0x7c, 0x9b);   // buttons on white dialogs
 const QColor kText(0xee, 0xf3, 0xf6);        // text on dark
-const QColor kTextMuted(0xa9, 0xbc, 0xc9);
 const QColor kWindowBtn(0x99, 0x9a, 0x9a);   // exit/minimise (their CtlColor grey)
 const QColor kPage(0xf4, 0xf7, 0xf9);        // light pages
 const QColor kAmber(0xfe, 0xe1, 0x8b);       // badge amber, welcome line
@@ -66,7 +70,9 @@ QFont Font(int px, bool bold = false) {
 // The table
 // ---------------------------------------------------------------------------
 enum class Kind { Skin, Banner, Strip, Icon, Cursor };
-enum class Look { None, MainSkin, HomePage, DialogSkin, Nav, NavSelected, Command, DialogCmd, Tool, Window };
+// Command: on the light content area; PaneCommand: on the dark navigation band.
+enum class Look { None, MainSkin, HomePage, DialogSkin, Nav, NavSelected, Command, PaneCommand, DialogCmd, Tool,
+                  Window };
 enum class Glyph { None, Close, Minimise, Help, Key, Groups, Monitor, MonitorAlert, Support, Warning, Search,
                    Arrow, Plus, Gear, Report, Shield, Update, Scan, Backup, Network, Printer, Lock, Check,
                    Clock, Dot, Hand, Chart, Device, Calendar, Globe, Apps, Windows, Grid, Refresh, Share,
@@ -82,12 +88,15 @@ struct Res {
 };
 
 // Frame sizes follow the main window's layout on a 1366 x 728 work area:
-// navigation buttons W/7 by H/19, lower-bar buttons 30 high, tall ones 40,
-// exit/minimise W/25 by 25. The hover button stretches where a layout differs.
+// navigation buttons W/7 by H/19, lower-bar slots 104 by 30, tall ones 40,
+// exit/minimise W/25 by 25, "LAN Scan" and "Printers" W/13 by 30. The hover
+// button copies one frame-sized block without stretching: a frame wider or
+// taller than its place is cut, so no frame may exceed the box it is laid in.
 constexpr int kNavW = 195, kNavH = 38;
 constexpr int kCmdW = 104, kCmdH = 30;
 constexpr int kToolW = 36, kToolH = 30;
 constexpr int kDlgW = 84, kDlgH = 26;
+constexpr int kPaneCmdW = 1366 / 13;
 
 const std::vector<Res>& Table() {
   static const std::vector<Res> t = {
@@ -146,13 +155,13 @@ const std::vector<Res>& Table() {
       {341, Kind::Strip, kToolW, kToolH, Look::Tool, Glyph::MonitorAlert, ""},
       {321, Kind::Strip, kToolW, kToolH, Look::Tool, Glyph::Support, ""},
       {322, Kind::Strip, kToolW, kToolH, Look::Tool, Glyph::Warning, ""},
-      {362, Kind::Strip, 130, kCmdH, Look::Command, Glyph::Network, "LAN Scan"},
-      {377, Kind::Strip, 130, kCmdH, Look::Command, Glyph::Printer, "Printers"},
+      {362, Kind::Strip, kPaneCmdW, kCmdH, Look::PaneCommand, Glyph::Network, "LAN Scan"},
+      {377, Kind::Strip, kPaneCmdW, kCmdH, Look::PaneCommand, Glyph::Printer, "Printers"},
       // Lower bars and side pane
       {207, Kind::Strip, 100, 40, Look::Command, Glyph::Report, "Export"},
       {175, Kind::Strip, 100, 40, Look::Command, Glyph::Monitor, "Remote"},
       {180, Kind::Strip, 32, 20, Look::Command, Glyph::Search, ""},
-      {234, Kind::Strip, 44, 25, Look::Command, Glyph::Arrow, ""},
+      {234, Kind::Strip, 36, 25, Look::Command, Glyph::Arrow, ""},  // placed 40 x 25 and 36 x 30
       {292, Kind::Strip, kCmdW, kCmdH, Look::Command, Glyph::Check, "Apply"},
       {293, Kind::Strip, kCmdW, kCmdH, Look::Command, Glyph::Gear, "Edit"},
       {294, Kind::Strip, kCmdW, kCmdH, Look::Command, Glyph::Plus, "Create"},
@@ -163,9 +172,9 @@ const std::vector<Res>& Table() {
       {332, Kind::Strip, kCmdW, kCmdH, Look::Command, Glyph::Update, "Update Now"},
       {333, Kind::Strip, kCmdW, kCmdH, Look::Command, Glyph::Backup, "Backup Now"},
       {351, Kind::Strip, kCmdW, kCmdH, Look::Command, Glyph::Share, "SMB"},
-      {364, Kind::Strip, kCmdW, 32, Look::Command, Glyph::Refresh, "Refresh"},
-      {375, Kind::Strip, 120, kCmdH, Look::Command, Glyph::Shield, "OS Protection"},
-      {376, Kind::Strip, 120, kCmdH, Look::Command, Glyph::Lock, "Lock Down"},
+      {364, Kind::Strip, kToolW, 32, Look::Command, Glyph::Refresh, ""},  // placed 36 x 32
+      {375, Kind::Strip, kCmdW, kCmdH, Look::Command, Glyph::Shield, "OS Protection"},
+      {376, Kind::Strip, kCmdW, kCmdH, Look::Command, Glyph::Lock, "Lock Down"},
       // Buttons of the white dialogs
       {198, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Cancel"},
       {199, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Save"},
@@ -434,7 +443,8 @@ QColor BaseColour(Look look) {
   switch (look) {
     case Look::Nav: return pal::kNav;
     case Look::NavSelected: return pal::kAccent;
-    case Look::Command: return pal::kCommand;
+    case Look::Command:
+    case Look::PaneCommand: return pal::kCommand;
     case Look::DialogCmd: return pal::kDialogBtn;
     case Look::Tool: return pal::kNav;
     case Look::Window: return pal::kWindowBtn;
@@ -446,10 +456,12 @@ QColor BaseColour(Look look) {
 QColor BehindColour(Look look) {
   switch (look) {
     case Look::Nav:
-    case Look::NavSelected: return pal::kPane;
+    case Look::NavSelected:
+    case Look::PaneCommand: return pal::kPane;
     case Look::DialogCmd: return Qt::white;
     case Look::Window: return pal::kWindowBtn;
-    default: return pal::kHeader;
+    case Look::Tool: return pal::kBand;
+    default: return pal::kCanvas;
   }
 }
 
@@ -491,8 +503,8 @@ void DrawFrame(QPainter& p, const Res& r, State st, int x0) {
 
   const QColor ink = r.look == Look::Window ? QColor(0x1d, 0x2d, 0x3a) : pal::kText;
   const bool nav = r.look == Look::Nav || r.look == Look::NavSelected;
-  const int gs = std::min(r.h - 12, 18);  // glyph box
   const bool hasText = r.label && *r.label;
+  const int gs = std::min(r.h - (hasText ? 12 : 8), 18);  // glyph box; a glyph alone may fill more
   p.save();
   p.translate(shift, shift);
   if (!hasText) {
@@ -510,11 +522,13 @@ void DrawFrame(QPainter& p, const Res& r, State st, int x0) {
       p.drawText(QRect(gx + gs + 10, 0, r.w - (gs + 30), r.h), Qt::AlignVCenter | Qt::AlignLeft,
                  QString::fromUtf8(r.label));
     } else {
-      const int gap = glyph ? 6 : 0;
-      const int gw = glyph ? gs - 2 : 0;
+      // A label that leaves no room for its glyph keeps the label alone.
+      const bool fits = !glyph || (gs - 2) + 6 + tw <= r.w - 8;
+      const int gap = glyph && fits ? 6 : 0;
+      const int gw = glyph && fits ? gs - 2 : 0;
       int total = gw + gap + tw;
       int sx = x0 + (r.w - total) / 2;
-      if (glyph) DrawGlyph(p, r.glyph, QRectF(sx, (r.h - gw) / 2.0, gw, gw), ink, base);
+      if (gw > 0) DrawGlyph(p, r.glyph, QRectF(sx, (r.h - gw) / 2.0, gw, gw), ink, base);
       p.drawText(QRect(sx + gw + gap, 0, tw + 2, r.h), Qt::AlignVCenter | Qt::AlignLeft,
                  QString::fromUtf8(r.label));
     }
@@ -535,6 +549,8 @@ QImage DrawStrip(const Res& r) {
 QImage DrawMainSkin(int w, int h) {
   // Proportions of the main window on a 1366 x 728 work area: header down to
   // where the banner starts (H/6), navigation pane left of the list (W/5).
+  // Header and content are light (the window's texts are drawn over them in
+  // the default ink); the navigation band stays dark under its bitmap buttons.
   const double sx = w / 1366.0, sy = h / 728.0;
   const int headerH = int((728 / 6 - 10) * sy);
   const int paneW = int((1366 / 5 - 14) * sx);
@@ -542,24 +558,22 @@ QImage DrawMainSkin(int w, int h) {
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   QLinearGradient hg(0, 0, 0, headerH);
-  hg.setColorAt(0, pal::kHeader.lighter(108));
-  hg.setColorAt(1, pal::kHeader);
+  hg.setColorAt(0, pal::kCanvas);
+  hg.setColorAt(1, pal::kBand);
   p.fillRect(QRect(0, 0, w, headerH), hg);
   p.fillRect(QRect(0, headerH, paneW, h - headerH), pal::kPane);
-  p.fillRect(QRect(paneW, headerH, w - paneW, h - headerH), pal::kContent);
+  p.fillRect(QRect(paneW, headerH, w - paneW, h - headerH), pal::kCanvas);
+  // a thin accent under the header, and a white panel where lists and charts sit
+  p.fillRect(QRect(0, headerH - 2, w, 2), pal::kAccent);
   p.setPen(QPen(pal::kLine, 1));
-  p.drawLine(0, headerH, w, headerH);
   p.drawLine(paneW, headerH, paneW, h);
-  // a thin accent under the header, and a soft panel where lists and charts sit
-  p.fillRect(QRect(0, headerH - 3, w, 2), pal::kAccent);
   QRectF panel(paneW + 10 * sx, headerH + 10 * sy, w - paneW - 20 * sx, h - headerH - 20 * sy);
-  p.setPen(QPen(pal::kLine, 1));
-  p.setBrush(pal::kContent.lighter(106));
+  p.setPen(QPen(pal::kLightLine, 1));
+  p.setBrush(Qt::white);
   p.drawRoundedRect(panel, 6, 6);
   // the product mark at the top left, before the welcome line
   const int m = int(headerH * 0.5);
-  DrawGlyph(p, Glyph::Shield, QRectF(16 * sx, (headerH - m) / 2.0 - 8 * sy, m, m), pal::kAccent.lighter(130),
-            pal::kHeader);
+  DrawGlyph(p, Glyph::Shield, QRectF(16 * sx, (headerH - m) / 2.0 - 8 * sy, m, m), pal::kAccent, pal::kBand);
   // the grey block behind exit and minimise (their own brush colour)
   // (buttons at y = H/45, 25 high; the block leaves a few pixels around them)
   const int bw = int((2 * 1366 / 25 + 10) * sx), bh = int(35 * sy);
@@ -592,30 +606,33 @@ QImage DrawPage(int w, int h, const char* title) {
 }
 
 QImage DrawBanner(const Res& r) {
+  // Banners sit on the light content area: light face, dark title.
   QImage img(r.w, r.h, QImage::Format_RGB32);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   QLinearGradient g(0, 0, r.w, 0);
-  g.setColorAt(0, pal::kNav);
-  g.setColorAt(1, pal::kContent);
+  g.setColorAt(0, pal::kCanvas);
+  g.setColorAt(1, Qt::white);  // fades into the white panel it ends on
   p.fillRect(img.rect(), g);
   p.fillRect(QRect(0, 0, 4, r.h), pal::kAccent);
   const int gs = r.h - 26;
-  DrawGlyph(p, r.glyph, QRectF(20, (r.h - gs) / 2.0, gs, gs), pal::kAccent.lighter(140), pal::kNav);
+  DrawGlyph(p, r.glyph, QRectF(20, (r.h - gs) / 2.0, gs, gs), pal::kAccent, Qt::white);
   const bool home = r.id == 132;
-  p.setPen(pal::kText);
+  p.setPen(pal::kHeader);
   p.setFont(Font(home ? 22 : 20, true));
   const int tx = 20 + gs + 16;
   if (home) {
     p.drawText(QRect(tx, 8, r.w - tx - 10, 30), Qt::AlignVCenter | Qt::AlignLeft, "Halvorn Dunmark");
-    p.setPen(pal::kTextMuted);
+    p.setPen(pal::kCommand);
     p.setFont(Font(13));
     p.drawText(QRect(tx, 38, r.w - tx - 10, 22), Qt::AlignVCenter | Qt::AlignLeft, "Dashboard");
   } else {
     p.drawText(QRect(tx, 0, r.w - tx - 10, r.h), Qt::AlignVCenter | Qt::AlignLeft, QString::fromUtf8(r.label));
   }
-  p.setPen(QPen(pal::kLine, 1));
-  p.drawLine(0, r.h - 1, r.w, r.h - 1);
+  QLinearGradient line(0, 0, r.w, 0);
+  line.setColorAt(0, pal::kLightLine);
+  line.setColorAt(1, Qt::white);
+  p.fillRect(QRect(0, r.h - 1, r.w, 1), line);
   return img;
 }
 
