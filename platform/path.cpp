@@ -117,11 +117,13 @@ bool Exists(const std::string& p) {
 }
 
 // Appends one component to dir, picking an existing entry whose name matches
-// without regard to case when the exact spelling is not there.
-std::string Resolve(const std::string& dir, const std::string& comp) {
+// without regard to case when the exact spelling is not there. *missing is
+// set when neither is there: nothing below it can exist either.
+std::string Resolve(const std::string& dir, const std::string& comp, bool* missing) {
   std::string exact = Join(dir, comp);
   if (comp == ".." || Exists(exact)) return exact;
   std::string found = Cache().Find(dir, comp);
+  if (found.empty()) *missing = true;
   return found.empty() ? exact : Join(dir, found);
 }
 
@@ -165,8 +167,14 @@ std::string MapPath(const char* winPath) {
       cur += p[i];
     }
   }
+  // Most names are spelled as on disk: one look at the whole path settles
+  // them, and only a miss walks the folders one by one.
   std::string out = base;
-  for (const auto& c : comps) out = Resolve(out, c);
+  for (const auto& c : comps) out = Join(out, c);
+  if (comps.empty() || Exists(out)) return out;
+  out = base;
+  bool missing = false;
+  for (const auto& c : comps) out = missing ? Join(out, c) : Resolve(out, c, &missing);
   return out;
 }
 
