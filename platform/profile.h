@@ -79,8 +79,9 @@ void ProfileCacheClear();
 // (Get as GetPrivateProfileStringA, GetInt as GetPrivateProfileIntA with
 // the int it gives). A reader of many keys of one file (a fill reads some
 // seventy per client) then pays one file check instead of one per key.
-// It answers from the file as it was when constructed: keep it for one
-// pass over the keys, not across a wait.
+// It answers from the parse found when constructed (a later rewrite by
+// another writer is not seen): keep it for one pass over the keys, not
+// across a wait.
 class ProfileSection {
  public:
   ProfileSection(LPCSTR file, LPCSTR section);
