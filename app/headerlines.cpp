@@ -17,9 +17,10 @@ namespace {
 constexpr const char* kConfigKey = "SOFTWARE\\Mirelund\\Halvorn\\Config";
 constexpr const char* kPolicyRoot = "SOFTWARE\\Mirelund\\Halvorn\\App_Pol";
 
-// A string value of the configuration key, whole whatever its length (the
-// callers cut it when they format); false when the key or value is missing.
-bool ReadConfigString(const char* name, std::string& out) {
+// A string value of the configuration key, cut to the bytes the caller
+// reads (limit, terminator included; 0: whole); false when the key or value
+// is missing.
+bool ReadConfigString(const char* name, std::string& out, size_t limit = 0) {
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kConfigKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
     return false;
@@ -29,7 +30,10 @@ bool ReadConfigString(const char* name, std::string& out) {
     std::string buf(size + 1, '\0');
     DWORD got = size;
     ok = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &got) == ERROR_SUCCESS;
-    if (ok) out.assign(buf.c_str());
+    if (ok) {
+      out.assign(buf.c_str());
+      if (limit > 0 && out.size() >= limit) out.resize(limit - 1);
+    }
   }
   RegCloseKey(key);
   return ok;
@@ -97,7 +101,9 @@ void FormatServerLine(char* out, size_t size, const char* host, const char* ip) 
 void ShowHeaderLines(CCorvaneDlg* dlg) {
   std::string value;
   char line[256];
-  if (ReadConfigString("CompanyName", value) && FormatWelcomeLine(line, 256, value.c_str()))
+  // Company name read up to 256 bytes, corporate ID up to 32: longer
+  // values are cut to what the lines were made for.
+  if (ReadConfigString("CompanyName", value, 256) && FormatWelcomeLine(line, 256, value.c_str()))
     dlg->SetDlgItemText(1136, line);
 
   char lastBackup[32] = {0};
@@ -105,7 +111,7 @@ void ShowHeaderLines(CCorvaneDlg* dlg) {
   if (FormatBackupLine(line, 64, lastBackup)) dlg->SetDlgItemText(1051, line);
 
   value.clear();
-  if (ReadConfigString("CorporateID", value) && FormatCorporateIdLine(line, 64, value.c_str()))
+  if (ReadConfigString("CorporateID", value, 32) && FormatCorporateIdLine(line, 64, value.c_str()))
     dlg->SetDlgItemText(1127, line);
 }
 

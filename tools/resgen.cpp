@@ -192,6 +192,7 @@ const std::vector<Res>& Table() {
       {206, Kind::Icon, 16, 16, Look::None, Glyph::Check, ""},  // row image 2: acknowledged
       {274, Kind::Icon, 20, 20, Look::None, Glyph::Gear, ""},   // settings chooser
       {275, Kind::Icon, 20, 20, Look::None, Glyph::Report, ""}, // reports chooser
+      {276, Kind::Icon, 16, 16, Look::None, Glyph::Globe, ""},  // advertise blocker dialog
       {291, Kind::Icon, 20, 20, Look::None, Glyph::Groups, ""}, // group filter
       // Cursor
       {129, Kind::Cursor, 32, 32, Look::None, Glyph::Hand, ""},

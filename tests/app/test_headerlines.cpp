@@ -87,8 +87,10 @@ const HeaderCase kHeaderCases[] = {
     {"BackupFileOnDWithoutTheKeyWins", "", "", "from C", "<nokey>", "", "", ""},
     // The welcome line holds 255 characters: a long name is cut, not overrun.
     {"LongCompanyNameIsCut", kLongName, "", "", "", "Welcome, " + std::string(255 - 9, 'N'), "", ""},
-    {"LongCorporateIdIsCut", "", std::string(100, '7'), "", "", "", "",
-     "Corporate ID : " + std::string(63 - 15, '7')},
+    // The corporate ID is read into 32 bytes: 31 characters reach the line.
+    {"LongCorporateIdIsCut", "", std::string(100, '7'), "", "", "", "", "Corporate ID : " + std::string(31, '7')},
+    {"CorporateIdOfThirtyOneCharactersIsWhole", "", std::string(30, '7') + "X", "", "", "", "",
+     "Corporate ID : " + std::string(30, '7') + "X"},
 };
 
 class HeaderLines : public ::testing::TestWithParam<HeaderCase> {};

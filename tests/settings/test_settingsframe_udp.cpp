@@ -170,6 +170,32 @@ TEST_F(Frame, UnusableKeyInTheCheckedRowGivesTheDefaults) {
   });
 }
 
+// The dialog's own small icon, its title, and the hidden switch of its
+// template that does nothing when clicked.
+TEST_F(Frame, AdvertiseBlockerLooksAsItsTemplateSays) {
+  hub.addRow(kKeyA, "127.0.3.1");
+  CAddURLBlocker dlg;
+  Run(dlg, [&](CDialog& d) {
+    EXPECT_NE(d.GetIcon(FALSE), nullptr);
+    CString title;
+    d.GetWindowText(title);
+    EXPECT_STREQ(title.GetString(), "Advertise Blocker :");
+    CWnd* hidden = d.GetDlgItem(1203);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->IsWindowVisible());
+    EXPECT_FALSE(hidden->IsWindowEnabled());
+    const struct {
+      int id;
+      const char* text;
+    } texts[] = {{1156, "Advertise Blocker Setting"},
+                 {1204, "Blocks the advertise rendered in the web pages"},
+                 {1201, "Enable Protection"},
+                 {1202, "Disable Protection"},
+                 {1203, "Advertise Blocker Setting"}};
+    for (const auto& t : texts) EXPECT_EQ(Text(&d, t.id), t.text) << t.id;
+  });
+}
+
 // ---- Cancel and Save
 
 TEST_F(Frame, CancelWritesAndSendsNothing) {
@@ -334,7 +360,9 @@ TEST_F(Frame, ColourAndCursorFollowTheDialogsLists) {
       HBRUSH brush = d.OnCtlColor(&dc, wnd, c.request);
       EXPECT_EQ(brush == hub.dlg.m_hbrWhite, c.white);
       EXPECT_EQ(dc.GetTextColor(), c.text == CLR_INVALID ? 0x123456u : c.text);
-      if (c.white && c.id) EXPECT_EQ(dc.GetBkColor(), 0xFFFFFFu);
+      if (c.white && c.id) {
+        EXPECT_EQ(dc.GetBkColor(), 0xFFFFFFu);
+      }
     }
     for (int id : {IDOK, IDCANCEL, 1201, 1202, 1203}) EXPECT_TRUE(d.OnSetCursor(d.GetDlgItem(id), HTCLIENT, 0)) << id;
     for (int id : {1045, 1156, 1204}) EXPECT_FALSE(d.OnSetCursor(d.GetDlgItem(id), HTCLIENT, 0)) << id;
