@@ -95,7 +95,12 @@ CCorvaneDlg::CCorvaneDlg(CWnd* pParent) : CDialogSK(102, pParent) {
   SetIcon(corvane::ui::LoadIconById(128), TRUE);
 }
 
-CCorvaneDlg::~CCorvaneDlg() = default;
+CCorvaneDlg::~CCorvaneDlg() {
+  // A dialog ended without the close handlers (EndDialog from elsewhere)
+  // still has its watcher running: no thread may outlive the window whose
+  // rows it writes.
+  StopStatusWatcher();
+}
 
 CHoverBtn* CCorvaneDlg::HoverButton(int id) {
   if (id == 1018) return &m_btnRemote;
@@ -334,8 +339,7 @@ BOOL CCorvaneDlg::OnInitDialog() {
   if (!CheckConsolePassword()) EndProcessNow();
 
   step(30);
-  m_wndHome.Create(131, this);
-  m_wndHome.ShowWindow(SW_SHOW);
+  CreateHomePage();
 
   step(31);
   FillClientList();
@@ -381,6 +385,11 @@ BOOL CCorvaneDlg::OnInitDialog() {
   PrepareLanScanGroups();
   step(41);
   return TRUE;
+}
+
+void CCorvaneDlg::CreateHomePage() {
+  m_wndHome.Create(131, this);
+  m_wndHome.ShowWindow(SW_SHOW);
 }
 
 // Steps whose work arrives later; each stays empty until then.

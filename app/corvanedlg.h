@@ -119,6 +119,7 @@ class CCorvaneDlg : public CDialogSK {
   void ShowServerLine();
   void RunUnattended();
   BOOL CheckConsolePassword();  // FALSE: the user cancelled
+  void CreateHomePage();        // created once and shown for the first fill
   void FillDashboardChart();
   void AddFirewallExceptions();
   void StartDiscovery();

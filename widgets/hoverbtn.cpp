@@ -2,6 +2,8 @@
 
 #include "ui/resload.h"
 
+IMPLEMENT_DYNAMIC(CHoverBtn, CBitmapButton)
+
 BEGIN_MESSAGE_MAP(CHoverBtn, CBitmapButton)
   ON_WM_MOUSEMOVE()
   ON_WM_MOUSEHOVER()

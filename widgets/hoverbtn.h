@@ -6,6 +6,8 @@
 #include "ui/afxwin.h"
 
 class CHoverBtn : public CBitmapButton {
+  DECLARE_DYNAMIC(CHoverBtn)
+
  public:
   CHoverBtn();
   ~CHoverBtn() override;

@@ -5,6 +5,7 @@
 
 #include "platform/sync.h"
 #include "platform/thread.h"
+#include "ui/guithread.h"
 #include "ui/resload.h"
 
 namespace {
@@ -98,6 +99,10 @@ CPictureEx::CPictureEx() { m_hExitEvent = CreateEventA(nullptr, TRUE, FALSE, nul
 
 CPictureEx::~CPictureEx() {
   UnLoad();
+  {
+    std::lock_guard<std::mutex> lock(m_alive->lock);
+    m_alive->self = nullptr;
+  }
   if (m_hExitEvent) CloseHandle(m_hExitEvent);
   m_hExitEvent = nullptr;
 }
@@ -218,7 +223,9 @@ BOOL CPictureEx::Load(const void* data, size_t size) {
   const BYTE packed = bytes[10];
   m_nGlobalCTSize = ColorTableSize(packed);
   if (kHeaderSize + size_t(m_nGlobalCTSize) > size) return FALSE;
-  if (packed & 0x80) {
+  // The background index may point past a small table: such a colour is
+  // not in the file, so the default stays.
+  if ((packed & 0x80) && 3 * size_t(bytes[11]) + 3 <= size_t(m_nGlobalCTSize)) {
     const BYTE* entry = bytes + kHeaderSize + 3 * size_t(bytes[11]);
     m_clrBackground = RGB(entry[0], entry[1], entry[2]);
   }
@@ -285,9 +292,19 @@ BOOL CPictureEx::RenderLocked(HBITMAP bitmap, int x, int y, int cx, int cy, BOOL
 }
 
 void CPictureEx::RepaintAsync() {
-  // Only a queued repaint from the animation thread: the GUI thread may be
-  // waiting for it in Stop.
-  if (m_hWnd) Invalidate(FALSE);
+  if (corvane::ui::IsGuiThread()) {
+    if (m_hWnd) Invalidate(FALSE);
+    return;
+  }
+  // From the animation thread only a queued repaint: the GUI thread may be
+  // waiting for it in Stop, and the window may be torn down with its dialog
+  // at any moment, so it is looked at on the GUI thread alone. The token
+  // tells the queued call whether this object still exists.
+  std::shared_ptr<Alive> alive = m_alive;
+  corvane::ui::PostToGuiThread([alive] {
+    std::lock_guard<std::mutex> lock(alive->lock);
+    if (alive->self && alive->self->m_hWnd) alive->self->Invalidate(FALSE);
+  });
 }
 
 BOOL CPictureEx::Draw() {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -117,6 +118,14 @@ class CPictureEx : public CStatic {
   std::vector<TFrame> m_arrFrames;
   // Guards the surface: the thread draws into it while OnPaint reads it.
   std::mutex m_surfaceLock;
+  // Lets a repaint queued by the thread find out whether this object still
+  // exists when the GUI thread gets to it.
+  struct Alive {
+    explicit Alive(CPictureEx* p) : self(p) {}
+    std::mutex lock;
+    CPictureEx* self;
+  };
+  std::shared_ptr<Alive> m_alive = std::make_shared<Alive>(this);
 
   BOOL PrepareDC(int nWidth, int nHeight);
   // Skips the block at the current offset; FALSE when it cannot be skipped.

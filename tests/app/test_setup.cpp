@@ -3,9 +3,11 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/statuswatcher.h"
 #include "platform/module.h"
 #include "tests/app/main_dialog_run.h"
 #include "tests/support/machine_root.h"
@@ -176,6 +178,49 @@ TEST_F(Setup, CloseCommandFreesTheModuleAndEndsAsCancel) {
   INT_PTR result = RunMainDialog(dlg, [](CCorvaneDlg& d) { EXPECT_TRUE(corvane::ui::test::CloseWindow(&d)); });
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(dlg.m_hMessagingModule, nullptr);
+}
+
+TEST_F(Setup, EveryStepRunsOnceInItsPlace) {
+  // Later features hang off these steps as member calls; each must keep
+  // its place (3 to 41; 23 is only the switch to the messaging module).
+  std::vector<int> steps;
+  dlg.m_setupProbe = [&](int step) { steps.push_back(step); };
+  RunMainDialog(dlg, [](CCorvaneDlg&) {});
+  std::vector<int> expected;
+  for (int n = 3; n <= 41; ++n)
+    if (n != 23) expected.push_back(n);
+  EXPECT_EQ(steps, expected);
+}
+
+// However the window ends, no watcher thread outlives it: the exit button
+// and the close command stop it before the dialog ends, the destructor
+// stops it when the dialog was ended some other way.
+TEST(SetupEnd, NoWatcherOutlivesTheWindow) {
+  enum class End { ExitButton, CloseCommand, Elsewhere };
+  const struct {
+    const char* name;
+    End how;
+    bool stoppedBeforeDestruction;
+  } cases[] = {
+      {"exit button", End::ExitButton, true},
+      {"close command", End::CloseCommand, true},
+      {"ended elsewhere", End::Elsewhere, false},
+  };
+  for (const auto& c : cases) {
+    MachineRoot root;
+    MessageScript script{root.root()};
+    auto dlg = std::make_unique<CCorvaneDlg>();
+    bool watcherRan = false;
+    RunMainDialog(*dlg, [&](CCorvaneDlg& d) {
+      watcherRan = d.m_pStatusWatcher != nullptr && g_pStatusWatcherThread == d.m_pStatusWatcher;
+      if (c.how == End::ExitButton) EXPECT_TRUE(corvane::ui::test::Click(&d, 1000));
+      if (c.how == End::CloseCommand) EXPECT_TRUE(corvane::ui::test::CloseWindow(&d));
+    });
+    EXPECT_TRUE(watcherRan) << c.name;
+    EXPECT_EQ(dlg->m_pStatusWatcher == nullptr, c.stoppedBeforeDestruction) << c.name;
+    dlg.reset();
+    EXPECT_EQ(g_pStatusWatcherThread, nullptr) << c.name;
+  }
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 // animation thread and its stop.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "ui/app.h"
+#include "ui/testing.h"
 #include "widgets/pictureex.h"
 
 namespace {
@@ -437,6 +442,112 @@ TEST_F(PictureExTest, DestroyingAPlayingControlJoinsItsThread) {
     ASSERT_TRUE(WaitFor([&] { return pic->IsAnimating(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(20 * i));
     pic.reset();
+  }
+}
+
+// ---- bounds and teardown -----------------------------------------------------
+
+// Bytes placed so that the first byte after them is an unreadable page: any
+// read past the end faults at once instead of reading a neighbour's memory.
+class GuardedBytes {
+ public:
+  explicit GuardedBytes(const std::string& bytes) {
+    page_ = size_t(sysconf(_SC_PAGESIZE));
+    span_ = ((bytes.size() + page_ - 1) / page_ + 1) * page_;
+    base_ = static_cast<char*>(mmap(nullptr, span_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (base_ == MAP_FAILED) {
+      base_ = nullptr;
+      return;
+    }
+    mprotect(base_ + span_ - page_, page_, PROT_NONE);
+    data_ = base_ + span_ - page_ - bytes.size();
+    std::memcpy(data_, bytes.data(), bytes.size());
+    size_ = bytes.size();
+  }
+  ~GuardedBytes() {
+    if (base_) munmap(base_, span_);
+  }
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  size_t page_ = 0, span_ = 0, size_ = 0;
+  char* base_ = nullptr;
+  char* data_ = nullptr;
+};
+
+TEST_F(PictureExTest, DataIsNeverReadPastItsEnd) {
+  // A background index far beyond a two-colour table, in a file that ends
+  // right after its one frame.
+  std::string smallTable = "GIF89a";
+  Le16(smallTable, 2);
+  Le16(smallTable, 2);
+  smallTable.push_back(char(0x80));
+  smallTable.push_back(char(200));
+  smallTable.push_back(0);
+  smallTable.append("\x00\x00\x00\xFF\x00\x00", 6);
+  smallTable += Frame({false, 0, 0, 0, 0, 2, 2, 1});
+  smallTable.push_back(0x3B);
+  {
+    GuardedBytes g(smallTable);
+    ASSERT_NE(g.data(), nullptr);
+    CPictureEx pic;
+    EXPECT_TRUE(pic.Load(g.data(), g.size()));
+    EXPECT_EQ(pic.GetFrameCount(), 0u);  // one frame: shown still
+  }
+
+  // Every cut of an animation with extensions before and between frames.
+  const std::string gif = MakeGif(
+      4, 4, {{true, 3, 2, 0, 0, 4, 4, 1}, {true, 3, 3, 1, 1, 2, 2, 2}, {false, 0, 0, 0, 0, 1, 1, 3}},
+      Looping() + Comment("busy"));
+  for (size_t n = 1; n <= gif.size(); ++n) {
+    GuardedBytes g(gif.substr(0, n));
+    ASSERT_NE(g.data(), nullptr);
+    CPictureEx pic;
+    pic.Load(g.data(), g.size());
+  }
+}
+
+constexpr int kPictureDialogId = 9204;
+const DlgItem kPictureItems[] = {{100, "STATIC", "", SS_LEFT | WS_VISIBLE, 0, 4, 4, 20, 20}};
+const DlgTemplate kPictureDialog = {kPictureDialogId, "Busy", WS_POPUP | WS_VISIBLE | DS_SETFONT, 0, 0, 80, 60,
+                                    "MS Shell Dlg", 8, kPictureItems, 1};
+
+class BusyDialog : public CDialog {
+ public:
+  BusyDialog() : CDialog(kPictureDialogId, nullptr) {}
+  CPictureEx m_pic;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, 100, m_pic);
+  }
+};
+
+TEST_F(PictureExTest, DialogTornDownWhileTheAnimationDraws) {
+  corvane::ui::RegisterDialogTemplate(&kPictureDialog);
+  const std::string gif = MakeGif(2, 2, {{true, 1, 1, 0, 0, 2, 2, 1}, {true, 1, 1, 0, 0, 2, 2, 2}});
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    auto dlg = std::make_unique<BusyDialog>();
+    ASSERT_TRUE(dlg->Create(kPictureDialogId, nullptr));
+    ASSERT_TRUE(LoadBytes(dlg->m_pic, gif));
+    dlg->m_pic.Draw();
+    ASSERT_TRUE(WaitFor([&] { return dlg->m_pic.GetCurrentFrame() == 1; }));
+    corvane::ui::test::Pump(20 * i);
+    if (i % 2 == 0) {
+      // The window goes first: the thread keeps drawing into its own
+      // surface and its repaints find no window.
+      dlg->DestroyWindow();
+      corvane::ui::test::Pump(10);
+      const UINT at = dlg->m_pic.GetCurrentFrame();
+      EXPECT_TRUE(WaitFor([&] { return dlg->m_pic.GetCurrentFrame() != at; }));
+    }
+    // Object and window go together; repaints queued before must not
+    // reach the freed object.
+    dlg.reset();
+    corvane::ui::test::Pump(250);
   }
 }
 
