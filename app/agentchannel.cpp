@@ -95,11 +95,12 @@ int HubMessageBox(int kind, int buttons, const char* text) {
 
 BOOL ParseStatusReply(const char* bytes, int length, StatusReply* out) {
   memset(out, 0, sizeof(*out));
-  if (bytes == nullptr || length < 2 || bytes[0] != '8' || bytes[1] != '$') return FALSE;
+  if (bytes == nullptr || length < 1 || bytes[0] != '8') return FALSE;
   // The text ends at its first NUL, as the agent's string did.
   const char* nul = static_cast<const char*>(memchr(bytes, '\0', length));
   const char* end = nul ? nul : bytes + length;
-  const char* pos = bytes + 2;
+  // The kind and the byte after it (the agent's '$') are dropped unread.
+  const char* pos = end - bytes >= 2 ? bytes + 2 : end;
   // The key number is a file-name stem everywhere else: take it only whole.
   char key[64];
   NextReplyField(&pos, end, key, sizeof(key));

@@ -37,7 +37,8 @@ struct StatusReply {
   char expiryDate[32];
 };
 // FALSE when the bytes are not a status reply the console can use: not
-// starting with "8$", or a key number that is not 12 letters or digits.
+// starting with '8' (the byte after it is dropped unread), or a key number
+// that is not 12 letters or digits.
 BOOL ParseStatusReply(const char* bytes, int length, StatusReply* out);
 
 // The messaging module's message box through the hub; 0 when the hub or

@@ -28,11 +28,16 @@ time_t FillNow() { return g_fillNow ? g_fillNow : time(nullptr); }
 // During a fill the rows are only the fill's own: appended, or replaced in
 // place. So the first row of each host can be kept in an index instead of
 // scanning the list for every record (which made a large fill quadratic).
-// Keys are the host as a 64-byte cell holds it, lower-cased.
+// Keys are the whole host name, lower-cased.
 std::unordered_map<std::string, int>* g_hostIndex = nullptr;
 
+// Host cells are compared as 64-byte buffers hold them: a longer name
+// never pairs, and a cut name never stands for a longer one (that would
+// replace another PC's row and delete its file).
+constexpr size_t kHostCell = 64;
+
 std::string HostKey(const char* host) {
-  std::string k(host, strnlen(host, 63));
+  std::string k(host);
   for (char& c : k)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return k;
@@ -58,16 +63,14 @@ int CCorvaneDlg::RemoveOlderHostDuplicate(const char* infoDate, const char* host
   const int count = m_lstClients.GetItemCount();
   // A PC that reported no host name is no host: it never pairs with another.
   if (IsMissingHost(host)) return count;
+  if (std::strlen(host) >= kHostCell) return count;
   int row = -1;
   if (g_hostIndex) {
     auto it = g_hostIndex->find(HostKey(host));
     if (it != g_hostIndex->end()) row = it->second;
   } else {
-    char cell[64];
     for (int i = 0; i < count; ++i) {
-      cell[0] = '\0';
-      m_lstClients.GetItemText(i, kColHost, cell, sizeof cell);
-      if (_stricmp(cell, host) == 0) {
+      if (_stricmp(m_lstClients.GetItemText(i, kColHost), host) == 0) {
         row = i;
         break;
       }
@@ -101,7 +104,9 @@ void CCorvaneDlg::FillClientList() {
   g_fillNow = now;
   std::unordered_map<std::string, int> hostIndex;
   g_hostIndex = &hostIndex;
-  auto indexHost = [&hostIndex](const char* host, int row) { hostIndex.emplace(HostKey(host), row); };
+  auto indexHost = [&hostIndex](const char* host, int row) {
+    if (std::strlen(host) < kHostCell) hostIndex.emplace(HostKey(host), row);
+  };
   const CString today = TodayDayText();
 
   int groupIndex = m_cmbGroup.GetSafeHwnd() ? m_cmbGroup.GetCurSel() : 0;

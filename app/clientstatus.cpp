@@ -17,14 +17,6 @@ using corvane::ProfileSection;
 
 namespace {
 
-// One private-profile read into a buffer of the size the files are read
-// with, so over-long values are cut as they always were.
-CString Ini(const char* path, const char* section, const char* key, const char* def, DWORD size) {
-  std::vector<char> buf(size, '\0');
-  GetPrivateProfileStringA(section, key, def, buf.data(), size, path);
-  return CString(buf.data());
-}
-
 // "%d-%02d-%02d %02d:%02d:%02d" -> local time, -1 when malformed.
 time_t StampTime(const char* text) {
   int f[6] = {0, 0, 0, 0, 0, 0};
@@ -227,7 +219,7 @@ void ReadVulnerabilityCounts(const char* dataFolder, const char* key, ClientRow&
   static const char* const kSections[3] = {"Critical", "Important", "Moderate"};
   int total = 0;
   for (int i = 0; i < 3; ++i) {
-    CString count = Ini(path, kSections[i], "count", "0", 16);
+    CString count = ProfileSection(path, kSections[i]).Get("count", "0", 16);
     total += std::atoi(count);
     row.Set(kColVulCritical + i, count);
   }
@@ -247,7 +239,7 @@ void ReadAppControlPolicyStatus(const char* dataFolder, const ProfileSection& st
   row.Set(kColPolicy, status.Get("AppConPolicy", "N/A", 64).c_str());
   row.Set(kColPolicyAssigned, status.Get("AppConPolicyAssign", "-", 32).c_str());
   row.Set(kColPolicyApplied, status.Get("AppConPolApply", "-", 32).c_str());
-  CString name = status.Get("GroupName", "-", 128);
+  CString name = status.Get("GroupName", "-", 64);
   std::snprintf(group, sizeof group, "%s\\Group\\%s.ini", dataFolder, name.GetString());
   if (PathFileExistsA(group)) row.Set(kColGroup, name);
 }
@@ -320,16 +312,17 @@ void ReadTrafficMonitorStatus(const char* dataFolder, const char* key, const cha
 }
 
 void ReadClientSmb1Status(const char* statPath, ClientRow& row) {
-  row.Set(kColSmb1, Ini(statPath, "Status", "SMB1", "ON", 8));
+  row.Set(kColSmb1, ProfileSection(statPath, "Status").Get("SMB1", "ON", 8).c_str());
 }
 
 void ReadClientLanCards(const char* statPath, ClientRow& row) {
-  row.Set(kColLanCards, Ini(statPath, "Status", "LCrdNos", " ", 10));
-  row.Set(kColMacId, Ini(statPath, "Status", "LCrdNames", " ", 256));
+  const ProfileSection st(statPath, "Status");
+  row.Set(kColLanCards, st.Get("LCrdNos", " ", 10).c_str());
+  row.Set(kColMacId, st.Get("LCrdNames", " ", 256).c_str());
 }
 
 void ReadClientLdmStatus(const char* statPath, ClientRow& row) {
-  row.Set(kColLdm, Ini(statPath, "LDM", "Status", " ", 16));
+  row.Set(kColLdm, ProfileSection(statPath, "LDM").Get("Status", " ", 16).c_str());
 }
 
 CString TodayDayText() {

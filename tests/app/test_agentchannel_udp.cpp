@@ -98,6 +98,7 @@ TEST_F(StatusQuery, ReplyFromTheQueriedPcFillsItsRow) {
       {"over-long fields are cut", "8$ABCDEF123456$" + host63 + "xyz$" + date31 + "dd$" + date31 + "ddd$",
        {host63, "ABCDEF123456", date31, date31}},
       {"text after a NUL is ignored", std::string("8$ABCDEF123456$PC$D$E$\0junk$", 28), {"PC", "ABCDEF123456", "D", "E"}},
+      {"the byte after the kind is dropped unread", "8#ABCDEF123456$PC$D$E$", {"PC", "ABCDEF123456", "D", "E"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -230,6 +230,37 @@ TEST_F(FillTest, DuplicateHostsAndCounters) {
   EXPECT_EQ(g.m_nThreatsBlocked, 0);
 }
 
+// Host cells are compared as 64-byte buffers: names too long for one never
+// pair, neither with each other nor with their own first 63 characters.
+TEST_F(FillTest, OverLongHostNamesNeverPair) {
+  const time_t minute = (now - 5 * 3600) / 60 * 60;
+  const std::string longHost(70, 'e'), cutHost(63, 'e');
+  const struct {
+    const char* key;
+    std::string host;
+    time_t written;
+  } records[] = {
+      {"EEEEEEEEEE01", longHost, minute},
+      {"EEEEEEEEEE02", longHost, minute + 2 * 3600},     // would replace
+      {"EEEEEEEEEE03", longHost, minute - 3 * kDay},     // would be dropped
+      {"EEEEEEEEEE04", cutHost, minute + 4 * 3600},      // only the cut equals
+      {"EEEEEEEEEE05", std::string(64, 'f'), minute},
+      {"EEEEEEEEEE06", std::string(64, 'f'), minute + 3600},
+  };
+  for (const auto& r : records) {
+    Client(r.key, r.host.c_str(), r.written);
+    StatFile(r.key, {});
+  }
+  d.dlg().FillClientList();
+  for (const auto& r : records) {
+    EXPECT_GE(Row(r.key), 0) << r.key;
+    EXPECT_TRUE(HasStatus(r.key)) << r.key;
+  }
+  EXPECT_EQ(d.dlg().m_nTotalPcs, 6);
+  EXPECT_FALSE(Logged("Expired:"));
+  EXPECT_FALSE(Logged("expired key :"));
+}
+
 // Over a generated fleet the counters equal what the final rows show.
 TEST_F(FillTest, FleetCountersMatchRows) {
   corvane::test::FleetOptions o;

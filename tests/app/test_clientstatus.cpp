@@ -206,6 +206,36 @@ TEST(ClientStatus, ReportFiles) {
   EXPECT_EQ(ReadBackupStatus(kData, "NOSUCHKEY123", row), 1);
 }
 
+TEST(ClientStatus, PolicyColumnsAndGroupOnlyWhenItsFileExists) {
+  const std::string long70(70, 'g');
+  const struct {
+    const char* name;
+    std::string status;  // [Status] body of the ClientUPDH file
+    std::string groupFile;  // group file to create, "" for none
+    const char* policy;
+    const char* group;  // nullptr: column 39 left alone
+  } cases[] = {
+      {"group with its file", "GroupName=Accounts\nAppConPolicy=Office\n", "Accounts", "Office", "Accounts"},
+      {"group whose file is gone", "GroupName=Sales\n", "", "N/A", nullptr},
+      {"no group at all", "", "", "N/A", nullptr},
+      // The name is read into 64 bytes: its cut form names no group file.
+      {"group name longer than its buffer", "GroupName=" + long70 + "\n", long70, "N/A", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MachineRoot m;
+    m.writeFile(P("ClientUPDH\\" + std::string(kKey) + ".ini"), "[Status]\n" + c.status);
+    if (!c.groupFile.empty()) m.writeFile(P("Group\\" + c.groupFile + ".ini"), "[x]\n");
+    ClientRow row;
+    ReadAppControlPolicyStatus(kData, kKey, row);
+    EXPECT_STREQ(row.Get(kColPolicy), c.policy);
+    EXPECT_STREQ(row.Get(kColPolicyAssigned), "-");
+    EXPECT_STREQ(row.Get(kColPolicyApplied), "-");
+    EXPECT_EQ(row.has[kColGroup], c.group != nullptr);
+    if (c.group) EXPECT_STREQ(row.Get(kColGroup), c.group);
+  }
+}
+
 TEST(ClientStatus, TrafficRecord) {
   MachineRoot m;
   const std::string today = TodayDayText().str();
