@@ -150,6 +150,36 @@ class FindObject : public KernelObject {
   size_t next = 0;
 };
 
+// Kind, size and times of a listed entry with one call on the listed folder
+// (the link's target, or the link itself when dangling).
+bool StatAt(int dir, const char* name, FindEntry& entry) {
+#ifdef STATX_BTIME
+  struct statx sx;
+  constexpr unsigned kWant = STATX_BASIC_STATS | STATX_BTIME;
+  if (statx(dir, name, 0, kWant, &sx) != 0 && statx(dir, name, AT_SYMLINK_NOFOLLOW, kWant, &sx) != 0) return false;
+  auto ts = [](const struct statx_timestamp& t) {
+    timespec out;
+    out.tv_sec = t.tv_sec;
+    out.tv_nsec = t.tv_nsec;
+    return out;
+  };
+  std::memset(&entry.st, 0, sizeof entry.st);
+  entry.st.st_mode = sx.stx_mode;
+  entry.st.st_size = static_cast<off_t>(sx.stx_size);
+  entry.st.st_ino = sx.stx_ino;
+  entry.st.st_nlink = sx.stx_nlink;
+  entry.st.st_atim = ts(sx.stx_atime);
+  entry.st.st_mtim = ts(sx.stx_mtime);
+  entry.st.st_ctim = ts(sx.stx_ctime);
+  entry.birth = (sx.stx_mask & STATX_BTIME) ? ts(sx.stx_btime) : entry.st.st_mtim;
+  return true;
+#else
+  if (fstatat(dir, name, &entry.st, 0) != 0 && fstatat(dir, name, &entry.st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  entry.birth = entry.st.st_mtim;
+  return true;
+#endif
+}
+
 FindObject* AsFind(HANDLE h) { return dynamic_cast<FindObject*>(ToObject(h)); }
 
 char Fold(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
@@ -605,9 +635,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
     if (!corvane::WildcardMatch(name, leaf)) continue;
     corvane::FindEntry entry;
     entry.name = name;
-    std::string full = dir + "/" + name;
-    if (stat(full.c_str(), &entry.st) != 0 && lstat(full.c_str(), &entry.st) != 0) continue;  // vanished meanwhile
-    entry.birth = corvane::BirthOrWrite(&full, -1, entry.st);
+    if (!corvane::StatAt(dirfd(d), e->d_name, entry)) continue;  // vanished meanwhile
     find->entries.push_back(std::move(entry));
   }
   closedir(d);
@@ -656,6 +684,22 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
   else
     flags |= O_RDONLY;
   struct stat st;
+  if (disposition == OPEN_EXISTING) {
+    // Nothing is created or cut: open first and look at what was opened,
+    // one call less on the commonest path.
+    int fd = open(host.c_str(), flags, 0644);
+    if (fd < 0) {
+      SetLastError(corvane::FromErrno(errno, host));
+      return INVALID_HANDLE_VALUE;
+    }
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (wantWrite && corvane::ReadOnly(st))) {
+      close(fd);
+      SetLastError(ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<corvane::KernelObject*>(new corvane::FileObject(fd));
+  }
   bool existed = stat(host.c_str(), &st) == 0;
   switch (disposition) {
     case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;

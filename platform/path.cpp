@@ -1,10 +1,17 @@
 #include "platform/path.h"
+#include "platform/path_cache.h"
 
 #include <dirent.h>
+#include <sys/inotify.h>
+#include <sys/statfs.h>
+#include <unistd.h>
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -36,63 +43,127 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
+// File systems whose other writers (other machines) raise no events here.
+bool RemoteFileSystem(const std::string& path) {
+  struct statfs fs;
+  if (statfs(path.c_str(), &fs) != 0) return true;
+  static const unsigned long kRemote[] = {
+      0x6969,      // nfs
+      0x517B,      // smb
+      0xFF534D42,  // cifs
+      0xFE534D42,  // smb2
+      0x65735546,  // fuse
+      0x01021997,  // 9p
+      0x73757245,  // coda
+      0x5346414F,  // afs
+      0x00C36400,  // ceph
+  };
+  const unsigned long type = static_cast<unsigned long>(fs.f_type);
+  return std::find(std::begin(kRemote), std::end(kRemote), type) != std::end(kRemote);
+}
+
 // Case-folded listings of folders, so that a lookup in a folder of many
-// files (one file per client) does not rescan it on every miss. A listing is
-// trusted only while the folder's change time is unchanged and old enough
-// that a change within the same clock tick cannot hide behind it.
+// files (one file per client) does not rescan it on every miss.
+//
+// A listing is kept exact by inotify on its folder: every name created,
+// deleted or moved in or out arrives as an event with the name, whoever
+// made the change, and is applied to the listing. Events are read before
+// each lookup, and the kernel queues an event before the system call that
+// caused it returns, so any change that happened before the lookup is seen.
+// A lost event (queue overflow) drops every listing; a folder that is
+// removed or moved away drops its own.
+//
+// Where no watch can be had (no inotify, watch limit, a file system whose
+// other writers raise no events here) a listing is trusted only while the
+// folder's times are unchanged and old enough that a change within the same
+// clock tick cannot hide behind them.
 class ListingCache {
  public:
   // Returns the entry of dir whose name equals comp without regard to case,
   // or "" when there is none.
-  std::string Find(const std::string& dir, const std::string& comp) {
+  // dirStat, when given, is a stat of dir the caller has just taken.
+  std::string Find(const std::string& dir, const std::string& comp, const struct stat* dirStat = nullptr) {
     struct stat st;
-    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::string();
+    if (dirStat) st = *dirStat;
+    else if (stat(dir.c_str(), &st) != 0) return std::string();
+    if (!S_ISDIR(st.st_mode)) return std::string();
     const std::string key = Lower(comp);
     std::lock_guard<std::mutex> lock(mutex_);
+    Drain();
     auto it = cache_.find(dir);
-    if (it != cache_.end() && Same(it->second, st)) {
-      auto hit = it->second.names.find(key);
-      return hit == it->second.names.end() ? std::string() : hit->second;
-    }
+    if (it != cache_.end() && Valid(it->second, st)) return Pick(it->second, key);
+    if (it != cache_.end()) Drop(it);
     Listing listing;
     listing.ino = st.st_ino;
     listing.dev = st.st_dev;
     listing.mtime = st.st_mtim;
     listing.ctime = st.st_ctim;
+    // Armed before the folder is read: a change racing the read is then
+    // also an event, and replaying it on the listing is harmless.
+    listing.wd = Arm(dir, st);
     DIR* d = opendir(dir.c_str());
-    if (!d) return std::string();
+    if (!d) {
+      Release(listing.wd, dir);
+      return std::string();
+    }
     while (dirent* e = readdir(d)) {
-      std::string name(e->d_name);
-      if (name == "." || name == "..") continue;
-      // Among several case variants (possible on Linux only) keep the
-      // smallest name so the pick is stable.
-      auto& slot = listing.names[Lower(name)];
-      if (slot.empty() || name < slot) slot = name;
+      const char* n = e->d_name;
+      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+      Add(listing, n);
     }
     closedir(d);
-    auto hit = listing.names.find(key);
-    std::string found = hit == listing.names.end() ? std::string() : hit->second;
-    if (Settled(st)) {
-      if (cache_.size() > 256) cache_.clear();
-      cache_[dir] = std::move(listing);
-    } else if (it != cache_.end()) {
-      cache_.erase(it);
+    std::string found = Pick(listing, key);
+    if (listing.wd >= 0 || Settled(st)) {
+      if (cache_.size() >= kMaxListings) DropAll();
+      cache_.emplace(dir, std::move(listing));
     }
     return found;
+  }
+
+  void SetWatches(bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    DropAll();
+    watches_ = on;
   }
 
  private:
   struct Listing {
     ino_t ino = 0;
     dev_t dev = 0;
+    int wd = -1;  // -1: unwatched, checked by the folder's times
     timespec mtime{};
     timespec ctime{};
-    std::unordered_map<std::string, std::string> names;
+    // Folded name -> the spellings present (case variants can coexist on
+    // Linux).
+    std::unordered_map<std::string, std::vector<std::string>> names;
   };
 
+  static constexpr size_t kMaxListings = 512;
+
+  static void Add(Listing& l, const std::string& name) {
+    auto& v = l.names[Lower(name)];
+    if (std::find(v.begin(), v.end(), name) == v.end()) v.push_back(name);
+  }
+  static void Remove(Listing& l, const std::string& name) {
+    auto it = l.names.find(Lower(name));
+    if (it == l.names.end()) return;
+    auto& v = it->second;
+    v.erase(std::remove(v.begin(), v.end(), name), v.end());
+    if (v.empty()) l.names.erase(it);
+  }
+  // Among several case variants the smallest name, so the pick is stable.
+  static std::string Pick(const Listing& l, const std::string& key) {
+    auto it = l.names.find(key);
+    if (it == l.names.end()) return std::string();
+    return *std::min_element(it->second.begin(), it->second.end());
+  }
+
   static bool Eq(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-  static bool Same(const Listing& l, const struct stat& st) {
-    return l.ino == st.st_ino && l.dev == st.st_dev && Eq(l.mtime, st.st_mtim) && Eq(l.ctime, st.st_ctim);
+  // The same folder still sits at this path (a folder above may have been
+  // renamed and another put in its place) and nothing unseen changed it.
+  static bool Valid(const Listing& l, const struct stat& st) {
+    if (l.ino != st.st_ino || l.dev != st.st_dev) return false;
+    return l.wd >= 0 || (Eq(l.mtime, st.st_mtim) && Eq(l.ctime, st.st_ctim));
   }
   // File system clocks are coarse: a folder changed within the last two
   // seconds may change again without its time moving.
@@ -102,8 +173,113 @@ class ListingCache {
     return now.tv_sec - st.st_mtim.tv_sec > 2 && now.tv_sec - st.st_ctim.tv_sec > 2;
   }
 
+  // Watch descriptor for dir, or -1 when its listing must be checked by
+  // times instead.
+  int Arm(const std::string& dir, const struct stat& st) {
+    if (!watches_ || RemoteFileSystem(dir)) return -1;
+    if (fd_ < 0) {
+      if (noInotify_) return -1;
+      fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      if (fd_ < 0) {
+        noInotify_ = true;
+        return -1;
+      }
+    }
+    if (byWd_.size() >= watchLimit_) return -1;
+    int wd = inotify_add_watch(fd_, dir.c_str(), kMask);
+    if (wd < 0) return -1;
+    // The watch must be on the folder that was stat'ed, not one renamed in
+    // between.
+    struct stat now;
+    if (stat(dir.c_str(), &now) != 0 || now.st_ino != st.st_ino || now.st_dev != st.st_dev) {
+      auto& keys = byWd_[wd];
+      if (keys.empty()) {
+        inotify_rm_watch(fd_, wd);
+        byWd_.erase(wd);
+      }
+      return -1;
+    }
+    byWd_[wd].push_back(dir);  // two paths may name one folder (a link)
+    return wd;
+  }
+
+  void Release(int wd, const std::string& dir) {
+    if (wd < 0) return;
+    auto it = byWd_.find(wd);
+    if (it == byWd_.end()) return;
+    auto& keys = it->second;
+    keys.erase(std::remove(keys.begin(), keys.end(), dir), keys.end());
+    if (keys.empty()) {
+      inotify_rm_watch(fd_, wd);
+      byWd_.erase(it);
+    }
+  }
+
+  void Drop(std::unordered_map<std::string, Listing>::iterator it) {
+    Release(it->second.wd, it->first);
+    cache_.erase(it);
+  }
+
+  void DropAll() {
+    cache_.clear();
+    byWd_.clear();
+    if (fd_ >= 0) close(fd_);  // drops every watch and any queued event
+    fd_ = -1;
+  }
+
+  void Drain() {
+    if (fd_ < 0) return;
+    alignas(inotify_event) char buf[16384];
+    for (;;) {
+      ssize_t n = read(fd_, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;  // EAGAIN: nothing pending
+      // Room left for one more event: the queue was empty when read.
+      const bool emptied = static_cast<size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buf;
+      for (ssize_t off = 0; off < n;) {
+        auto* ev = reinterpret_cast<inotify_event*>(buf + off);
+        off += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+        if (ev->mask & IN_Q_OVERFLOW) {
+          DropAll();
+          return;
+        }
+        Apply(ev->wd, ev->mask, ev->len ? ev->name : nullptr);
+      }
+      if (emptied) return;
+    }
+  }
+
+  void Apply(int wd, uint32_t mask, const char* name) {
+    auto it = byWd_.find(wd);
+    if (it == byWd_.end()) return;
+    if (mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+      // The folder is gone or elsewhere: forget it; the next look lists
+      // whatever the path names then.
+      std::vector<std::string> keys = std::move(it->second);
+      byWd_.erase(it);
+      if (!(mask & IN_IGNORED)) inotify_rm_watch(fd_, wd);
+      for (const auto& k : keys) cache_.erase(k);
+      return;
+    }
+    if (!name) return;
+    for (const auto& k : it->second) {
+      auto c = cache_.find(k);
+      if (c == cache_.end()) continue;
+      if (mask & (IN_CREATE | IN_MOVED_TO)) Add(c->second, name);
+      else if (mask & (IN_DELETE | IN_MOVED_FROM)) Remove(c->second, name);
+    }
+  }
+
+  static constexpr uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                    IN_MOVE_SELF | IN_ONLYDIR;
+
   std::mutex mutex_;
   std::unordered_map<std::string, Listing> cache_;
+  std::unordered_map<int, std::vector<std::string>> byWd_;  // watch -> cached paths
+  int fd_ = -1;
+  bool noInotify_ = false;
+  bool watches_ = true;
+  size_t watchLimit_ = kMaxListings;
 };
 
 ListingCache& Cache() {
@@ -130,6 +306,8 @@ std::string Resolve(const std::string& dir, const std::string& comp, bool* missi
 bool IsSep(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
+
+void path_detail::SetListingWatches(bool on) { Cache().SetWatches(on); }
 
 std::string MapPath(const char* winPath) {
   if (!winPath) return std::string();
@@ -172,6 +350,17 @@ std::string MapPath(const char* winPath) {
   std::string out = base;
   for (const auto& c : comps) out = Join(out, c);
   if (comps.empty() || Exists(out)) return out;
+  // Usually only the name is new: its folder is spelled as on disk, and
+  // the walk below would find every folder under its exact name anyway.
+  if (comps.back() != "..") {
+    std::string parent = base;
+    for (size_t k = 0; k + 1 < comps.size(); ++k) parent = Join(parent, comps[k]);
+    struct stat pst;
+    if (stat(parent.c_str(), &pst) == 0 && S_ISDIR(pst.st_mode)) {
+      std::string found = Cache().Find(parent, comps.back(), &pst);
+      return found.empty() ? out : Join(parent, found);
+    }
+  }
   out = base;
   bool missing = false;
   for (const auto& c : comps) out = missing ? Join(out, c) : Resolve(out, c, &missing);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,6 +104,60 @@ TEST_F(FileTest, FindReportsKindSizeAndTimes) {
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   EXPECT_EQ(fd.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
   FindClose(h);
+}
+
+TEST_F(FileTest, FindDescribesEveryKindOfEntry) {
+  Put("QK\\L\\plain.txt", std::string(300, 'x'));
+  Put("QK\\L\\locked.txt", "abc");
+  fs::permissions(Host("QK/L/locked.txt"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  fs::create_directories(Host("QK/L/sub"));
+  fs::create_symlink("plain.txt", Host("QK/L/tofile"));
+  fs::create_symlink("sub", Host("QK/L/todir"));
+  fs::create_symlink("nowhere", Host("QK/L/dangling"));
+  // Past 4 GiB the size needs its high part (sparse: costs no disk).
+  Put("QK\\L\\huge.bin", "");
+  fs::resize_file(Host("QK/L/huge.bin"), (5ULL << 30) + 7);
+  for (const char* n : {"plain.txt", "locked.txt", "tofile", "huge.bin"}) {
+    ASSERT_TRUE(corvane::SetFileWriteTime((std::string("C:\\QK\\L\\") + n).c_str(), 1600000000)) << n;
+  }
+  struct Want {
+    DWORD attributes;
+    uint64_t size;
+    bool writeTimeSet;
+  };
+  std::map<std::string, Want> want = {
+      {".", {FILE_ATTRIBUTE_DIRECTORY, 0, false}},
+      {"..", {FILE_ATTRIBUTE_DIRECTORY, 0, false}},
+      {"dangling", {FILE_ATTRIBUTE_NORMAL, std::strlen("nowhere"), false}},  // the link itself
+      {"huge.bin", {FILE_ATTRIBUTE_NORMAL, (5ULL << 30) + 7, true}},
+      {"locked.txt", {FILE_ATTRIBUTE_READONLY, 3, true}},
+      {"plain.txt", {FILE_ATTRIBUTE_NORMAL, 300, true}},
+      {"sub", {FILE_ATTRIBUTE_DIRECTORY, 0, false}},
+      {"todir", {FILE_ATTRIBUTE_DIRECTORY, 0, false}},
+      {"tofile", {FILE_ATTRIBUTE_NORMAL, 300, true}},  // the target, as Windows follows links
+  };
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA("C:\\QK\\L\\*", &fd);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  size_t seen = 0;
+  do {
+    SCOPED_TRACE(fd.cFileName);
+    auto it = want.find(fd.cFileName);
+    ASSERT_NE(it, want.end());
+    ++seen;
+    EXPECT_EQ(fd.dwFileAttributes, it->second.attributes);
+    EXPECT_EQ((static_cast<uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow, it->second.size);
+    if (it->second.writeTimeSet) {
+      EXPECT_EQ(corvane::UnixFromFileTime(fd.ftLastWriteTime), 1600000000);
+      // Created now, before the write time was set back (the same where
+      // the file system keeps no creation time).
+      EXPECT_GE(CompareFileTime(&fd.ftCreationTime, &fd.ftLastWriteTime), 0);
+    }
+    EXPECT_GT(corvane::UnixFromFileTime(fd.ftLastAccessTime), 0);
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  EXPECT_EQ(seen, want.size());
 }
 
 TEST_F(FileTest, FindFailuresCarryWindowsCodes) {
@@ -379,6 +434,7 @@ TEST_F(FileTest, HandlesReadWriteSeekAndDispositions) {
       {"C:\\QK\\new.bin", TRUNCATE_EXISTING, ERROR_FILE_NOT_FOUND},
       {"C:\\QK\\no\\new.bin", CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
       {"C:\\QK", OPEN_EXISTING, ERROR_ACCESS_DENIED},
+      {"C:\\QK\\no\\new.bin", OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
       {"C:\\QK\\new.bin", OPEN_ALWAYS, 0},
   };
   for (const auto& c : missing) {
@@ -388,6 +444,9 @@ TEST_F(FileTest, HandlesReadWriteSeekAndDispositions) {
     if (x != INVALID_HANDLE_VALUE) CloseHandle(x);
   }
   EXPECT_TRUE(fs::exists(Host("QK/new.bin")));
+  // A folder is no file even to read.
+  EXPECT_EQ(CreateFileA("C:\\QK", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
 TEST_F(FileTest, FileTimesRoundTrip) {

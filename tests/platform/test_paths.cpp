@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/path.h"
+#include "platform/path_cache.h"
 
 namespace fs = std::filesystem;
 
@@ -94,6 +98,109 @@ TEST_F(PathTest, FolderChangedLongAgoStillSeesLaterChanges) {
   EXPECT_EQ(corvane::MapPath("C:\\QK\\ClientUPDH\\LATE.INI"), dir.string() + "/late.ini");
   fs::remove(dir / "ABCDEF123456.ini");
   EXPECT_EQ(corvane::MapPath("C:\\QK\\ClientUPDH\\abcdef123456.ini"), dir.string() + "/abcdef123456.ini");
+}
+
+// Another process changes a folder whose listing the layer holds; every
+// lookup after the change must see it, with folder listings watched for
+// changes and without (a file system whose changes raise no events here).
+TEST_F(PathTest, ChangesByOtherProcessesAreSeenAtOnce) {
+  enum Op { kCreate, kDelete, kRename };
+  struct Step {
+    Op op;
+    const char* name;
+    const char* to;      // kRename
+    const char* lookup;  // Windows name looked up after the change
+    const char* found;   // name the lookup resolves to
+  } steps[] = {
+      {kCreate, "late.ini", nullptr, "LATE.INI", "late.ini"},
+      {kCreate, "Late.INI", nullptr, "LATE.INI", "Late.INI"},  // smallest variant wins
+      {kDelete, "Late.INI", nullptr, "LATE.INI", "late.ini"},
+      {kRename, "late.ini", "Moved.ini", "LATE.INI", "LATE.INI"},
+      {kCreate, "other.ini", nullptr, "MOVED.INI", "Moved.ini"},
+      {kDelete, "Moved.ini", nullptr, "MOVED.INI", "MOVED.INI"},
+      {kRename, "other.ini", "abcdef123456.INI", "ABCDEF123456.ini", "ABCDEF123456.ini"},  // exact wins
+      {kDelete, "ABCDEF123456.ini", nullptr, "abcdef123456.ini", "abcdef123456.INI"},
+  };
+  for (bool watched : {true, false}) {
+    SCOPED_TRACE(watched ? "watched" : "unwatched");
+    corvane::path_detail::SetListingWatches(watched);
+    fs::remove_all(root_ + "/drive_c/QK/ClientUPDH");
+    fs::create_directories(root_ + "/drive_c/QK/ClientUPDH");
+    std::ofstream(root_ + "/drive_c/QK/ClientUPDH/ABCDEF123456.ini") << "x";
+    const std::string dir = root_ + "/drive_c/QK/ClientUPDH/";
+    // Lists the folder.
+    EXPECT_EQ(corvane::MapPath("C:\\QK\\ClientUPDH\\late.INI"), dir + "late.INI");
+    for (const auto& s : steps) {
+      SCOPED_TRACE(s.name);
+      pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        std::string from = dir + s.name;
+        bool ok = s.op == kCreate   ? close(open(from.c_str(), O_CREAT | O_WRONLY, 0644)) == 0
+                  : s.op == kDelete ? unlink(from.c_str()) == 0
+                                    : rename(from.c_str(), (dir + s.to).c_str()) == 0;
+        _exit(ok ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      EXPECT_EQ(corvane::MapPath(std::string("C:\\QK\\ClientUPDH\\") + s.lookup), dir + s.found);
+    }
+  }
+  corvane::path_detail::SetListingWatches(true);
+}
+
+TEST_F(PathTest, ReplacedFoldersAreListedAfresh) {
+  const std::string qk = root_ + "/drive_c/QK";
+  struct Case {
+    const char* what;
+    std::function<void()> replace;
+  } cases[] = {
+      {"folder renamed away, another made in its place",
+       [&] {
+         fs::rename(qk + "/ClientUPDH", qk + "/Old");
+         fs::create_directories(qk + "/ClientUPDH");
+       }},
+      {"folder deleted and made anew",
+       [&] {
+         fs::remove_all(qk + "/ClientUPDH");
+         fs::create_directories(qk + "/ClientUPDH");
+       }},
+      {"folder above renamed away, another made in its place",
+       [&] {
+         fs::rename(qk, root_ + "/drive_c/QK.old");
+         fs::create_directories(qk + "/ClientUPDH");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(qk);
+    fs::remove_all(qk + ".old");
+    fs::create_directories(qk + "/ClientUPDH");
+    std::ofstream(qk + "/ClientUPDH/Before.ini") << "x";
+    EXPECT_EQ(corvane::MapPath("C:\\QK\\ClientUPDH\\BEFORE.INI"), qk + "/ClientUPDH/Before.ini");
+    c.replace();
+    std::ofstream(qk + "/ClientUPDH/After.ini") << "x";
+    EXPECT_EQ(corvane::MapPath("C:\\QK\\ClientUPDH\\BEFORE.INI"), qk + "/ClientUPDH/BEFORE.INI");
+    EXPECT_EQ(corvane::MapPath("C:\\QK\\ClientUPDH\\AFTER.INI"), qk + "/ClientUPDH/After.ini");
+  }
+}
+
+TEST_F(PathTest, LostChangeEventsDropTheListings) {
+  // More changes than the kernel queues between two lookups: the last ones
+  // are lost, and the listing must be read again rather than trusted.
+  long queue = 0;
+  std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queue;
+  if (queue <= 0 || queue > 100000) GTEST_SKIP() << "event queue of " << queue;
+  const std::string dir = root_ + "/drive_c/QK/ClientUPDH/";
+  EXPECT_EQ(corvane::MapPath("C:\\QK\\ClientUPDH\\LATE.INI"), dir + "LATE.INI");
+  for (long i = 0; i <= queue; ++i) {
+    std::string name = dir + "f" + std::to_string(i);
+    ASSERT_EQ(close(open(name.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+  }
+  std::ofstream(dir + "late.ini") << "x";
+  EXPECT_EQ(corvane::MapPath("C:\\QK\\ClientUPDH\\LATE.INI"), dir + "late.ini");
+  EXPECT_EQ(corvane::MapPath("C:\\QK\\ClientUPDH\\F7"), dir + "f7");
 }
 
 TEST_F(PathTest, HostAndRelativePathsAreResolvedToo) {
