@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/clientlist.h"
 #include "platform/path.h"
 #include "platform/registry.h"
 
@@ -33,15 +34,7 @@ void CopyModule(const std::string& from, const std::string& winTarget) {
 }  // namespace
 
 time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
+  return CheckedLocalTime(year, month, day, hour, minute, second);
 }
 
 void PopulateMachine(const MachineOptions& o) {
