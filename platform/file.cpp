@@ -346,25 +346,42 @@ FILE* WinFopen(const char* winPath, const char* mode) {
   }
   if (plus) flags = (flags & ~(O_RDONLY | O_WRONLY)) | O_RDWR;
   std::string host = MapPath(winPath);
-  if (flags & (O_WRONLY | O_RDWR)) {
-    struct stat st;
-    if (stat(host.c_str(), &st) == 0 && ReadOnly(st)) {
-      errno = EACCES;
-      SetLastError(ERROR_ACCESS_DENIED);
-      return nullptr;
-    }
-  }
-  int fd = open(host.c_str(), flags | O_CLOEXEC, 0644);
+  // A read-only file is refused before it is cut: opened without O_TRUNC,
+  // checked on the open handle, truncated only then (one stat, not two).
+  const bool truncate = (flags & O_TRUNC) != 0;
+  int fd = open(host.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC, 0644);
   if (fd < 0) {
     SetLastError(FromErrno(errno, host));
     return nullptr;
   }
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    const int e = errno;
     close(fd);
-    errno = EISDIR;
-    SetLastError(ERROR_ACCESS_DENIED);
+    errno = e;
+    SetLastError(FromErrno(e, host));
     return nullptr;
+  }
+  {
+    if (S_ISDIR(st.st_mode)) {
+      close(fd);
+      errno = EISDIR;
+      SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    }
+    if ((flags & (O_WRONLY | O_RDWR)) && ReadOnly(st)) {
+      close(fd);
+      errno = EACCES;
+      SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    }
+    if (truncate && st.st_size > 0 && ftruncate(fd, 0) != 0) {
+      const int e = errno;
+      close(fd);
+      errno = e;
+      SetLastError(FromErrno(e, host));
+      return nullptr;
+    }
   }
   const char* cmode = plus ? (mode[0] == 'r' ? "r+" : mode[0] == 'w' ? "w+" : "a+") : (mode[0] == 'r' ? "r" : mode[0] == 'w' ? "w" : "a");
   FILE* f = nullptr;

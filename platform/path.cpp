@@ -43,24 +43,6 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
-// File systems whose other writers (other machines) raise no events here.
-bool RemoteFileSystem(const std::string& path) {
-  struct statfs fs;
-  if (statfs(path.c_str(), &fs) != 0) return true;
-  static const unsigned long kRemote[] = {
-      0x6969,      // nfs
-      0x517B,      // smb
-      0xFF534D42,  // cifs
-      0xFE534D42,  // smb2
-      0x65735546,  // fuse
-      0x01021997,  // 9p
-      0x73757245,  // coda
-      0x5346414F,  // afs
-      0x00C36400,  // ceph
-  };
-  const unsigned long type = static_cast<unsigned long>(fs.f_type);
-  return std::find(std::begin(kRemote), std::end(kRemote), type) != std::end(kRemote);
-}
 
 // Case-folded listings of folders, so that a lookup in a folder of many
 // files (one file per client) does not rescan it on every miss.
@@ -176,7 +158,7 @@ class ListingCache {
   // Watch descriptor for dir, or -1 when its listing must be checked by
   // times instead.
   int Arm(const std::string& dir, const struct stat& st) {
-    if (!watches_ || RemoteFileSystem(dir)) return -1;
+    if (!watches_ || path_detail::RemoteFileSystem(dir)) return -1;
     if (fd_ < 0) {
       if (noInotify_) return -1;
       fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -407,3 +389,25 @@ void MakeHostDirs(const std::string& hostPath) {
 }
 
 }  // namespace corvane
+
+namespace corvane::path_detail {
+
+bool RemoteFileSystem(const std::string& path) {
+  struct statfs fs;
+  if (statfs(path.c_str(), &fs) != 0) return true;
+  static const unsigned long kRemote[] = {
+      0x6969,      // nfs
+      0x517B,      // smb
+      0xFF534D42,  // cifs
+      0xFE534D42,  // smb2
+      0x65735546,  // fuse
+      0x01021997,  // 9p
+      0x73757245,  // coda
+      0x5346414F,  // afs
+      0x00C36400,  // ceph
+  };
+  const unsigned long type = static_cast<unsigned long>(fs.f_type);
+  return std::find(std::begin(kRemote), std::end(kRemote), type) != std::end(kRemote);
+}
+
+}  // namespace corvane::path_detail

@@ -370,9 +370,11 @@ struct FileKey {
   dev_t dev = 0;
   ino_t ino = 0;
   off_t size = 0;
+  mode_t mode = 0;  // a rewrite keeps it
   timespec mtim{}, ctim{};
   bool operator==(const FileKey& o) const {
-    return dev == o.dev && ino == o.ino && size == o.size && mtim.tv_sec == o.mtim.tv_sec &&
+    return dev == o.dev && ino == o.ino && size == o.size && mode == o.mode &&
+           mtim.tv_sec == o.mtim.tv_sec &&
            mtim.tv_nsec == o.mtim.tv_nsec && ctim.tv_sec == o.ctim.tv_sec &&
            ctim.tv_nsec == o.ctim.tv_nsec;
   }
@@ -383,6 +385,7 @@ FileKey KeyOf(const struct stat& st) {
   k.dev = st.st_dev;
   k.ino = st.st_ino;
   k.size = st.st_size;
+  k.mode = st.st_mode;
   k.mtim = st.st_mtim;
   k.ctim = st.st_ctim;
   return k;
@@ -1077,16 +1080,17 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-// Our writes stamp mtime one nanosecond before the kernel's own time, so a
-// change made by another process within the same clock tick still gives a
-// different stamp and is never hidden behind our cached copy.
+// Our writes stamp mtime one nanosecond before the kernel's coarse clock
+// as read after the write: every later write, by any process, is stamped at
+// that time or after it, so a change made by another process within the same
+// clock tick still gives a different stamp and is never hidden behind our
+// cached copy (a change event alone would be checked against an equal key).
 bool StampAndKey(int fd, FileKey* key) {
   struct stat st;
-  if (fstat(fd, &st) != 0) return false;
   timespec ts[2];
   ts[0].tv_sec = 0;
   ts[0].tv_nsec = UTIME_OMIT;
-  ts[1] = st.st_mtim;
+  clock_gettime(CLOCK_REALTIME_COARSE, &ts[1]);
   if (ts[1].tv_nsec > 0) {
     --ts[1].tv_nsec;
   } else {
@@ -1222,9 +1226,8 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
     next->enc = cur.prof->enc;
     for (auto& l : lines) next->AddLine(l);
     std::string data = Serialize(lines, next->enc);
-    mode_t mode = 0666;
-    struct stat st;
-    if (exists && stat(cur.host.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    // The mode of the file as last checked: a chmod since changes its key.
+    mode_t mode = exists && cur.key.mode ? cur.key.mode & 07777 : 0666;
     if (!Replace(cur.host, data, mode, &key, &err)) {
       SetLastError(WinError(err, true));
       return FALSE;

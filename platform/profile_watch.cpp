@@ -1,13 +1,14 @@
 #include "platform/profile_watch.h"
 
+#include "platform/path_cache.h"
+
 #include <fcntl.h>
 #include <sys/inotify.h>
-#include <sys/ioctl.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <vector>
 
 namespace corvane::profile_detail {
@@ -29,26 +30,6 @@ constexpr uint32_t kNameChange = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVE
 constexpr size_t kDefaultLimit = 16384;
 std::atomic<size_t> g_limit{kDefaultLimit};
 
-// File systems whose other writers (other machines) raise no events here.
-bool RemoteFs(const std::string& path) {
-  struct statfs fs;
-  if (statfs(path.c_str(), &fs) != 0) return true;
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0x6969:      // nfs
-    case 0x517B:      // smb
-    case 0xFF534D42:  // cifs
-    case 0xFE534D42:  // smb2
-    case 0x65735546:  // fuse
-    case 0x01021997:  // 9p
-    case 0x73757245:  // coda
-    case 0x5346414F:  // afs
-    case 0x00C36400:  // ceph
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 FolderWatcher::~FolderWatcher() {
@@ -68,9 +49,11 @@ void FolderWatcher::Reset() {
 
 bool FolderWatcher::Drain() {
   if (fd_ < 0) return true;
-  int pending = 0;
-  if (ioctl(fd_, FIONREAD, &pending) != 0 || pending <= 0) return true;
   alignas(inotify_event) char buf[16384];
+  // A read fills the buffer with as many whole events as fit, so one that
+  // leaves room for the largest event emptied the queue: no second read
+  // (nor a size query before the first) is needed.
+  constexpr ssize_t kLargest = sizeof(inotify_event) + NAME_MAX + 1;
   bool lost = false;
   for (;;) {
     ssize_t n = read(fd_, buf, sizeof buf);
@@ -82,6 +65,7 @@ bool FolderWatcher::Drain() {
       else Apply(ev->wd, ev->mask, ev->len ? ev->name : nullptr);
       off += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
     }
+    if (n + kLargest <= static_cast<ssize_t>(sizeof buf)) break;
   }
   return !lost;
 }
@@ -139,7 +123,7 @@ bool FolderWatcher::Arm(WatchedFolder* f, uint32_t want) {
     // Another path names the same folder (a link): only one owns the watch.
     return false;
   }
-  if (!f->live) f->trustworthy = !RemoteFs(f->path);
+  if (!f->live) f->trustworthy = !path_detail::RemoteFileSystem(f->path);
   f->wd = wd;
   f->mask = mask;
   f->live = true;
