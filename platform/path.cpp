@@ -277,10 +277,12 @@ bool Exists(const std::string& p) {
 // Appends one component to dir, picking an existing entry whose name matches
 // without regard to case when the exact spelling is not there. *missing is
 // set when neither is there: nothing below it can exist either.
-std::string Resolve(const std::string& dir, const std::string& comp, bool* missing) {
+// dirStat, when given, is a stat of dir just taken.
+std::string Resolve(const std::string& dir, const std::string& comp, bool* missing,
+                    const struct stat* dirStat = nullptr) {
   std::string exact = Join(dir, comp);
   if (comp == ".." || Exists(exact)) return exact;
-  std::string found = Cache().Find(dir, comp);
+  std::string found = Cache().Find(dir, comp, dirStat);
   if (found.empty()) *missing = true;
   return found.empty() ? exact : Join(dir, found);
 }
@@ -334,18 +336,40 @@ std::string MapPath(const char* winPath) {
   if (comps.empty() || Exists(out)) return out;
   // Usually only the name is new: its folder is spelled as on disk, and
   // the walk below would find every folder under its exact name anyway.
+  auto prefix = [&](size_t n) {
+    std::string d = base;
+    for (size_t k = 0; k < n; ++k) d = Join(d, comps[k]);
+    return d;
+  };
+  size_t from = 0;  // comps[0, from) are spelled as on disk
+  std::string dir = base;
+  struct stat dst;
+  bool haveStat = false;
   if (comps.back() != "..") {
-    std::string parent = base;
-    for (size_t k = 0; k + 1 < comps.size(); ++k) parent = Join(parent, comps[k]);
-    struct stat pst;
-    if (stat(parent.c_str(), &pst) == 0 && S_ISDIR(pst.st_mode)) {
-      std::string found = Cache().Find(parent, comps.back(), &pst);
+    std::string parent = prefix(comps.size() - 1);
+    if (stat(parent.c_str(), &dst) == 0 && S_ISDIR(dst.st_mode)) {
+      std::string found = Cache().Find(parent, comps.back(), &dst);
       return found.empty() ? out : Join(parent, found);
     }
+    // A missing folder (a client that never sent that report): the
+    // nearest folder above that is there by its exact name is found
+    // bottom-up, so the walk below starts there instead of at the top.
+    for (size_t n = comps.size() - 1; n-- > 0;) {
+      std::string d = prefix(n);
+      if (stat(d.c_str(), &dst) == 0 && S_ISDIR(dst.st_mode)) {
+        from = n;
+        dir = std::move(d);
+        haveStat = true;
+        break;
+      }
+    }
   }
-  out = base;
+  out = dir;
   bool missing = false;
-  for (const auto& c : comps) out = missing ? Join(out, c) : Resolve(out, c, &missing);
+  for (size_t k = from; k < comps.size(); ++k) {
+    const struct stat* known = haveStat && k == from ? &dst : nullptr;
+    out = missing ? Join(out, comps[k]) : Resolve(out, comps[k], &missing, known);
+  }
   return out;
 }
 

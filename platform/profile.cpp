@@ -739,10 +739,11 @@ bool Load(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>* hol
 
 // Marks the entry quiet when the watch saw nothing since `since` (taken
 // after the watch was armed and before the file was looked at), and links
-// it to the caller's path. Called with g_mu held.
+// it to the caller's path. Called with g_mu held. No drain here: an event
+// raised before the look and still queued gets a sequence above `since`
+// when the next call drains it, which makes the entry checked again.
 void SettleLocked(LPCSTR file, std::shared_ptr<Entry> keep, const WatchedFolder* folder,
                   uint64_t since, bool plain) {
-  DrainLocked();  // may drop the entry: keep holds it
   Entry& e = *keep;
   if (!e.alive) return;  // dropped meanwhile
   e.folder = plain && FolderWatcher::Quiet(folder, since) ? folder : nullptr;

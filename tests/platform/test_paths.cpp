@@ -67,6 +67,30 @@ TEST_F(PathTest, MissingComponentsKeepTheCallersSpelling) {
   EXPECT_EQ(corvane::MapPath("C:\\QK\\NEWFOLDER\\x"), root_ + "/drive_c/QK/NewFolder/x");
 }
 
+// Paths through folders that are not there: the folders above are still
+// matched without regard to case, whatever depth the gap starts at, and the
+// names from the gap down keep the caller's spelling.
+TEST_F(PathTest, MissingFoldersDeepDownKeepTheFoldersAboveMatched) {
+  fs::create_directories(root_ + "/drive_c/QK/Reports/Key1/Traffic");
+  std::ofstream(root_ + "/drive_c/QK/Reports/plain.txt") << "x";
+  struct Case {
+    const char* win;
+    const char* host;  // below the root
+  } cases[] = {
+      {"C:\\qk\\REPORTS\\Key2\\Traffic\\d.tdl", "/drive_c/QK/Reports/Key2/Traffic/d.tdl"},
+      {"C:\\QK\\Reports\\Key2\\Traffic\\d.tdl", "/drive_c/QK/Reports/Key2/Traffic/d.tdl"},
+      {"C:\\QK\\Reports\\key1\\TRAFFIC\\Day\\d.tdl", "/drive_c/QK/Reports/Key1/Traffic/Day/d.tdl"},
+      {"C:\\QK\\Reports\\KEY1\\Gone\\Deeper\\d.tdl", "/drive_c/QK/Reports/Key1/Gone/Deeper/d.tdl"},
+      {"C:\\qk\\Missing\\reports\\d.tdl", "/drive_c/QK/Missing/reports/d.tdl"},
+      {"C:\\QK\\reports\\PLAIN.TXT\\below\\d.tdl", "/drive_c/QK/Reports/plain.txt/below/d.tdl"},
+      {"Q:\\None\\At\\All.txt", "/drive_q/None/At/All.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(corvane::MapPath(c.win), root_ + c.host) << c.win;
+  // The gap filled in by another spelling is found by the next look.
+  fs::create_directories(root_ + "/drive_c/QK/Reports/KEY2");
+  EXPECT_EQ(corvane::MapPath("C:\\QK\\Reports\\Key2\\Traffic\\d.tdl"), root_ + "/drive_c/QK/Reports/KEY2/Traffic/d.tdl");
+}
+
 TEST_F(PathTest, ExactSpellingWinsOverOtherCaseVariants) {
   // Two entries that differ in case only can exist on the host.
   fs::create_directories(root_ + "/drive_c/QK/clientupdh");
