@@ -1271,24 +1271,29 @@ DWORD CopyKey(const Profile* p, const Section* s, LPCSTR key, LPCSTR def, LPSTR 
   return r;
 }
 
-// The leading number of a value GetPrivateProfileIntA reads: blanks,
-// optional sign, optional 0x/0X then digits, wrapping modulo 2^32.
+// The leading number of a value GetPrivateProfileIntA reads, as the
+// system's base-0 conversion takes it: blanks, optional sign, then a 0x, 0o
+// or 0b prefix for hex, octal or binary (else decimal; a leading 0 alone is
+// no prefix), digits up to the first one outside the base, wrapping modulo
+// 2^32.
 UINT LeadingNumber(const char* s) {
   while (IsBlank(*s)) ++s;
   bool neg = false;
   if (*s == '+' || *s == '-') neg = *s++ == '-';
+  uint32_t base = 10;
+  if (s[0] == '0') {
+    const char p = static_cast<char>(Lower(s[1]));
+    base = p == 'x' ? 16 : p == 'o' ? 8 : p == 'b' ? 2 : 10;
+    if (base != 10) s += 2;
+  }
   uint32_t v = 0;
-  if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    for (s += 2;; ++s) {
-      int d;
-      if (*s >= '0' && *s <= '9') d = *s - '0';
-      else if (*s >= 'a' && *s <= 'f') d = *s - 'a' + 10;
-      else if (*s >= 'A' && *s <= 'F') d = *s - 'A' + 10;
-      else break;
-      v = v * 16 + static_cast<uint32_t>(d);
-    }
-  } else {
-    for (; *s >= '0' && *s <= '9'; ++s) v = v * 10 + static_cast<uint32_t>(*s - '0');
+  for (;; ++s) {
+    uint32_t d;
+    if (*s >= '0' && *s <= '9') d = static_cast<uint32_t>(*s - '0');
+    else if (Lower(*s) >= 'a' && Lower(*s) <= 'f') d = Lower(*s) - 'a' + 10u;
+    else break;
+    if (d >= base) break;
+    v = v * base + d;
   }
   return neg ? 0u - v : v;
 }

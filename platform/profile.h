@@ -28,9 +28,10 @@
 // - CR or LF inside a written name or value ends it there (the rest would
 //   otherwise turn into lines of its own);
 // - GetPrivateProfileIntA: missing key or empty value -> nDefault; otherwise
-//   blanks, optional sign, optional 0x/0X then decimal or hex digits, the
-//   value wrapping modulo 2^32 as Windows' own conversion does; no digits ->
-//   0. The result is returned as UINT ("-5" gives (UINT)-5).
+//   blanks, optional sign, optional 0x/0o/0b prefix (hex, octal, binary;
+//   otherwise decimal) then digits of that base, the value wrapping modulo
+//   2^32 as Windows' own conversion does; no digits -> 0. The result is
+//   returned as UINT ("-5" gives (UINT)-5).
 //
 // Each call sees the file as it is on disk now; parsed files are cached per
 // host path. Folders holding them are watched for changes (with the folders

@@ -624,4 +624,84 @@ TEST_F(ProfileTest, LostChangeEventsDropTheCache) {
   EXPECT_EQ(GetPrivateProfileIntA("S", "B", 0, "C:\\Flood\\b.ini"), 1u);
 }
 
+// Values whose text holds '=' or quotes, and a header with text after it.
+TEST_F(ProfileTest, ValueTextEdgeCases) {
+  Put("[Hdr] ; note after the header\r\n"
+      "Eq=a=b = c\r\n"
+      " Eq2 = =lead\r\n"
+      "EmptyDQ=\"\"\r\n"
+      "EmptySQ=''\r\n"
+      "BlankDQ = \" \" \r\n"
+      "Inner=\"a\" and \"b\"\r\n"
+      "Padded\t=\t\"  in quotes  \"\t\r\n"
+      "Cross='x\"\r\n"
+      "LoneSQ='\r\n"
+      "Inside=a \"b\" c\r\n");
+  struct Case {
+    const char* key;
+    const char* want;  // the default is "dflt": a present key never gives it
+  } cases[] = {
+      {"Eq", "a=b = c"},        {"eq2", "=lead"},  {"EmptyDQ", ""},         {"EmptySQ", ""},
+      {"BlankDQ", " "},         {"Inner", "a\" and \"b"}, {"Padded", "  in quotes  "},
+      {"Cross", "'x\""},        {"LoneSQ", "'"},   {"Inside", "a \"b\" c"},
+  };
+  for (const auto& c : cases) {
+    char buf[64];
+    std::memset(buf, '#', sizeof buf);
+    EXPECT_EQ(GetPrivateProfileStringA("hdr", c.key, "dflt", buf, sizeof buf, kIni), std::strlen(c.want)) << c.key;
+    EXPECT_STREQ(buf, c.want) << c.key;
+  }
+  // A quoted empty value is a value: integer reads take it as empty.
+  EXPECT_EQ(GetPrivateProfileIntA("Hdr", "EmptyDQ", 7, kIni), 7u);
+}
+
+// A value is written as given and read back trimmed and unquoted, '='
+// and all.
+TEST_F(ProfileTest, WrittenValuesReadBack) {
+  struct Case {
+    const char* value;
+    const char* line;  // as stored
+    const char* read;
+  } cases[] = {
+      {"  two words \t", "V=  two words \t", "two words"},
+      {"\"quoted\"", "V=\"quoted\"", "quoted"},
+      {"a=b", "V=a=b", "a=b"},
+      {"", "V=", ""},
+      {";not a comment", "V=;not a comment", ";not a comment"},
+  };
+  for (const auto& c : cases) {
+    unlink(Host().c_str());
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "V", c.value, kIni)) << c.value;
+    EXPECT_EQ(Get(), std::string("[S]\r\n") + c.line + "\r\n");
+    char buf[32];
+    EXPECT_EQ(GetPrivateProfileStringA("S", "V", "dflt", buf, sizeof buf, kIni), std::strlen(c.read)) << c.value;
+    EXPECT_STREQ(buf, c.read);
+  }
+}
+
+// Integer reads convert as the system's own string-to-integer call with
+// base 0: a 0x, 0o or 0b prefix picks the base, other text is decimal, and
+// the first digit outside the base ends the number.
+TEST_F(ProfileTest, IntegerBasePrefixes) {
+  Put("[N]\r\nb=0b101\r\no=0o17\r\nb2=0b102\r\no8=0o8\r\nnb=-0b11\r\nd=0009\r\nbx=0b\r\nhx=0x1g\r\n");
+  struct Case {
+    const char* key;
+    UINT want;
+  } cases[] = {
+      {"b", 5}, {"o", 15}, {"b2", 2}, {"o8", 0}, {"nb", static_cast<UINT>(-3)}, {"d", 9}, {"bx", 0}, {"hx", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GetPrivateProfileIntA("N", c.key, 99, kIni), c.want) << c.key;
+    EXPECT_EQ(corvane::ProfileSection(kIni, "N").GetInt(c.key, 99), static_cast<int>(c.want)) << c.key;
+  }
+}
+
+// All three names NULL asks for a flush: FALSE, and the file is untouched.
+TEST_F(ProfileTest, FlushRequestReturnsFalse) {
+  Put("[S]\r\nA=1\r\n");
+  EXPECT_FALSE(WritePrivateProfileStringA(nullptr, nullptr, nullptr, kIni));
+  EXPECT_EQ(Get(), "[S]\r\nA=1\r\n");
+  EXPECT_EQ(GetPrivateProfileIntA("S", "A", 0, kIni), 1u);
+}
+
 }  // namespace
