@@ -10,6 +10,7 @@
 
 #include "platform/file.h"
 #include "platform/profile.h"
+#include "platform/profile_file.h"
 #include "platform/strings.h"
 #include "platform/timeutil.h"
 
@@ -117,7 +118,9 @@ CString FormatConnectTime(const char* time) {
 
 StatFileFacts ReadStatFileColumns(const char* stat, ClientRow& row, bool osProtection) {
   StatFileFacts facts;
-  const ProfileSection st(stat, "Status");
+  // Four sections of one file: one look at it.
+  const corvane::ProfileFile file(stat);
+  const auto st = file.Section("Status");
   row.Set(kColCurrentUpdate, FormatUpdateDate(st.Get("UpdateDate", "-", 256).c_str(), &facts.updateDay));
   row.Set(kColExpiry, st.Get("ExpiryDate", "-", 64).c_str());
   row.Set(kColOs, st.Get("OsName", "-", 128).c_str());
@@ -139,7 +142,7 @@ StatFileFacts ReadStatFileColumns(const char* stat, ClientRow& row, bool osProte
   facts.webControlOn = std::strcmp(web, "ON") == 0;
   row.Set(kColWebControl, web);
 
-  const ProfileSection update(stat, "UPDATE");
+  const auto update = file.Section("UPDATE");
   CString onoff = update.Get("UpdateScheduleONOFF", "-", 8);
   CString schedule("Interval, 00:12");
   if (onoff == "ON") {
@@ -188,10 +191,10 @@ StatFileFacts ReadStatFileColumns(const char* stat, ClientRow& row, bool osProte
   row.Set(kColSmb1, st.Get("SMB1", "ON", 8).c_str());
   row.Set(kColLanCards, st.Get("LCrdNos", " ", 10).c_str());
   row.Set(kColMacId, st.Get("LCrdNames", " ", 256).c_str());
-  ReadClientLdmStatus(stat, row);
+  row.Set(kColLdm, file.Section("LDM").Get("Status", " ", 16).c_str());
 
   if (osProtection) {
-    const ProfileSection prot(stat, "OSProtection");
+    const auto prot = file.Section("OSProtection");
     CString os = prot.Get("OSProtect", "-", 10);
     row.Set(kColOsProtection, os == "true" ? CString("ON") : os == "false" ? CString("OFF") : os);
     CString drives;
@@ -218,8 +221,9 @@ void ReadVulnerabilityCounts(const char* dataFolder, const char* key, ClientRow&
   std::snprintf(path, sizeof path, "%s\\TQNEWREPORTS\\%s.vul", dataFolder, key);
   static const char* const kSections[3] = {"Critical", "Important", "Moderate"};
   int total = 0;
+  const corvane::ProfileFile file(path);
   for (int i = 0; i < 3; ++i) {
-    CString count = ProfileSection(path, kSections[i]).Get("count", "0", 16);
+    CString count = file.Section(kSections[i]).Get("count", "0", 16);
     total += std::atoi(count);
     row.Set(kColVulCritical + i, count);
   }
@@ -247,8 +251,9 @@ void ReadAppControlPolicyStatus(const char* dataFolder, const ProfileSection& st
 int ReadBackupStatus(const char* dataFolder, const char* key, ClientRow& row) {
   char path[1024];
   std::snprintf(path, sizeof path, "%s\\TQNewReports\\%s.bkp", dataFolder, key);
-  const ProfileSection bkp(path, "BKPSETTING");
-  const ProfileSection sets(path, "monthly_bkpsets_last3");
+  const corvane::ProfileFile file(path);
+  const auto bkp = file.Section("BKPSETTING");
+  const auto sets = file.Section("monthly_bkpsets_last3");
   CString month = bkp.Get("CURRENT_MONTH", "-", 64);
   row.Set(kColBackupPath, bkp.Get("BkpPath", "-", 256).c_str());
   row.Set(kColBackupMonth, month);

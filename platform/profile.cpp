@@ -1,4 +1,5 @@
 #include "platform/profile.h"
+#include "platform/profile_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -1301,6 +1302,27 @@ UINT LeadingNumber(const char* s) {
 // Integer reads go through a value buffer of this size.
 constexpr DWORD kIntBuffer = 1024;
 
+// The string and int reads of a section reader, through its buffer read.
+template <class R>
+std::string StringVia(const R& r, LPCSTR key, LPCSTR def, DWORD size) {
+  char small[kIntBuffer];
+  std::string big;
+  char* buf = small;
+  if (size > sizeof small) {
+    big.resize(size);
+    buf = big.data();
+  }
+  DWORD n = r.Get(key, def, buf, size);
+  return std::string(buf, n);
+}
+
+template <class R>
+int IntVia(const R& r, LPCSTR key, int def) {
+  char buf[kIntBuffer];
+  if (!key || r.Get(key, "", buf, sizeof buf) == 0) return def;
+  return static_cast<int>(LeadingNumber(buf));
+}
+
 }  // namespace
 
 DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
@@ -1448,21 +1470,54 @@ DWORD ProfileSection::Get(LPCSTR key, LPCSTR def, LPSTR buf, DWORD size) const {
 }
 
 std::string ProfileSection::Get(LPCSTR key, LPCSTR def, DWORD size) const {
-  char small[kIntBuffer];
-  std::string big;
-  char* buf = small;
-  if (size > sizeof small) {
-    big.resize(size);
-    buf = big.data();
-  }
-  DWORD n = Get(key, def, buf, size);
-  return std::string(buf, n);
+  return StringVia(*this, key, def, size);
 }
 
 int ProfileSection::GetInt(LPCSTR key, int def) const {
-  char buf[kIntBuffer];
-  if (!key || Get(key, "", buf, sizeof buf) == 0) return def;
-  return static_cast<int>(LeadingNumber(buf));
+  return IntVia(*this, key, def);
+}
+
+ProfileFile::ProfileFile(LPCSTR file) {
+  Current cur;
+  int err = 0;
+  if (!Load(file, cur, &err, nullptr)) {
+    err_ = WinError(err, false);
+    return;
+  }
+  file_ = std::move(cur.prof);
+}
+
+ProfileFile::~ProfileFile() = default;
+
+ProfileFile::Part ProfileFile::Section(LPCSTR section) const {
+  uint32_t at = UINT32_MAX;
+  if (file_ && section) {
+    // Writers append to a cached file in place: read it under the cache lock.
+    std::lock_guard<std::mutex> lk(g_mu);
+    const Profile& p = *static_cast<const Profile*>(file_.get());
+    if (const ::Section* s = p.Find(section)) at = static_cast<uint32_t>(s - p.sections.data());
+  }
+  return Part(this, at);
+}
+
+DWORD ProfileFile::Part::Get(LPCSTR key, LPCSTR def, LPSTR buf, DWORD size) const {
+  if (!buf || size == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (!file_->file_) return CopyKey(nullptr, nullptr, key, def, buf, size, file_->err_);
+  std::lock_guard<std::mutex> lk(g_mu);
+  const Profile& p = *static_cast<const Profile*>(file_->file_.get());
+  const ::Section* s = section_ == UINT32_MAX ? nullptr : &p.sections[section_];
+  return CopyKey(&p, s, key, def, buf, size, ERROR_SUCCESS);
+}
+
+std::string ProfileFile::Part::Get(LPCSTR key, LPCSTR def, DWORD size) const {
+  return StringVia(*this, key, def, size);
+}
+
+int ProfileFile::Part::GetInt(LPCSTR key, int def) const {
+  return IntVia(*this, key, def);
 }
 
 }  // namespace corvane

@@ -1,4 +1,5 @@
 #include "platform/profile.h"
+#include "platform/profile_file.h"
 #include "platform/profile_watch.h"
 
 #include <gtest/gtest.h>
@@ -416,6 +417,44 @@ TEST_F(ProfileTest, SectionReadsTheFileOnce) {
   ASSERT_TRUE(WritePrivateProfileStringA("S", "C", "4", kIni));
   EXPECT_EQ(corvane::ProfileSection(kIni, "S").GetInt("C", 0), 4);
   EXPECT_EQ(s.GetInt("A", 0), 3);
+}
+
+// The sections of one file read from one look give what a section reader
+// of each gives (first of duplicate sections, defaults and errors for
+// missing ones), and a new look sees a rewrite by another writer.
+TEST_F(ProfileTest, FileSectionsAnswerAsSectionReaders) {
+  Put("[Status]\r\nKey=one\r\nNum=0x10\r\n[UPDATE]\r\nKey=two\r\n[status]\r\nKey=dup\r\n[LDM]\r\nStatus=\"on\"\r\n");
+  const unsigned long before = corvane::ProfileParseCount();
+  {
+    const corvane::ProfileFile file(kIni);
+    for (const char* sec : std::initializer_list<const char*>{"STATUS", "update", "LDM", "Missing", nullptr}) {
+      SCOPED_TRACE(sec ? sec : "(null)");
+      const auto part = file.Section(sec);
+      for (const char* key : {"Key", "Num", "Status", "None"}) {
+        const corvane::ProfileSection one(kIni, sec);
+        SetLastError(12345);
+        const std::string expect = one.Get(key, "d", 64);
+        const DWORD err = GetLastError();
+        SetLastError(12345);
+        EXPECT_EQ(part.Get(key, "d", 64), expect) << key;
+        EXPECT_EQ(GetLastError(), err) << key;
+        EXPECT_EQ(part.GetInt(key, 9), one.GetInt(key, 9)) << key;
+      }
+    }
+  }
+  EXPECT_EQ(corvane::ProfileParseCount(), before + 1);
+  for (const char* missing : {"C:\\QK\\None.ini", "C:\\NoDir\\x.ini"}) {
+    const corvane::ProfileFile none(missing);
+    const corvane::ProfileSection one(missing, "Status");
+    (void)one.Get("Key", "-", 8);
+    const DWORD err = GetLastError();
+    EXPECT_EQ(none.Section("Status").Get("Key", "-  ", 8), "-") << missing;
+    EXPECT_EQ(GetLastError(), err) << missing;
+  }
+  Put("[UPDATE]\r\nKey=three\r\n");
+  const corvane::ProfileFile again(kIni);
+  EXPECT_EQ(again.Section("Update").Get("Key", "-", 16), "three");
+  EXPECT_EQ(again.Section("Status").Get("Key", "-", 16), "-");
 }
 
 // A folder reached through another spelling is remembered, but not once a
