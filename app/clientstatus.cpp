@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -331,9 +332,16 @@ void ReadClientLdmStatus(const char* statPath, ClientRow& row) {
 }
 
 CString TodayDayText() {
-  SYSTEMTIME st;
-  GetLocalTime(&st);
-  CString s;
-  s.Format("%02d_%02d_%04d", st.wDay, st.wMonth, st.wYear);
-  return s;
+  // Asked once per client by a fill: the local date (a look at the time
+  // zone each time) is worked out again only when the second moves on.
+  thread_local time_t second = -1;
+  thread_local CString text;
+  const time_t now = time(nullptr);
+  if (now != second) {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    text.Format("%02d_%02d_%04d", st.wDay, st.wMonth, st.wYear);
+    second = now;
+  }
+  return text;
 }
