@@ -31,7 +31,7 @@ cmake --build "$build" -j"$jobs"
 case "$mode" in
   test)
     cd "$build"
-    ctest -j"$jobs" --output-on-failure --timeout 600
+    ctest -j"$jobs" --output-on-failure --timeout 600 | tee "$build/ctest.log"
     if [ -z "${CORVANE_SKIP_BENCH:-}" ]; then
       for b in "$build"/bench/bench_*; do
         [ -x "$b" ] || continue
@@ -39,6 +39,11 @@ case "$mode" in
         QT_QPA_PLATFORM=offscreen "$b" --benchmark_min_time=0.05 2>&1 | tail -n 40
       done
     fi
+    # The test count again as the last line, after the benchmark output.
+    summary=$(grep -E "tests passed, [0-9]+ tests failed out of [0-9]+" "$build/ctest.log" | tail -n 1)
+    failed=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$summary")
+    total=$(sed -E 's/.* tests failed out of ([0-9]+).*/\1/' <<<"$summary")
+    echo "ctest: $((total - failed)) passed, $failed failed"
     ;;
   run)
     root=${CORVANE_ROOT:-$HOME/.corvane/machine}
