@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "app/clientlist.h"
 #include "app/clientstatus.h"
@@ -16,9 +17,8 @@ CStatusWatcher* g_pStatusWatcherThread = nullptr;
 
 namespace {
 
-// The row work of UpdateClientRowFromStatus and UpdateSettingsAckColumn
-// once the row is known.
-void ReloadRow(CCorvaneDlg* dlg, int index, const char* key) {
+// The cells of a client's row as its files hold them now.
+ClientRow ReadRowFiles(CCorvaneDlg* dlg, const char* key) {
   ClientRow row;
   char stat[1024], status[1024], buf[1024];
   const char* data = dlg->m_szDataFolder;
@@ -38,7 +38,25 @@ void ReloadRow(CCorvaneDlg* dlg, int index, const char* key) {
   ReadTrafficMonitorStatus(data, key, TodayDayText(), row);
   ReadAppControlPolicyStatus(data, section, row);
   ReadVulnerabilityCounts(data, key, row);
-  WriteClientRow(dlg->m_lstClients, index, row);
+  return row;
+}
+
+// Writes to the row of key, found at index when the files were read. Rows
+// may have moved since (a re-sort or group change that did not pause us):
+// the key is checked under the list's lock, looked up once more when it no
+// longer matches, and the refresh dropped when the client is gone.
+bool WriteToKeyRow(CListCtrl& list, int index, const char* key, const std::function<void(int)>& write) {
+  if (list.UpdateRowIfKey(index, kColKey, key, write)) return true;
+  const int again = FindClientRowByKey(list, key);
+  return again >= 0 && list.UpdateRowIfKey(again, kColKey, key, write);
+}
+
+// The row work of UpdateClientRowFromStatus and UpdateSettingsAckColumn
+// once the row is known.
+void ReloadRow(CCorvaneDlg* dlg, int index, const char* key) {
+  const ClientRow row = ReadRowFiles(dlg, key);
+  CListCtrl& list = dlg->m_lstClients;
+  WriteToKeyRow(list, index, key, [&](int at) { WriteClientRow(list, at, row); });
 }
 
 void ReloadAck(CCorvaneDlg* dlg, int index, const char* key) {
@@ -48,8 +66,11 @@ void ReloadAck(CCorvaneDlg* dlg, int index, const char* key) {
   const int image = ReadLastSettingsAck(path);
   char text[16];
   std::snprintf(text, sizeof text, "%d", image);
-  dlg->m_lstClients.SetItem(index, 0, LVIF_IMAGE, nullptr, image, 0, 0, 0);
-  dlg->m_lstClients.SetItemText(index, kColIcon, text);
+  CListCtrl& list = dlg->m_lstClients;
+  WriteToKeyRow(list, index, key, [&](int at) {
+    list.SetItem(at, 0, LVIF_IMAGE, nullptr, image, 0, 0, 0);
+    list.SetItemText(at, kColIcon, text);
+  });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/strings.h"
 #include "ui/gdi.h"
 #include "ui/gdi_qt.h"
 #include "ui/qtbridge.h"
@@ -775,6 +776,17 @@ BOOL CListCtrl::GetRowTexts(int row, std::vector<CString>& out) const {
   size_t n = std::max(r.ends.size(), store_->cols.size());
   out.reserve(n);
   for (size_t c = 0; c < n; ++c) out.emplace_back(std::string(r.Cell(c)));
+  return TRUE;
+}
+
+BOOL CListCtrl::UpdateRowIfKey(int row, int keyColumn, LPCSTR key, const std::function<void(int row)>& write) {
+  if (!key || keyColumn < 0 || !write) return FALSE;
+  Lock lock(store_->mutex);  // recursive: write's own row calls take it again
+  if (!store_->Valid(row)) return FALSE;
+  const std::string_view cell = store_->rows[row].Cell(keyColumn);
+  const size_t n = std::strlen(key);
+  if (cell.size() != n || _strnicmp(cell.data(), key, n) != 0) return FALSE;
+  write(row);
   return TRUE;
 }
 

@@ -3,6 +3,7 @@
 // signal coalesced per event-loop turn. A read never mixes cells of two rows.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -179,9 +180,17 @@ class CListCtrl : public CWnd {
   // Reads all cells of a row in one step (empty when the row is gone).
   BOOL GetRowTexts(int row, std::vector<CString>& out) const;
 
+  // A worker's row write that must not land on another row: under the
+  // store's lock, runs write(row) only when the cell (row, keyColumn) still
+  // equals key (ASCII case ignored). False when the row is gone or holds
+  // another key (rows moved since the index was found). write may call this
+  // list's row functions only.
+  BOOL UpdateRowIfKey(int row, int keyColumn, LPCSTR key, const std::function<void(int row)>& write);
+
   // Holds the rows still while alive: a thread reading several cells of one
   // row takes it so that no insert or delete from another thread moves the
-  // row meanwhile. Make no other control call while holding it.
+  // row meanwhile. Make no call but this list's row functions while holding
+  // it (others may wait for the GUI thread, which may wait for the rows).
   class RowLock {
    public:
     explicit RowLock(const CListCtrl& list);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -153,6 +154,44 @@ TEST_F(WatcherTest, StopJoins) {
   d.dlg().StopStatusWatcher();
   d.dlg().StopStatusWatcher();
   EXPECT_EQ(g_pStatusWatcherThread, nullptr);
+}
+
+TEST_F(WatcherTest, RefreshesLandOnTheirOwnRowsWhileRowsMove) {
+  // A re-sort that did not park the watcher: rows move between finding a
+  // client's row and writing its refreshed cells.
+  for (int i = 0; i < 3; ++i) WriteStat(keys[i], 100 + i);
+  CStatusWatcher w(&d.dlg());  // not started: its work runs on our thread
+  std::atomic<bool> stop{false};
+  std::atomic<unsigned> handled{0};
+  std::thread worker([&] {
+    for (unsigned n = 0; !stop; ++n) {
+      w.HandleName(std::string(keys[n % 3]) + ".stat");
+      ++handled;
+    }
+  });
+  CListCtrl& list = d.list();
+  unsigned seed = 7;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < deadline || handled < 150) {
+    seed = seed * 1103515245u + 12345u;
+    const int from = static_cast<int>((seed >> 8) % 3), to = static_cast<int>((seed >> 20) % 3);
+    {
+      CListCtrl::RowLock hold(list);
+      std::vector<CString> cells;
+      list.GetRowTexts(from, cells);
+      list.DeleteItem(from);
+      list.InsertItem(to, cells[0]);
+      list.SetRowTexts(to, cells.data(), static_cast<int>(cells.size()));
+    }
+    std::this_thread::yield();
+  }
+  stop = true;
+  worker.join();
+  ASSERT_EQ(list.GetItemCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(keys[i]);
+    EXPECT_EQ(Threats(keys[i]), std::to_string(100 + i));
+  }
 }
 
 TEST(WatcherStart, MissingFolderLogsWatchFailed) {

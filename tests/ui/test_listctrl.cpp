@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "ui/afxwin.h"
@@ -260,5 +261,87 @@ TEST_F(ListTest, WorkerWritesWhileGuiReadsRowsStayWhole) {
   test::Pump(20);
   EXPECT_GT(reads, 100);
   EXPECT_EQ(bad, 0);
+}
+TEST_F(ListTest, KeyCheckedWriteRunsOnlyOnTheRowStillHoldingTheKey) {
+  list().InsertColumn(0, "key", LVCFMT_LEFT, 60);
+  list().InsertColumn(1, "value", LVCFMT_LEFT, 60);
+  list().InsertItem(0, "KEYA");
+  list().InsertItem(1, "KeyB");
+  struct Case {
+    const char* name;
+    int row, keyColumn;
+    const char* key;
+    bool runs;
+  } cases[] = {
+      {"same key", 0, 0, "KEYA", true},
+      {"case ignored", 1, 0, "keyb", true},
+      {"another row's key", 0, 0, "KEYB", false},
+      {"key is a prefix of the cell", 0, 0, "KEY", false},
+      {"cell is a prefix of the key", 0, 0, "KEYAX", false},
+      {"row gone", 2, 0, "KEYA", false},
+      {"negative row", -1, 0, "KEYA", false},
+      {"empty key column", 0, 1, "", true},  // an empty cell equals an empty key
+      {"no key", 0, 0, nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int ran = -1;
+    EXPECT_EQ(list().UpdateRowIfKey(c.row, c.keyColumn, c.key, [&](int at) { ran = at; }), c.runs ? TRUE : FALSE);
+    EXPECT_EQ(ran, c.runs ? c.row : -1);
+  }
+}
+
+TEST_F(ListTest, KeyCheckedWritesNeverLandOnAMovedRow) {
+  // A worker finds a row by key and writes it later; meanwhile the GUI
+  // thread keeps moving rows. Every value must end up beside its own key.
+  list().InsertColumn(0, "key", LVCFMT_LEFT, 60);
+  list().InsertColumn(1, "value", LVCFMT_LEFT, 60);
+  const int kRows = 40;
+  for (int i = 0; i < kRows; ++i) {
+    CString k;
+    k.Format("K%02d", i);
+    list().InsertItem(i, k);
+  }
+  std::atomic<bool> stop{false};
+  std::atomic<int> written{0}, dropped{0};
+  std::thread writer([&] {
+    for (unsigned n = 0; !stop; ++n) {
+      CString key, value;
+      key.Format("K%02u", n % kRows);
+      value.Format("v-%s-%u", key.GetString(), n);
+      int row = -1;
+      for (int r = 0; r < list().GetItemCount() && row < 0; ++r)
+        if (list().GetItemText(r, 0) == key) row = r;
+      std::this_thread::yield();  // widen the gap between finding and writing
+      if (list().UpdateRowIfKey(row, 0, key, [&](int at) { list().SetRowTexts(at, &value, 1, 1); })) ++written;
+      else ++dropped;
+    }
+  });
+  unsigned seed = 12345;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+  while (std::chrono::steady_clock::now() < deadline || written < 200) {
+    seed = seed * 1103515245u + 12345u;
+    const int from = static_cast<int>((seed >> 8) % kRows), to = static_cast<int>((seed >> 20) % kRows);
+    CListCtrl::RowLock hold(list());  // the move itself is one step for readers
+    std::vector<CString> cells;
+    list().GetRowTexts(from, cells);
+    list().DeleteItem(from);
+    list().InsertItem(to, cells[0]);
+    list().SetRowTexts(to, cells.data(), static_cast<int>(cells.size()));
+  }
+  stop = true;
+  writer.join();
+  test::Pump(5);
+  ASSERT_EQ(list().GetItemCount(), kRows);
+  int misplaced = 0, filled = 0;
+  for (int r = 0; r < kRows; ++r) {
+    const CString key = list().GetItemText(r, 0), value = list().GetItemText(r, 1);
+    if (value.IsEmpty()) continue;
+    ++filled;
+    if (value.Find("v-" + key + "-") != 0) ++misplaced;
+  }
+  EXPECT_GT(written.load(), 0);
+  EXPECT_GT(filled, 0);
+  EXPECT_EQ(misplaced, 0);
 }
 }  // namespace
