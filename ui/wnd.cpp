@@ -286,6 +286,18 @@ bool WindowPeer::eventFilter(QObject* obj, QEvent* ev) {
   }
 }
 
+namespace {
+// True when no window manager draws a frame around this top-level window:
+// platforms without one, or X11 with none running (the window then has no
+// frame margins once shown).
+bool Undecorated(const QWidget* w) {
+  const QString platform = QGuiApplication::platformName();
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return true;
+  if (platform != QLatin1String("xcb")) return false;
+  return w->frameGeometry().size() == w->size();
+}
+}  // namespace
+
 bool WindowPeer::Paint(QEvent*) {
   CWnd* o = owner;
   if (kind == Kind::Dialog || kind == Kind::Window) {
@@ -296,9 +308,12 @@ bool WindowPeer::Paint(QEvent*) {
       o->OnEraseBkgnd(&dc);
     }
     o->OnPaint();
-    if (widget->isWindow() && (style & WS_CAPTION) == WS_BORDER && p.isActive()) {
+    if (widget->isWindow() && p.isActive() &&
+        ((style & WS_CAPTION) == WS_BORDER || ((style & WS_CAPTION) == WS_CAPTION && Undecorated(widget)))) {
       // A thin border without a caption: no native frame, a 1-px line inside
-      // the window rectangle, as the frame colour draws it.
+      // the window rectangle, as the frame colour draws it. A captioned
+      // window nobody decorates gets the same line, lest it show as a bare
+      // rectangle.
       p.resetTransform();
       p.setClipping(false);
       p.setOpacity(1.0);

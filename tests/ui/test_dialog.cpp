@@ -415,7 +415,9 @@ TEST_F(DialogTest, TopLevelWindowRectIsWhatWasSetFrameIncluded) {
   } cases[] = {
       {"popup with a thin border", 9011, WS_POPUP | WS_BORDER, true},
       {"plain popup", 9012, WS_POPUP, false},
-      {"captioned dialog", 9013, WS_POPUP | WS_CAPTION | WS_SYSMENU, false},
+      // No window manager under the test platform: nothing else would frame it.
+      {"captioned dialog", 9013, WS_POPUP | WS_CAPTION | WS_SYSMENU, true},
+      {"captioned modal frame", 9014, WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_SYSMENU, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
