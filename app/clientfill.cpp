@@ -108,6 +108,7 @@ void CCorvaneDlg::FillClientList() {
     if (std::strlen(host) < kHostCell) hostIndex.emplace(HostKey(host), row);
   };
   const CString today = TodayDayText();
+  GroupFileCheck groups(m_szDataFolder);
 
   int groupIndex = m_cmbGroup.GetSafeHwnd() ? m_cmbGroup.GetCurSel() : 0;
   const char* args = GetCommandLineArgs();
@@ -131,8 +132,7 @@ void CCorvaneDlg::FillClientList() {
       // Group filter.
       if (groupIndex >= 2) {
         const CString group = status.Get("GroupName", "-", 128);
-        std::snprintf(buf, sizeof buf, "%s\\Group\\%s.ini", m_szDataFolder, group.GetString());
-        const bool groupExists = PathFileExistsA(buf);
+        const bool groupExists = groups.Exists(group);
         if (groupIndex == 2 ? groupExists : !(groupExists && _stricmp(group, groupName) == 0)) continue;
       }
 
@@ -225,7 +225,7 @@ void CCorvaneDlg::FillClientList() {
       if (facts.webControlOn) m_bWebControlSeen = TRUE;
 
       ReadBackupStatus(m_szDataFolder, key, row);
-      ReadAppControlPolicyStatus(m_szDataFolder, status, row);
+      ReadAppControlPolicyStatus(m_szDataFolder, status, row, &groups);
       ReadTrafficMonitorStatus(m_szDataFolder, key, today, row);
       ReadVulnerabilityCounts(m_szDataFolder, key, row);
 

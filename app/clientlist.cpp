@@ -5,6 +5,7 @@
 
 #include "app/corvanedlg.h"
 #include "platform/strings.h"
+#include "platform/timeutil.h"
 #include "ui/listctrl.h"
 
 const ClientColumnInfo kClientColumns[kClientColumnCount] = {
@@ -123,15 +124,7 @@ time_t CheckedLocalTime(int year, int month, int day, int hour, int minute, int 
   if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 ||
       hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
     return -1;
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
+  return corvane::LocalMakeTime(year, month, day, hour, minute, second);
 }
 
 namespace {

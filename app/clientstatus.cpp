@@ -239,14 +239,22 @@ void ReadAppControlPolicyStatus(const char* dataFolder, const char* key, ClientR
   ReadAppControlPolicyStatus(dataFolder, ProfileSection(path, "Status"), row);
 }
 
-void ReadAppControlPolicyStatus(const char* dataFolder, const ProfileSection& status, ClientRow& row) {
+bool GroupFileCheck::Exists(const char* groupName) {
+  auto it = seen_.find(groupName);
+  if (it != seen_.end()) return it->second;
   char group[1024];
+  std::snprintf(group, sizeof group, "%s\\Group\\%s.ini", folder_.c_str(), groupName);
+  return seen_.emplace(groupName, PathFileExistsA(group) != FALSE).first->second;
+}
+
+void ReadAppControlPolicyStatus(const char* dataFolder, const ProfileSection& status, ClientRow& row,
+                                GroupFileCheck* groups) {
   row.Set(kColPolicy, status.Get("AppConPolicy", "N/A", 64).c_str());
   row.Set(kColPolicyAssigned, status.Get("AppConPolicyAssign", "-", 32).c_str());
   row.Set(kColPolicyApplied, status.Get("AppConPolApply", "-", 32).c_str());
   CString name = status.Get("GroupName", "-", 64);
-  std::snprintf(group, sizeof group, "%s\\Group\\%s.ini", dataFolder, name.GetString());
-  if (PathFileExistsA(group)) row.Set(kColGroup, name);
+  GroupFileCheck once(dataFolder);
+  if ((groups ? groups : &once)->Exists(name)) row.Set(kColGroup, name);
 }
 
 int ReadBackupStatus(const char* dataFolder, const char* key, ClientRow& row) {

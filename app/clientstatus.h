@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,8 +51,23 @@ void ReadClientConnect(const char* connectPath, ClientRow& row, bool keepMissing
 // Row readers (data folder and key number).
 void ReadVulnerabilityCounts(const char* dataFolder, const char* key, ClientRow& row);
 void ReadAppControlPolicyStatus(const char* dataFolder, const char* key, ClientRow& row);
-// The same from the "Status" section of the client's ClientUPDH file.
-void ReadAppControlPolicyStatus(const char* dataFolder, const corvane::ProfileSection& status, ClientRow& row);
+// Whether the group file "<data folder>\Group\<name>.ini" exists, each name
+// looked up once for the life of the object (a fill meets a handful of
+// groups across thousands of clients): keep it for one pass.
+class GroupFileCheck {
+ public:
+  explicit GroupFileCheck(const char* dataFolder) : folder_(dataFolder) {}
+  bool Exists(const char* groupName);
+
+ private:
+  std::string folder_;
+  std::unordered_map<std::string, bool> seen_;
+};
+
+// The same from the "Status" section of the client's ClientUPDH file;
+// groups, when given, answers the group file checks.
+void ReadAppControlPolicyStatus(const char* dataFolder, const corvane::ProfileSection& status, ClientRow& row,
+                                GroupFileCheck* groups = nullptr);
 int ReadBackupStatus(const char* dataFolder, const char* key, ClientRow& row);  // 1: auto backup ON
 // day: "%02d_%02d_%04d". Column 34 always; column 33 only when day is today.
 void ReadTrafficMonitorStatus(const char* dataFolder, const char* key, const char* day,

@@ -73,7 +73,16 @@ BOOL IsUsableKeyNo(const char* keyNo) {
 }
 
 const char* NextLocalToggle(const char* clientSettingsFile) {
-  if (!PathFileExistsA(clientSettingsFile)) return "1";
+  // The section name list answers "is the file there" from the same look
+  // the profile cache takes anyway (a first push meets only new files).
+  char names[4];
+  GetPrivateProfileStringA(nullptr, nullptr, "", names, sizeof(names), clientSettingsFile);
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME: return "1";
+    default: break;
+  }
   switch (GetPrivateProfileIntA("data", "LOCAL", 0, clientSettingsFile)) {
     case 0: return "2";
     case 1: return "1";

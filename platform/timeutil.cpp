@@ -1,13 +1,19 @@
 #include "platform/timeutil.h"
 
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -81,3 +87,113 @@ BOOL GetComputerNameA(LPSTR lpBuffer, LPDWORD nSize) {
   *nSize = static_cast<DWORD>(name.size());
   return TRUE;
 }
+
+namespace {
+
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+time_t PlainMakeTime(int year, int month, int day, int hour, int minute, int second) {
+  struct tm t {};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+constexpr long kNoTable = LONG_MIN;  // the day has an offset change: ask mktime
+
+struct DayTable {
+  std::mutex lock;
+  std::unordered_map<int64_t, long> offsets;  // day number -> UTC offset all day long
+  std::string tz;                             // TZ when filled ("\1" when unset)
+  struct stat zoneFile {};                    // /etc/localtime when filled
+  time_t checked = -1;                        // second of the last look at the zone file
+};
+
+DayTable& Table() {
+  static DayTable* table = new DayTable;  // never destroyed: used until exit
+  return *table;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Empties the table when the zone may have changed: TZ checked every call,
+// the zone file at most once a second (as often as anyone could notice).
+void Revalidate(DayTable& table) {
+  const char* env = std::getenv("TZ");
+  std::string tz = env ? std::string(env) : std::string("\1");
+  const time_t now = time(nullptr);
+  bool stale = tz != table.tz;
+  if (now != table.checked) {
+    struct stat st {};
+    if (stat("/etc/localtime", &st) != 0) st = {};
+    if (!SameFile(st, table.zoneFile)) stale = true;
+    table.zoneFile = st;
+    table.checked = now;
+  }
+  if (stale) {
+    table.offsets.clear();
+    table.tz = std::move(tz);
+  }
+}
+
+// The offset that holds for the whole of the day, or kNoTable.
+long DayOffset(int64_t dayNumber, int year, int month, int day) {
+  const int64_t first = dayNumber * 86400;
+  const time_t t0 = PlainMakeTime(year, month, day, 0, 0, 0);
+  const time_t t1 = PlainMakeTime(year, month, day, 23, 59, 59);
+  if (t0 == -1 || t1 == -1) return kNoTable;
+  const long o0 = static_cast<long>(first - t0), o1 = static_cast<long>(first + 86399 - t1);
+  struct tm a, b, before, after;
+  const time_t tBefore = t0 - 86400, tAfter = t1 + 86400;
+  if (o0 != o1 || !localtime_r(&t0, &a) || !localtime_r(&t1, &b) || !localtime_r(&tBefore, &before) ||
+      !localtime_r(&tAfter, &after))
+    return kNoTable;
+  // Both ends exist as written, and the offset is the same from a day
+  // before to a day after: no change within the day, and no repeated hour
+  // reaching into it from either side (where mktime's answer would depend
+  // on the calls before it).
+  if (a.tm_gmtoff != o0 || b.tm_gmtoff != o0 || before.tm_gmtoff != o0 || after.tm_gmtoff != o0 ||
+      a.tm_hour != 0 || a.tm_min != 0 || a.tm_sec != 0 || b.tm_hour != 23 || b.tm_min != 59 || b.tm_sec != 59)
+    return kNoTable;
+  return o0;
+}
+
+}  // namespace
+
+namespace corvane {
+
+time_t LocalMakeTime(int year, int month, int day, int hour, int minute, int second) {
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 ||
+      minute > 59 || second < 0 || second > 59)
+    return PlainMakeTime(year, month, day, hour, minute, second);
+  const int64_t dayNumber = DaysFromCivil(year, month, day);
+  long offset;
+  {
+    DayTable& table = Table();
+    std::lock_guard<std::mutex> hold(table.lock);
+    Revalidate(table);
+    auto it = table.offsets.find(dayNumber);
+    if (it == table.offsets.end())
+      it = table.offsets.emplace(dayNumber, DayOffset(dayNumber, year, month, day)).first;
+    offset = it->second;
+  }
+  if (offset == kNoTable) return PlainMakeTime(year, month, day, hour, minute, second);
+  return static_cast<time_t>(dayNumber * 86400 + hour * 3600 + minute * 60 + second - offset);
+}
+
+}  // namespace corvane

@@ -1,6 +1,8 @@
 // Clock, sleep and computer name calls.
 #pragma once
 
+#include <ctime>
+
 #include "platform/types.h"
 
 #ifndef ERROR_BUFFER_OVERFLOW
@@ -24,3 +26,15 @@ void Sleep(DWORD ms);
 // characters; on success it is the length without the NUL. A short buffer
 // fails with ERROR_BUFFER_OVERFLOW and *nSize set to the size needed.
 BOOL GetComputerNameA(LPSTR lpBuffer, LPDWORD nSize);
+
+namespace corvane {
+
+// std::mktime of a local date and time with tm_isdst = -1, the same result
+// for fields in range (month 1-12, day 1-31 rolling into the next month as
+// mktime does, hour 0-23, minute and second 0-59). mktime looks at the zone
+// file on every call when TZ is unset; here a day without an offset change
+// is worked out once and then answered from a table (kept while TZ and the
+// zone file stay as they are). Days with a change go to mktime.
+time_t LocalMakeTime(int year, int month, int day, int hour, int minute, int second);
+
+}  // namespace corvane

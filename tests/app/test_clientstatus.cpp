@@ -218,6 +218,9 @@ TEST(ClientStatus, PolicyColumnsAndGroupOnlyWhenItsFileExists) {
       {"group with its file", "GroupName=Accounts\nAppConPolicy=Office\n", "Accounts", "Office", "Accounts"},
       {"group whose file is gone", "GroupName=Sales\n", "", "N/A", nullptr},
       {"no group at all", "", "", "N/A", nullptr},
+      // "-" is also the default; a group file of that name still counts.
+      {"group named - with its file", "GroupName=-\n", "-", "N/A", "-"},
+      {"no group, but a group file named -", "", "-", "N/A", "-"},
       // The name is read into 64 bytes: its cut form names no group file.
       {"group name longer than its buffer", "GroupName=" + long70 + "\n", long70, "N/A", nullptr},
   };
@@ -234,6 +237,29 @@ TEST(ClientStatus, PolicyColumnsAndGroupOnlyWhenItsFileExists) {
     EXPECT_EQ(row.has[kColGroup], c.group != nullptr);
     if (c.group) EXPECT_STREQ(row.Get(kColGroup), c.group);
   }
+}
+
+TEST(ClientStatus, GroupChecksSharedOverOnePassAnswerPerName) {
+  MachineRoot m;
+  m.writeFile(P("Group\\Accounts.ini"), "[x]\n");
+  GroupFileCheck groups(kData);
+  const struct {
+    const char* group;
+    bool shown;
+  } rows[] = {{"Accounts", true}, {"Sales", false}, {"-", false}, {"Accounts", true}, {"Sales", false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.group);
+    m.writeFile(P("ClientUPDH\\" + std::string(kKey) + ".ini"), std::string("[Status]\nGroupName=") + r.group + "\n");
+    ClientRow row;
+    ReadAppControlPolicyStatus(kData, corvane::ProfileSection(P("ClientUPDH\\" + std::string(kKey) + ".ini").c_str(), "Status"), row,
+                               &groups);
+    EXPECT_EQ(row.has[kColGroup], r.shown);
+    if (r.shown) EXPECT_STREQ(row.Get(kColGroup), r.group);
+  }
+  // The next pass looks again.
+  m.writeFile(P("Group\\Sales.ini"), "[x]\n");
+  EXPECT_TRUE(GroupFileCheck(kData).Exists("Sales"));
+  EXPECT_TRUE(GroupFileCheck(kData).Exists("ACCOUNTS"));  // file names match without regard to case
 }
 
 TEST(ClientStatus, TrafficRecord) {

@@ -73,6 +73,10 @@ TEST_F(SettingsPush, LocalToggleFollowsTheOldValue) {
       {"AAAAAAAAAA05", "[data]\r\nLOCAL=2\r\n", "0"},
       {"AAAAAAAAAA06", "[data]\r\nOther=x\r\n", "2"},  // present without LOCAL reads 0
       {"AAAAAAAAAA07", "[data]\r\nLOCAL=junk\r\n", "2"},
+      // present files without the key, whatever else they hold, read 0
+      {"AAAAAAAAAA08", "", "2"},
+      {"AAAAAAAAAA09", "[misc]\r\nLOCAL=1\r\n", "2"},
+      {"AAAAAAAAAA10", "[alpha]\r\n[beta]\r\n[gamma]\r\n", "2"},
   };
   int n = 0;
   for (const auto& c : cases) {
