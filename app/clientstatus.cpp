@@ -301,10 +301,14 @@ void ReadTrafficMonitorStatus(const char* dataFolder, const char* key, const cha
   // One record per day file; the byte count sits at offset 160. The record
   // buffer belongs to this read alone (the fill and the watcher both read).
   unsigned char record[192] = {0};
-  FILE* f = corvane::WinFopen(path, "rb");
-  if (f) {
-    std::fread(record, 1, sizeof record, f);
-    std::fclose(f);
+  // A handle, not a stdio stream: no buffer set-up for one small read.
+  HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (f != INVALID_HANDLE_VALUE) {
+    DWORD got = 0;
+    for (DWORD n = 0; got < sizeof record && ReadFile(f, record + got, sizeof record - got, &n, nullptr) && n;)
+      got += n;
+    CloseHandle(f);
     ULONGLONG bytes = 0;
     for (int i = 7; i >= 0; --i) bytes = (bytes << 8) | record[160 + i];
     char text[64];
