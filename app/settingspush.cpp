@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -96,6 +97,15 @@ BOOL CSettingsTarget::WriteSetting(const char* section, const char* key, const c
   return FALSE;
 }
 
+BOOL CSettingsTarget::WriteSettings(const char* section, const std::pair<const char*, const char*>* keys,
+                                    size_t n) {
+  if (corvane::WritePrivateProfileKeys(settingsFile, section, keys, n)) return TRUE;
+  // The log reads as it did with a write per key.
+  for (size_t i = 0; i < n; ++i) LogWriteFailure(settingsFile);
+  settingsWriteFailed = true;
+  return FALSE;
+}
+
 BOOL CSettingsTarget::WriteLastSetting(const char* section, const char* key, const char* value) {
   return WriteLogged(section, key, value, lastSettingsFile);
 }
@@ -134,8 +144,8 @@ BOOL CSettingsPush::Begin(CSettingsTarget& target, const char* keyNo, const char
 }
 
 void CSettingsPush::WriteStamps(CSettingsTarget& target) {
-  target.WriteSetting("data", "LOCAL", target.localToggle);
-  target.WriteSetting("data", "LastSettingTime", stamp_);
+  const std::pair<const char*, const char*> keys[] = {{"LOCAL", target.localToggle}, {"LastSettingTime", stamp_}};
+  target.WriteSettings("data", keys, std::size(keys));
   if (writeLastSettings_) target.WriteLastSetting("data", "LastSettingTime", stamp_);
 }
 
@@ -282,8 +292,8 @@ void CCorvaneDlg::FireCommandToSelectedPcs(const char* command) {
       continue;
     }
     push.WriteStamps(target);
-    target.WriteSetting("data", command, "TRUE");
-    if (silent) target.WriteSetting("data", "ScannowSilent", "TRUE");
+    const std::pair<const char*, const char*> keys[] = {{command, "TRUE"}, {"ScannowSilent", "TRUE"}};
+    target.WriteSettings("data", keys, silent ? 2 : 1);
     target.WriteLastSetting("Commands", command, "TRUE");
     notify[row] = push.Finish(target, false) ? 1 : 0;
   }

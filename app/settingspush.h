@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
@@ -46,6 +47,9 @@ class CSettingsTarget {
   // Into the PC's settings file; a failure is logged with the path and
   // marks the target failed.
   BOOL WriteSetting(const char* section, const char* key, const char* value);
+  // Several keys of one section into the PC's settings file in one write,
+  // as the same WriteSetting calls in order would leave it.
+  BOOL WriteSettings(const char* section, const std::pair<const char*, const char*>* keys, size_t n);
   // Into the console's copy; a failure is logged with the path.
   BOOL WriteLastSetting(const char* section, const char* key, const char* value);
 };

@@ -13,6 +13,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -1070,6 +1071,72 @@ Plan PlanReplaceSection(const Profile& p, std::string_view sec, std::vector<std:
   return plan;
 }
 
+// One key write as WritePrivateProfileStringA takes it, names already
+// cut at a line break and trimmed.
+struct KeyOp {
+  enum { Set, DeleteKey, DeleteSection } what = Set;
+  std::string key, value;
+};
+
+KeyOp MakeKeyOp(LPCSTR key, LPCSTR value) {
+  KeyOp op;
+  if (!key) {
+    op.what = KeyOp::DeleteSection;
+    return op;
+  }
+  op.key = std::string(Trim(OneLine(key)));
+  if (!value) {
+    op.what = KeyOp::DeleteKey;
+    return op;
+  }
+  op.value = std::string(OneLine(value));
+  return op;
+}
+
+Plan PlanKeyOp(const Profile& p, std::string_view sec, const KeyOp& op) {
+  switch (op.what) {
+    case KeyOp::DeleteSection: return PlanDeleteSection(p, sec);
+    case KeyOp::DeleteKey: return PlanDeleteKey(p, sec, op.key);
+    default: return PlanSetKey(p, sec, op.key, op.value);
+  }
+}
+
+// Several key writes in a row, each planned against the file as the ones
+// before it left it; an append as long as every step appends.
+Plan PlanKeyOps(const Profile& p, std::string_view sec, const std::vector<KeyOp>& ops) {
+  if (ops.size() == 1) return PlanKeyOp(p, sec, ops[0]);
+  std::optional<Profile> work;  // the file after the steps so far, once one changed it
+  std::vector<std::string> appended;
+  bool onlyAppends = true;
+  for (const KeyOp& op : ops) {
+    Plan step = PlanKeyOp(work ? *work : p, sec, op);
+    if (step.what == Plan::Noop) continue;
+    if (step.what == Plan::Append) {
+      if (!work) work.emplace(p);
+      for (auto& l : step.lines) {
+        work->AddLine(l);
+        if (onlyAppends) appended.push_back(std::move(l));
+      }
+      continue;
+    }
+    onlyAppends = false;
+    appended.clear();
+    work.emplace();
+    work->enc = p.enc;
+    for (const auto& l : step.lines) work->AddLine(l);
+  }
+  Plan plan;
+  if (!work) return plan;
+  if (onlyAppends) {
+    plan.what = Plan::Append;
+    plan.lines = std::move(appended);
+  } else {
+    plan.what = Plan::Rewrite;
+    plan.lines = AllLines(*work);
+  }
+  return plan;
+}
+
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t n = write(fd, data.data(), data.size());
@@ -1411,11 +1478,8 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
     return FALSE;
   }
   std::string sec(Trim(OneLine(lpAppName)));
-  if (!lpKeyName) return Modify(lpFileName, [&](const Profile& p) { return PlanDeleteSection(p, sec); });
-  std::string key(Trim(OneLine(lpKeyName)));
-  if (!lpString) return Modify(lpFileName, [&](const Profile& p) { return PlanDeleteKey(p, sec, key); });
-  std::string value(OneLine(lpString));
-  return Modify(lpFileName, [&](const Profile& p) { return PlanSetKey(p, sec, key, value); });
+  KeyOp op = MakeKeyOp(lpKeyName, lpString);
+  return Modify(lpFileName, [&](const Profile& p) { return PlanKeyOp(p, sec, op); });
 }
 
 BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName) {
@@ -1431,6 +1495,23 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
 }
 
 namespace corvane {
+
+BOOL WritePrivateProfileKeys(LPCSTR file, LPCSTR section, const std::pair<const char*, const char*>* keys,
+                             size_t n) {
+  if (!section || (!keys && n > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (n == 0) {
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+  }
+  std::string sec(Trim(OneLine(section)));
+  std::vector<KeyOp> ops;
+  ops.reserve(n);
+  for (size_t i = 0; i < n; ++i) ops.push_back(MakeKeyOp(keys[i].first, keys[i].second));
+  return Modify(file, [&](const Profile& p) { return PlanKeyOps(p, sec, ops); });
+}
 
 unsigned long ProfileParseCount() { return g_parses.load(); }
 

@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/types.h"
 
@@ -67,6 +68,18 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
 #endif
 
 namespace corvane {
+
+// keys[0..n) of one section written as the same WritePrivateProfileStringA
+// (section, key, value, file) calls in that order would write them (a NULL
+// value deletes the key, a NULL key deletes the section), leaving the very
+// same bytes, but with one look at the file and one write of it: an append
+// when every key lands at the end, else one new copy renamed over. A writer
+// of several keys of one file then pays one file check and one write
+// instead of one per key. FALSE with the last error as the single call
+// gives it (ERROR_PATH_NOT_FOUND for a missing folder); a NULL section, or
+// NULL keys with n > 0, is ERROR_INVALID_PARAMETER. n == 0 writes nothing.
+BOOL WritePrivateProfileKeys(LPCSTR file, LPCSTR section, const std::pair<const char*, const char*>* keys,
+                             size_t n);
 
 // Number of times a file was parsed from disk since start (tests and
 // benchmarks check that unchanged files are not parsed again).

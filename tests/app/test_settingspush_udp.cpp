@@ -139,6 +139,27 @@ TEST_F(SettingsPush, UnwritableSettingsFileGetsNoNoticeAndTheUserIsTold) {
   EXPECT_NE(hub.log().find("LOCKED000002.bin"), std::string::npos) << hub.log();
 }
 
+TEST_F(SettingsPush, EachKeyThatCouldNotBeWrittenIsLoggedOnce) {
+  hub.addRow("GOOD00000001", "127.0.0.21");
+  hub.addRow("LOCKED000002", "127.0.0.22");
+  hub.root.writeFile(PushHub::settingsFile("LOCKED000002") + "\\x", "");
+
+  PushSettingsToCheckedClients("Add Blocker Settings", WriteAdBlock, nullptr);
+
+  // AddBlock, LOCAL and LastSettingTime went nowhere: three lines, none for
+  // the good PC nor for the console's copy.
+  const std::string log = hub.log();
+  size_t lines = 0;
+  for (size_t at = log.find("Failed to write settings to :"); at != std::string::npos;
+       at = log.find("Failed to write settings to :", at + 1)) {
+    ++lines;
+    const size_t end = log.find_first_of("\r\n", at);
+    const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    EXPECT_NE(line.find("QKUPDATE\\CMSET\\LOCKED000002.bin"), std::string::npos) << line;
+  }
+  EXPECT_EQ(lines, 3u) << log;
+}
+
 TEST_F(SettingsPush, ShareWithoutItsFolderFailsEveryPc) {
   hub.addRow("KEY000000031", "127.0.0.31");
   hub.addRow("KEY000000032", "127.0.0.32");

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -744,3 +745,157 @@ TEST_F(ProfileTest, FlushRequestReturnsFalse) {
 }
 
 }  // namespace
+
+namespace {
+
+using KeyPair = std::pair<const char*, const char*>;
+
+// Starting files for the batch write, as bytes (nullopt: no file).
+std::vector<std::optional<std::string>> BatchStarts() {
+  using namespace std::string_literals;
+  return {
+      std::nullopt,
+      ""s,
+      "[data]\r\n"s,
+      "[data]\r\nA=1\r\nB=2\r\n"s,
+      "[data]\r\nA=1\r\nB=2"s,                       // no final break
+      "[data]\nA=1\nB=2\n"s,                          // LF only
+      "[data]\rA=1\rB=2\r"s,                          // CR only
+      "[other]\r\nA=x\r\n"s,                         // section missing
+      "[data]\r\nA=1\r\n\r\n[other]\r\nA=x\r\n"s,    // section not last
+      "[data]\r\nA=1\r\n\r\n\r\n"s,                  // blanks after the last key
+      "; head\r\n[DATA]\r\n  a = \"q\" \r\nnote\r\n; tail\r\n"s,
+      "[data]\r\nA=1\r\na=dup\r\n[data]\r\nA=second\r\nC=3\r\n"s,
+      "\xEF\xBB\xBF[data]\r\nA=1\r\n"s,
+      "\xFF\xFE[\0d\0a\0t\0a\0]\0\r\0\n\0A\0=\0\x31\0\r\0\n\0"s,
+      "A=outside\r\n[data]\r\nB=2\r\n"s,
+  };
+}
+
+struct BatchCase {
+  const char* name;
+  std::vector<KeyPair> keys;
+};
+
+std::vector<BatchCase> BatchCases() {
+  return {
+      {"all new", {{"N1", "a"}, {"N2", "b"}, {"N3", "c"}}},
+      {"all existing", {{"A", "10"}, {"B", "20"}}},
+      {"same value again", {{"A", "1"}, {"B", "2"}}},
+      {"mixed new and existing", {{"N1", "a"}, {"a", "up"}, {"N2", "b"}, {"C", "c"}}},
+      {"one key twice", {{"N1", "a"}, {"n1", "b"}, {"A", "x"}, {"A", "y"}}},
+      {"delete then set", {{"A", nullptr}, {"A", "back"}, {"B", nullptr}}},
+      {"delete missing", {{"Nope", nullptr}, {"N1", "a"}}},
+      {"only deletes", {{"A", nullptr}, {"B", nullptr}}},
+      {"section dropped then refilled", {{"N1", "a"}, {nullptr, nullptr}, {"N2", "b"}, {"N3", "c"}}},
+      {"section dropped last", {{"N1", "a"}, {nullptr, nullptr}}},
+      {"blanks, quotes, breaks",
+       {{"  Pad  ", "  v  "}, {"Q", "\"quoted\""}, {"Line", "one\r\ntwo"}, {"E", ""}, {"K\nX", "cut"}}},
+      {"single key", {{"N1", "a"}}},
+  };
+}
+
+}  // namespace
+
+TEST_F(ProfileTest, BatchWriteLeavesTheBytesOfSingleWrites) {
+  const std::string one = "drive_c/QK/One.ini", batch = "drive_c/QK/Batch.ini";
+  const auto starts = BatchStarts();
+  for (size_t s = 0; s < starts.size(); ++s) {
+    for (const BatchCase& c : BatchCases()) {
+      for (const char* section : {"data", " Data "}) {
+        SCOPED_TRACE("start " + std::to_string(s) + ", " + c.name + ", section '" + section + "'");
+        corvane::ProfileCacheClear();
+        unlink(Host(one).c_str());
+        unlink(Host(batch).c_str());
+        if (starts[s]) {
+          Put(*starts[s], one);
+          Put(*starts[s], batch);
+        }
+        // Through the cache too: a parse held from before must not hide
+        // what the batch changed.
+        char buf[256];
+        GetPrivateProfileStringA("data", "A", "", buf, sizeof buf, "C:\\QK\\Batch.ini");
+        bool okOne = true;
+        for (const KeyPair& k : c.keys)
+          okOne = WritePrivateProfileStringA(section, k.first, k.second, "C:\\QK\\One.ini") && okOne;
+        const BOOL okBatch = corvane::WritePrivateProfileKeys("C:\\QK\\Batch.ini", section, c.keys.data(),
+                                                               c.keys.size());
+        EXPECT_EQ(okBatch, okOne ? TRUE : FALSE);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+        EXPECT_EQ(access(Host(batch).c_str(), F_OK) == 0, access(Host(one).c_str(), F_OK) == 0);
+        EXPECT_EQ(Get(batch), Get(one));
+        // The cached parse answers as a fresh read of the bytes does.
+        char cached[1024], fresh[1024];
+        DWORD nc = GetPrivateProfileSectionA("data", cached, sizeof cached, "C:\\QK\\Batch.ini");
+        corvane::ProfileCacheClear();
+        DWORD nf = GetPrivateProfileSectionA("data", fresh, sizeof fresh, "C:\\QK\\Batch.ini");
+        EXPECT_EQ(Str(cached, nc), Str(fresh, nf));
+      }
+    }
+  }
+}
+
+TEST_F(ProfileTest, BatchWriteAppendsInPlaceOrReplacesOnce) {
+  struct Case {
+    const char* start;
+    std::vector<KeyPair> keys;
+    bool sameFile;  // appended to the file as it is, not a new copy
+    const char* want;
+  };
+  const Case cases[] = {
+      {"[x]\r\nA=1\r\n[data]\r\nK=1\r\n", {{"L", "2"}, {"M", "3"}}, true,
+       "[x]\r\nA=1\r\n[data]\r\nK=1\r\nL=2\r\nM=3\r\n"},
+      {"[x]\r\nA=1\r\n", {{"L", "2"}, {"M", "3"}}, true, "[x]\r\nA=1\r\n[data]\r\nL=2\r\nM=3\r\n"},
+      {"[data]\r\nK=1\r\n[x]\r\nA=1\r\n", {{"L", "2"}, {"M", "3"}}, false,
+       "[data]\r\nK=1\r\nL=2\r\nM=3\r\n[x]\r\nA=1\r\n"},
+      {"[data]\r\nK=1\r\n", {{"L", "2"}, {"K", "9"}}, false, "[data]\r\nK=9\r\nL=2\r\n"},
+      {"[data]\r\nK=1\r\n", {{"K", "1"}}, true, "[data]\r\nK=1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    corvane::ProfileCacheClear();
+    unlink(Host().c_str());
+    Put(c.start);
+    struct stat before, after;
+    ASSERT_EQ(stat(Host().c_str(), &before), 0);
+    EXPECT_TRUE(corvane::WritePrivateProfileKeys(kIni, "data", c.keys.data(), c.keys.size()));
+    ASSERT_EQ(stat(Host().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.sameFile);
+    EXPECT_EQ(Get(), c.want);
+  }
+  // No copy is left beside the file.
+  int entries = 0;
+  FILE* ls = popen(("ls -A " + Host("drive_c/QK")).c_str(), "r");
+  char name[256];
+  while (fgets(name, sizeof name, ls)) ++entries;
+  pclose(ls);
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(ProfileTest, BatchWriteFailsAsTheSingleCall) {
+  const KeyPair keys[] = {{"A", "1"}, {"B", "2"}};
+  struct Case {
+    const char* file;
+    const char* section;
+    const KeyPair* keys;
+    size_t n;
+    BOOL ok;
+    DWORD err;
+  };
+  const Case cases[] = {
+      {"C:\\NoSuchFolder\\x.ini", "data", keys, 2, FALSE, ERROR_PATH_NOT_FOUND},
+      {kIni, nullptr, keys, 2, FALSE, ERROR_INVALID_PARAMETER},
+      {kIni, "data", nullptr, 2, FALSE, ERROR_INVALID_PARAMETER},
+      {kIni, "data", keys, 0, TRUE, ERROR_SUCCESS},
+      {"C:\\NoSuchFolder\\x.ini", "data", keys, 0, TRUE, ERROR_SUCCESS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " n=" + std::to_string(c.n));
+    SetLastError(12345);
+    EXPECT_EQ(corvane::WritePrivateProfileKeys(c.file, c.section, c.keys, c.n), c.ok);
+    EXPECT_EQ(GetLastError(), c.err);
+  }
+  EXPECT_EQ(WritePrivateProfileStringA("data", "A", "1", "C:\\NoSuchFolder\\x.ini"), FALSE);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(access(Host().c_str(), F_OK), -1);  // nothing written for n == 0
+}
