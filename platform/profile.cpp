@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -472,6 +473,7 @@ struct ExactHash {
 struct PathSlot {
   std::string host;
   std::shared_ptr<Entry> entry;
+  bool missing = false;  // the last look found no file there (a hint for writers)
 };
 std::unordered_map<std::string, PathSlot, ExactHash, std::equal_to<>> g_paths;
 std::string g_pathsRoot;
@@ -658,7 +660,10 @@ std::string HostPathLocked(LPCSTR file, bool fresh, std::unique_lock<std::mutex>
   if (file) {
     if (g_paths.size() >= kMaxPaths) g_paths.clear();
     PathSlot& slot = g_paths[file];
-    if (slot.host != host) slot.entry.reset();
+    if (slot.host != host) {
+      slot.entry.reset();
+      slot.missing = false;
+    }
     slot.host = host;
   }
   return host;
@@ -753,6 +758,7 @@ void SettleLocked(LPCSTR file, std::shared_ptr<Entry> keep, const WatchedFolder*
   if (!file) return;
   auto it = g_paths.find(std::string_view(file));
   if (it == g_paths.end()) return;
+  it->second.missing = false;
   auto c = g_cache.find(it->second.host);
   if (c != g_cache.end() && c->second == keep) it->second.entry = std::move(keep);
 }
@@ -809,6 +815,14 @@ bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>&
     lk.unlock();
     if (cur.host == before) {
       *err = first;
+      if (first == ENOENT && file) {
+        // Gone: its parse is of no use, and a writer may create it blind.
+        lk.lock();
+        DropLocked(cur.host);
+        auto it = g_paths.find(std::string_view(file));
+        if (it != g_paths.end() && it->second.host == cur.host) it->second.missing = true;
+        lk.unlock();
+      }
       return false;
     }
     if (int again = LookAt(cur.host, w.cached, &fd, &st)) {
@@ -1174,7 +1188,9 @@ bool StampAndKey(int fd, FileKey* key) {
 
 
 // Writes a whole new copy beside the file and renames it over.
-bool Replace(const std::string& host, const std::string& data, mode_t mode, FileKey* key, int* err) {
+// With noReplace it refuses (EEXIST) when a file is there by now.
+bool Replace(const std::string& host, const std::string& data, mode_t mode, FileKey* key, int* err,
+             bool noReplace) {
   static std::atomic<unsigned> counter{0};
   std::string base = host.substr(host.rfind('/') + 1);
   std::string dir = Dir(host);
@@ -1189,7 +1205,9 @@ bool Replace(const std::string& host, const std::string& data, mode_t mode, File
     *err = errno;
     return false;
   }
-  bool ok = WriteAll(fd, data) && rename(tmp.c_str(), host.c_str()) == 0;
+  bool ok = WriteAll(fd, data) &&
+            (noReplace ? renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, host.c_str(), RENAME_NOREPLACE)
+                       : rename(tmp.c_str(), host.c_str())) == 0;
   if (!ok) {
     *err = errno;
     close(fd);
@@ -1234,21 +1252,55 @@ bool AppendTo(const std::string& host, const FileKey& expect, const std::string&
   return ok;
 }
 
+// A file as it was last seen, without a look at the disk. Cached: its
+// parse, for an append, which checks the stat of the file it opened against
+// the parse anyway (racy entries are not offered: their stat proves
+// nothing). Missing: no file was there, for a new file renamed in only
+// where none is.
+enum class Peek { None, Cached, Missing };
+
+Peek PeekLast(LPCSTR file, Current& cur) {
+  if (!file) return Peek::None;
+  std::lock_guard<std::mutex> lk(g_mu);
+  CheckRootLocked();
+  auto slot = g_paths.find(std::string_view(file));
+  if (slot == g_paths.end()) return Peek::None;
+  cur.host = slot->second.host;
+  auto it = g_cache.find(slot->second.host);
+  if (it == g_cache.end()) return slot->second.missing ? Peek::Missing : Peek::None;
+  if (!it->second->alive || it->second->racy) return Peek::None;
+  Touch(*it->second);
+  cur.prof = it->second->prof;
+  cur.key = it->second->key;
+  return Peek::Cached;
+}
+
 template <class MakePlan>
 BOOL Modify(LPCSTR file, MakePlan makePlan) {
   std::lock_guard<std::mutex> wl(g_writeMu);
+  bool mayPeek = true;
   for (int attempt = 0; attempt < 3; ++attempt) {
     Current cur;
     int err = 0;
-    bool exists = Load(file, cur, &err, nullptr);
+    // A writer appending to a file it wrote last, or creating one it found
+    // missing, needs no look at it before the write's own check; any other
+    // plan is made again from a fresh look.
+    const Peek peek = mayPeek ? PeekLast(file, cur) : Peek::None;
+    mayPeek = false;
+    if (peek != Peek::None) --attempt;  // a wrong guess costs no try
+    bool exists = peek == Peek::Cached || (peek == Peek::None && Load(file, cur, &err, nullptr));
     if (!exists) {
-      if (err != ENOENT) {
+      if (peek == Peek::None && err != ENOENT) {
         SetLastError(WinError(err, true));
         return FALSE;
       }
       cur.prof = std::make_shared<Profile>();
     }
     Plan plan = makePlan(*cur.prof);
+    if (peek == Peek::Cached &&
+        !(plan.what == Plan::Append && cur.prof->endsWithBreak && cur.prof->enc != Encoding::Utf16))
+      continue;
+    if (peek == Peek::Missing && plan.what == Plan::Noop) continue;
     if (plan.what == Plan::Noop) {
       SetLastError(ERROR_SUCCESS);
       return TRUE;
@@ -1280,7 +1332,7 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
         SetLastError(ERROR_SUCCESS);
         return TRUE;
       }
-      if (stale) continue;
+      if (stale || peek != Peek::None) continue;
       SetLastError(WinError(err, true));
       return FALSE;
     }
@@ -1297,7 +1349,8 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
     std::string data = Serialize(lines, next->enc);
     // The mode of the file as last checked: a chmod since changes its key.
     mode_t mode = exists && cur.key.mode ? cur.key.mode & 07777 : 0666;
-    if (!Replace(cur.host, data, mode, &key, &err)) {
+    if (!Replace(cur.host, data, mode, &key, &err, peek == Peek::Missing)) {
+      if (peek != Peek::None) continue;
       SetLastError(WinError(err, true));
       return FALSE;
     }

@@ -899,3 +899,99 @@ TEST_F(ProfileTest, BatchWriteFailsAsTheSingleCall) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(access(Host().c_str(), F_OK), -1);  // nothing written for n == 0
 }
+
+TEST_F(ProfileTest, AppendAfterOurOwnWriteSeesChangesMadeSinceByOthers) {
+  // Our write leaves the file cached as we wrote it; another writer changes
+  // it at once (within the same clock tick). Our next append must land on
+  // the other writer's file, exactly as on a file we never saw.
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const std::string host = Host();
+  const Case cases[] = {
+      {"same size rewrite", [this] { Put("[data]\r\nA=9\r\n"); }},
+      {"appended line", [this] { Put("[data]\r\nA=1\r\nB=2\r\n"); }},
+      {"new section after ours", [&] { std::ofstream(host, std::ios::app | std::ios::binary) << "[other]\r\nZ=1\r\n"; }},
+      {"renamed over", [&] {
+         Put("[data]\r\nA=renamed\r\n", "drive_c/QK/new.tmp");
+         ASSERT_EQ(rename(Host("drive_c/QK/new.tmp").c_str(), host.c_str()), 0);
+       }},
+      {"deleted", [&] { ASSERT_EQ(unlink(host.c_str()), 0); }},
+      {"no final break", [this] { Put("[data]\r\nA=1"); }},
+  };
+  const std::pair<const char*, const char*> keys[] = {{"N1", "x"}, {"N2", "y"}};
+  for (const Case& c : cases) {
+    for (bool batch : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (batch ? ", batch" : ", single"));
+      corvane::ProfileCacheClear();
+      unlink(host.c_str());
+      ASSERT_TRUE(WritePrivateProfileStringA("data", "A", "1", kIni));
+      c.change();
+      const bool existed = access(host.c_str(), F_OK) == 0;
+      const std::string changed = existed ? Get() : std::string();
+      if (batch) {
+        ASSERT_TRUE(corvane::WritePrivateProfileKeys(kIni, "data", keys, 2));
+      } else {
+        for (const auto& k : keys) ASSERT_TRUE(WritePrivateProfileStringA("data", k.first, k.second, kIni));
+      }
+      const std::string got = Get();
+      // The same writes on a file this process never saw.
+      corvane::ProfileCacheClear();
+      if (existed) Put(changed);
+      else unlink(host.c_str());
+      for (const auto& k : keys) ASSERT_TRUE(WritePrivateProfileStringA("data", k.first, k.second, kIni));
+      EXPECT_EQ(got, Get());
+    }
+  }
+}
+
+TEST_F(ProfileTest, WriteAfterAMissSeesWhatAppearedSince) {
+  // A read found no file; before our write another writer creates it (or
+  // takes the folder away). Our write must meet that file, not the miss.
+  const std::string host = Host();
+  struct Case {
+    const char* name;
+    const char* created;  // nullptr: nothing created
+    bool dropFolder;
+  };
+  const Case cases[] = {
+      {"still missing", nullptr, false},
+      {"created", "[data]\r\nA=other\r\n", false},
+      {"created with the key", "[data]\r\nN1=x\r\n", false},
+      {"created without final break", "[x]\r\nK=1", false},
+      {"folder gone", nullptr, true},
+  };
+  const std::pair<const char*, const char*> keys[] = {{"N1", "x"}, {"N2", "y"}};
+  for (const Case& c : cases) {
+    for (bool batch : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (batch ? ", batch" : ", single"));
+      corvane::ProfileCacheClear();
+      ASSERT_EQ(std::system(("mkdir -p " + Host("drive_c/QK")).c_str()), 0);
+      unlink(host.c_str());
+      char buf[16];
+      GetPrivateProfileStringA("data", "A", "", buf, sizeof buf, kIni);
+      ASSERT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+      if (c.created) Put(c.created);
+      if (c.dropFolder) ASSERT_EQ(std::system(("rm -rf " + Host("drive_c/QK")).c_str()), 0);
+      BOOL ok = TRUE;
+      if (batch) {
+        ok = corvane::WritePrivateProfileKeys(kIni, "data", keys, 2);
+      } else {
+        for (const auto& k : keys) ok = WritePrivateProfileStringA("data", k.first, k.second, kIni) && ok;
+      }
+      if (c.dropFolder) {
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+        continue;
+      }
+      EXPECT_TRUE(ok);
+      const std::string got = Get();
+      corvane::ProfileCacheClear();
+      if (c.created) Put(c.created);
+      else unlink(host.c_str());
+      for (const auto& k : keys) ASSERT_TRUE(WritePrivateProfileStringA("data", k.first, k.second, kIni));
+      EXPECT_EQ(got, Get());
+    }
+  }
+}
