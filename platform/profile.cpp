@@ -1187,6 +1187,37 @@ bool StampAndKey(int fd, FileKey* key) {
 }
 
 
+// A file where none is, written unnamed and then linked in: the folder
+// gets one new entry (a named copy renamed in costs it three changes).
+// 1: done; 0: failed, *err says why (EEXIST: a file is there by now);
+// -1: not possible here (no unnamed files, no way to link one), nothing done.
+int CreateLinked(const std::string& host, const std::string& data, mode_t mode, FileKey* key, int* err) {
+  int fd = open(Dir(host).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  if (!WriteAll(fd, data)) {
+    *err = errno;
+    close(fd);
+    return 0;
+  }
+  bool linked = linkat(fd, "", AT_FDCWD, host.c_str(), AT_EMPTY_PATH) == 0;
+  if (!linked && errno != EEXIST) {
+    char proc[40];
+    snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    linked = linkat(AT_FDCWD, proc, AT_FDCWD, host.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  }
+  if (!linked) {
+    const int e = errno;
+    close(fd);
+    if (e != EEXIST) return -1;
+    *err = e;
+    return 0;
+  }
+  const bool ok = StampAndKey(fd, key);
+  close(fd);
+  if (!ok) *err = EIO;
+  return ok ? 1 : 0;
+}
+
 // Writes a whole new copy beside the file and renames it over.
 // With noReplace it refuses (EEXIST) when a file is there by now.
 bool Replace(const std::string& host, const std::string& data, mode_t mode, FileKey* key, int* err,
@@ -1349,7 +1380,9 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
     std::string data = Serialize(lines, next->enc);
     // The mode of the file as last checked: a chmod since changes its key.
     mode_t mode = exists && cur.key.mode ? cur.key.mode & 07777 : 0666;
-    if (!Replace(cur.host, data, mode, &key, &err, peek == Peek::Missing)) {
+    const int created = exists ? -1 : CreateLinked(cur.host, data, mode, &key, &err);
+    if (created == 0 && (err == EEXIST || peek != Peek::None)) continue;  // look again
+    if (created == 0 || (created < 0 && !Replace(cur.host, data, mode, &key, &err, peek == Peek::Missing))) {
       if (peek != Peek::None) continue;
       SetLastError(WinError(err, true));
       return FALSE;

@@ -995,3 +995,32 @@ TEST_F(ProfileTest, WriteAfterAMissSeesWhatAppearedSince) {
     }
   }
 }
+
+TEST_F(ProfileTest, NewFileIsAPlainFileOfTheUsualModeAndNothingElse) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  const std::pair<const char*, const char*> keys[] = {{"A", "1"}, {"B", "2"}};
+  for (bool batch : {false, true}) {
+    SCOPED_TRACE(batch ? "batch" : "single");
+    corvane::ProfileCacheClear();
+    unlink(Host().c_str());
+    if (batch) {
+      ASSERT_TRUE(corvane::WritePrivateProfileKeys(kIni, "data", keys, 2));
+    } else {
+      ASSERT_TRUE(WritePrivateProfileStringA("data", "A", "1", kIni));
+      ASSERT_TRUE(WritePrivateProfileStringA("data", "B", "2", kIni));
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(Host().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+    EXPECT_EQ(Get(), "[data]\r\nA=1\r\nB=2\r\n");
+    FILE* ls = popen(("ls -A " + Host("drive_c/QK")).c_str(), "r");
+    char name[256];
+    int entries = 0;
+    while (fgets(name, sizeof name, ls)) ++entries;
+    pclose(ls);
+    EXPECT_EQ(entries, 1);
+  }
+}
