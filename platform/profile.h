@@ -19,7 +19,8 @@
 // - a write creates the file but never its folder (ERROR_PATH_NOT_FOUND),
 //   and never leaves a half-written file: a new copy is renamed over the
 //   old one, except that a new key or section landing at the very end of a
-//   file that ends with a line break is appended with a single write.
+//   file that ends with a line break is appended with a single write, and
+//   a new file is written unnamed and then linked in.
 //
 // Choices where Windows is loose or unsafe:
 // - key and section name lists hold each name once (its first occurrence);
