@@ -26,7 +26,7 @@ using corvane::test::PushHub;
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 std::string Key(int i) {
-  char key[16];
+  char key[24];  // room for any int; keys stay 12 characters below a million PCs
   snprintf(key, sizeof key, "BENCHK%06d", i);
   return key;
 }
