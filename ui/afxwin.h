@@ -10,6 +10,7 @@
 #include "ui/guithread.h"
 #include "ui/imagelist.h"
 #include "ui/listctrl.h"
+#include "ui/menu.h"
 #include "ui/msgbox.h"
 #include "ui/msgmap.h"
 #include "ui/types.h"

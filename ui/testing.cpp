@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <mutex>
 
 #include "ui/app.h"
 #include "ui/gdi.h"
@@ -17,6 +18,9 @@
 
 namespace corvane::ui {
 std::function<void(CWnd*)>& NextModalHook();
+std::function<UINT(const PoppedMenu&)>& NextMenuHook();
+std::mutex& PoppedMenuMutex();
+std::vector<PoppedMenu>& PoppedMenus();
 }
 
 namespace corvane::ui::test {
@@ -249,5 +253,21 @@ void Pump(int ms) { ProcessPendingEvents(ms); }
 void OnNextModal(std::function<void(CWnd*)> fn) {
   EnsureApplication();
   NextModalHook() = std::move(fn);
+}
+
+void OnNextMenu(std::function<UINT(const PoppedMenu&)> fn) {
+  EnsureApplication();
+  OnGui([&] { NextMenuHook() = std::move(fn); });
+}
+void PickMenuItem(UINT commandId) {
+  OnNextMenu([commandId](const PoppedMenu&) { return commandId; });
+}
+std::vector<PoppedMenu> PoppedMenus() {
+  std::lock_guard<std::mutex> lock(PoppedMenuMutex());
+  return corvane::ui::PoppedMenus();
+}
+void ClearPoppedMenus() {
+  std::lock_guard<std::mutex> lock(PoppedMenuMutex());
+  corvane::ui::PoppedMenus().clear();
 }
 }  // namespace corvane::ui::test

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/listctrl.h"
+#include "ui/menu.h"
 #include "ui/wnd.h"
 
 namespace corvane::ui::test {
@@ -40,4 +41,15 @@ void Pump(int ms = 0);
 // Runs fn once the next modal dialog's event loop is running (e.g. to
 // click its buttons); fn gets the dialog.
 void OnNextModal(std::function<void(CWnd* dlg)> fn);
+
+// Menus: in tests no menu is shown; TrackPopupMenu records what it would
+// show and takes the answer from here (none: dismissed, as by Escape).
+// fn sees the menu and returns the command to choose (0: none). A choice
+// of a grayed, disabled or absent command chooses nothing, as a click on
+// it would. The WM_COMMAND is posted: Pump() delivers it.
+void OnNextMenu(std::function<UINT(const PoppedMenu& menu)> fn);
+void PickMenuItem(UINT commandId);  // the next menu chooses commandId
+// Menus shown so far, oldest first.
+std::vector<PoppedMenu> PoppedMenus();
+void ClearPoppedMenus();
 }  // namespace corvane::ui::test
