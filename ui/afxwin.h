@@ -7,6 +7,7 @@
 #include "ui/cstring.h"
 #include "ui/dialog.h"
 #include "ui/dlgtemplate.h"
+#include "ui/filedlg.h"
 #include "ui/guithread.h"
 #include "ui/imagelist.h"
 #include "ui/listctrl.h"

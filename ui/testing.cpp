@@ -9,7 +9,9 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <deque>
 #include <mutex>
+#include <optional>
 
 #include "ui/app.h"
 #include "ui/gdi.h"
@@ -21,6 +23,9 @@ std::function<void(CWnd*)>& NextModalHook();
 std::function<UINT(const PoppedMenu&)>& NextMenuHook();
 std::mutex& PoppedMenuMutex();
 std::vector<PoppedMenu>& PoppedMenus();
+std::mutex& ChooserMutex();
+std::deque<std::optional<std::string>>& ChooserAnswers();
+std::vector<ChooserShown>& ShownChoosers();
 }
 
 namespace corvane::ui::test {
@@ -269,5 +274,19 @@ std::vector<PoppedMenu> PoppedMenus() {
 void ClearPoppedMenus() {
   std::lock_guard<std::mutex> lock(PoppedMenuMutex());
   corvane::ui::PoppedMenus().clear();
+}
+
+void QueueChooserAnswer(const char* winPath) {
+  std::lock_guard<std::mutex> lock(ChooserMutex());
+  ChooserAnswers().push_back(winPath ? std::optional<std::string>(winPath) : std::nullopt);
+}
+std::vector<ChooserShown> ShownChoosers() {
+  std::lock_guard<std::mutex> lock(ChooserMutex());
+  return corvane::ui::ShownChoosers();
+}
+void ClearChoosers() {
+  std::lock_guard<std::mutex> lock(ChooserMutex());
+  corvane::ui::ShownChoosers().clear();
+  ChooserAnswers().clear();
 }
 }  // namespace corvane::ui::test

@@ -3,6 +3,7 @@
 // notifications fire as they would for a person.
 #pragma once
 
+#include "ui/filedlg.h"
 #include "ui/listctrl.h"
 #include "ui/menu.h"
 #include "ui/wnd.h"
@@ -52,4 +53,14 @@ void PickMenuItem(UINT commandId);  // the next menu chooses commandId
 // Menus shown so far, oldest first.
 std::vector<PoppedMenu> PoppedMenus();
 void ClearPoppedMenus();
+
+// File and folder choosers: each takes the next queued answer, a Windows
+// path ("C:\\QK\\a.txt"); nullptr answers Cancel; with nothing queued the
+// chooser is cancelled. The answer then meets the chooser's own checks
+// (must exist, overwrite prompt through the message boxes, inside the
+// machine root).
+void QueueChooserAnswer(const char* winPath);
+// Choosers asked for so far, oldest first.
+std::vector<ChooserShown> ShownChoosers();
+void ClearChoosers();  // forgets both the shown ones and unused answers
 }  // namespace corvane::ui::test
