@@ -35,10 +35,6 @@ using namespace corvane::ui;
 namespace {
 thread_local DWORD t_commDlgError = 0;
 
-bool Unattended() {
-  const QString p = QGuiApplication::platformName();
-  return p == QLatin1String("offscreen") || p == QLatin1String("minimal") || std::getenv("CORVANE_TEST");
-}
 
 bool IsDrivePath(const std::string& p) {
   return p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':';

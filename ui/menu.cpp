@@ -231,11 +231,6 @@ UINT RunQMenu(HMENU m, UINT flags, int x, int y, CWnd* owner) {
   return a ? a->data().toUInt() : 0;
 }
 
-// No person can answer a menu on these platforms (tests, headless runs).
-bool Unattended() {
-  const QString p = QGuiApplication::platformName();
-  return p == QLatin1String("offscreen") || p == QLatin1String("minimal") || std::getenv("CORVANE_TEST");
-}
 }  // namespace
 
 namespace corvane::ui {
