@@ -4,6 +4,7 @@
 #include "platform/types.h"
 #include "ui/app.h"
 #include "ui/controls.h"
+#include "ui/clipboard.h"
 #include "ui/cstring.h"
 #include "ui/dialog.h"
 #include "ui/dlgtemplate.h"
