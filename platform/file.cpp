@@ -142,7 +142,16 @@ struct FindEntry {
   std::string name;
   struct stat st;
   timespec birth;
+  bool folderLink = false;  // a link to a folder: a walk must not enter it twice
 };
+
+// A name no Windows file can have: it would turn into separators, a drive,
+// wildcards or control bytes in a path built from it.
+bool WindowsName(const char* n) {
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(n); *c; ++c)
+    if (*c < 0x20 || *c == 0x7F || std::strchr("\\/:*?\"<>|", *c)) return false;
+  return true;
+}
 
 class FindObject : public KernelObject {
  public:
@@ -591,6 +600,12 @@ namespace {
 void Fill(const corvane::FindEntry& e, LPWIN32_FIND_DATAA data) {
   std::memset(data, 0, sizeof *data);
   data->dwFileAttributes = corvane::Attributes(e.st);
+  // Dot names are what a Windows user would keep hidden.
+  if (e.name[0] == '.' && e.name != "." && e.name != "..") {
+    data->dwFileAttributes &= ~FILE_ATTRIBUTE_NORMAL;
+    data->dwFileAttributes |= FILE_ATTRIBUTE_HIDDEN;
+  }
+  if (e.folderLink) data->dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
   data->ftCreationTime = corvane::FromTimespec(e.birth);
   data->ftLastAccessTime = corvane::FromTimespec(e.st.st_atim);
   data->ftLastWriteTime = corvane::FromTimespec(e.st.st_mtim);
@@ -649,10 +664,16 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
   while (dirent* e = readdir(d)) {
     std::string name(e->d_name);
     if (driveRoot && (name == "." || name == "..")) continue;
-    if (!corvane::WildcardMatch(name, leaf)) continue;
+    if (!corvane::WindowsName(e->d_name) || !corvane::WildcardMatch(name, leaf)) continue;
     corvane::FindEntry entry;
     entry.name = name;
     if (!corvane::StatAt(dirfd(d), e->d_name, entry)) continue;  // vanished meanwhile
+    if (S_ISDIR(entry.st.st_mode) && name != "." && name != "..") {
+      struct stat own;
+      entry.folderLink = e->d_type == DT_LNK ||
+                         (e->d_type == DT_UNKNOWN && fstatat(dirfd(d), e->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          S_ISLNK(own.st_mode));
+    }
     find->entries.push_back(std::move(entry));
   }
   closedir(d);

@@ -21,6 +21,7 @@
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 
 #define GENERIC_READ 0x80000000u
@@ -92,7 +93,12 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);
 
 // Listings: names come in case-insensitive name order, "." and ".." first
 // where the folder has them (not in a drive root). The pattern's last
-// component holds the wildcards; "*.*" matches every name.
+// component holds the wildcards; "*.*" matches every name. A host name no
+// Windows file can have (holding \ / : * ? " < > | or a control byte) is
+// never listed, so a path built from a listed name stays in its folder.
+// Names starting with "." carry FILE_ATTRIBUTE_HIDDEN; a link to a folder
+// carries FILE_ATTRIBUTE_REPARSE_POINT beside FILE_ATTRIBUTE_DIRECTORY (a
+// walk of a tree should not enter it).
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
 BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data);
 BOOL FindClose(HANDLE find);
