@@ -217,6 +217,31 @@ bool Match(const char* n, const char* p) {
 
 }  // namespace
 
+int OpenRegularFile(const std::string& host, int flags, unsigned mode, struct stat* out) {
+  int fd = open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    const int e = errno;
+    close(fd);
+    errno = e;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    return -1;
+  }
+  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int e = errno;
+    close(fd);
+    errno = e;
+    return -1;
+  }
+  if (out) *out = st;
+  return fd;
+}
+
 bool WildcardMatch(const std::string& name, const std::string& pattern) {
   if (Match(name.c_str(), pattern.c_str())) return true;
   // As on Windows, "x.*" also takes a name "x" without an extension and
@@ -358,26 +383,13 @@ FILE* WinFopen(const char* winPath, const char* mode) {
   // A read-only file is refused before it is cut: opened without O_TRUNC,
   // checked on the open handle, truncated only then (one stat, not two).
   const bool truncate = (flags & O_TRUNC) != 0;
-  int fd = open(host.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC, 0644);
+  struct stat st;
+  int fd = OpenRegularFile(host, flags & ~O_TRUNC, 0644, &st);
   if (fd < 0) {
     SetLastError(FromErrno(errno, host));
     return nullptr;
   }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    const int e = errno;
-    close(fd);
-    errno = e;
-    SetLastError(FromErrno(e, host));
-    return nullptr;
-  }
   {
-    if (S_ISDIR(st.st_mode)) {
-      close(fd);
-      errno = EISDIR;
-      SetLastError(ERROR_ACCESS_DENIED);
-      return nullptr;
-    }
     if ((flags & (O_WRONLY | O_RDWR)) && ReadOnly(st)) {
       close(fd);
       errno = EACCES;
@@ -491,13 +503,9 @@ BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL failIfExists) {
   if (!existing || !target || !*existing || !*target) return Fail(ERROR_INVALID_PARAMETER);
   std::string src = MapPath(existing);
   std::string dst = MapPath(target);
-  int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return FailErrno(src);
   struct stat sst;
-  if (fstat(in, &sst) != 0 || S_ISDIR(sst.st_mode)) {
-    close(in);
-    return Fail(ERROR_ACCESS_DENIED);
-  }
+  int in = corvane::OpenRegularFile(src, O_RDONLY, 0, &sst);
+  if (in < 0) return FailErrno(src);
   struct stat dstSt;
   if (stat(dst.c_str(), &dstSt) == 0) {
     DWORD err = 0;
@@ -505,7 +513,7 @@ BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL failIfExists) {
       err = ERROR_FILE_EXISTS;
     else if (dstSt.st_dev == sst.st_dev && dstSt.st_ino == sst.st_ino)
       err = ERROR_SHARING_VIOLATION;  // truncating the target would wipe the source
-    else if (S_ISDIR(dstSt.st_mode) || corvane::ReadOnly(dstSt))
+    else if (!S_ISREG(dstSt.st_mode) || corvane::ReadOnly(dstSt))
       err = ERROR_ACCESS_DENIED;
     if (err) {
       close(in);
@@ -513,7 +521,7 @@ BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL failIfExists) {
     }
   }
   int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
-  int out = open(dst.c_str(), flags, sst.st_mode & 0777);
+  int out = corvane::OpenRegularFile(dst, flags & ~O_CLOEXEC, sst.st_mode & 0777);
   if (out < 0) {
     int err = errno;
     close(in);
@@ -725,12 +733,12 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
   if (disposition == OPEN_EXISTING) {
     // Nothing is created or cut: open first and look at what was opened,
     // one call less on the commonest path.
-    int fd = open(host.c_str(), flags, 0644);
+    int fd = corvane::OpenRegularFile(host, flags & ~O_CLOEXEC, 0644, &st);
     if (fd < 0) {
       SetLastError(corvane::FromErrno(errno, host));
       return INVALID_HANDLE_VALUE;
     }
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (wantWrite && corvane::ReadOnly(st))) {
+    if (wantWrite && corvane::ReadOnly(st)) {
       close(fd);
       SetLastError(ERROR_ACCESS_DENIED);
       return INVALID_HANDLE_VALUE;
@@ -759,14 +767,14 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
       return INVALID_HANDLE_VALUE;
     }
     bool writes = wantWrite || disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
-    if (S_ISDIR(st.st_mode) || (writes && corvane::ReadOnly(st))) {
+    if (!S_ISREG(st.st_mode) || (writes && corvane::ReadOnly(st))) {
       SetLastError(ERROR_ACCESS_DENIED);
       return INVALID_HANDLE_VALUE;
     }
   }
   // CREATE_ALWAYS without write access still truncates on Windows.
   if ((flags & O_TRUNC) && !wantWrite) flags = (flags & ~O_RDONLY) | O_RDWR;
-  int fd = open(host.c_str(), flags, 0644);
+  int fd = corvane::OpenRegularFile(host, flags & ~O_CLOEXEC, 0644);
   if (fd < 0) {
     SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : corvane::FromErrno(errno, host));
     return INVALID_HANDLE_VALUE;

@@ -8,6 +8,8 @@
 // written.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -133,6 +135,12 @@ namespace corvane {
 // "\n" as "\r\n" and drops the "\r" of "\r\n" on read; ftell/fseek positions
 // are byte offsets in the file. NULL with errno set when the open fails.
 FILE* WinFopen(const char* winPath, const char* mode);
+
+// Opens a host path that must be a regular file: opened non-blocking (a
+// FIFO, socket or device never holds the caller), checked, then the flag
+// cleared. -1 with errno set: EISDIR for a folder, EACCES for anything else
+// that is not a regular file, else the open's own errno. O_CLOEXEC is added.
+int OpenRegularFile(const std::string& host, int flags, unsigned mode = 0644, struct ::stat* st = nullptr);
 
 // Windows wildcard match of one name, without regard to case: '*' any run,
 // '?' one character; "x.*" and "x." also match a name "x" without a dot.
