@@ -421,6 +421,9 @@ void CCorvaneDlg::OnClose() {
   // module goes.
   StopStatusWatcher();
   if (m_hMessagingModule) {
+    // A late caller finds no function and falls back, rather than calling
+    // into the unloaded module.
+    m_pfnSetMessageBox = nullptr;
     FreeLibrary(m_hMessagingModule);
     m_hMessagingModule = nullptr;
   }
