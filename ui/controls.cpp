@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTabBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <cstring>
 
@@ -310,6 +312,10 @@ WindowPeer* CreateControl(WindowPeer* parent, const char* cls, int id, const cha
   w->setGeometry(geo);
   if (style & WS_DISABLED) w->setEnabled(false);
   if (!(style & WS_TABSTOP) && kind != Kind::Edit && kind != Kind::Combo && kind != Kind::List) w->setFocusPolicy(Qt::NoFocus);
+  // A clicked button takes the focus, tab stop or not; Tab only reaches
+  // tab stops.
+  if (kind == Kind::Button && ButtonType(style) != BS_GROUPBOX)
+    w->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
   if (kind == Kind::Button && ButtonType(style) == BS_GROUPBOX) w->lower();
   w->setVisible((style & WS_VISIBLE) != 0);
   return peer;
@@ -570,6 +576,70 @@ int CEdit::GetLineCount() const {
     return 1;
   });
 }
+namespace {
+// Lines of an edit: a one-line edit has one; a multi-line edit one per
+// text block. The caret position, for the "current line" forms.
+std::vector<std::string> EditLines(const CEdit* e, int* caret) {
+  return OnGui([&]() -> std::vector<std::string> {
+    std::vector<std::string> lines;
+    if (auto* le = As<QLineEdit>(e)) {
+      lines.push_back(A(le->text()));
+      if (caret) *caret = le->cursorPosition();
+    } else if (auto* pe = As<QPlainTextEdit>(e)) {
+      for (QTextBlock b = pe->document()->begin(); b.isValid(); b = b.next()) lines.push_back(A(b.text()));
+      if (caret) *caret = pe->textCursor().position();
+    }
+    return lines;
+  });
+}
+// Line holding character index ch (positions count one per line break).
+int LineOfChar(const std::vector<std::string>& lines, int ch) {
+  int start = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    int len = static_cast<int>(QString::fromUtf8(lines[i].c_str()).size());
+    if (ch <= start + len) return static_cast<int>(i);
+    start += len + 1;
+  }
+  return lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
+}
+}  // namespace
+
+int CEdit::GetLine(int nIndex, LPSTR buf) const {
+  if (!buf) return 0;
+  WORD room;
+  std::memcpy(&room, buf, sizeof room);
+  return GetLine(nIndex, buf, room);
+}
+int CEdit::GetLine(int nIndex, LPSTR buf, int maxLength) const {
+  std::vector<std::string> lines = EditLines(this, nullptr);
+  if (!buf || maxLength <= 0 || nIndex < 0 || nIndex >= static_cast<int>(lines.size())) return 0;
+  const std::string& l = lines[static_cast<size_t>(nIndex)];
+  size_t n = std::min(l.size(), static_cast<size_t>(maxLength));
+  std::memcpy(buf, l.data(), n);
+  return static_cast<int>(n);
+}
+int CEdit::LineLength(int nChar) const {
+  int caret = 0;
+  std::vector<std::string> lines = EditLines(this, &caret);
+  if (lines.empty()) return 0;
+  int line = LineOfChar(lines, nChar < 0 ? caret : nChar);
+  return static_cast<int>(QString::fromUtf8(lines[static_cast<size_t>(line)].c_str()).size());
+}
+int CEdit::LineIndex(int nLine) const {
+  int caret = 0;
+  std::vector<std::string> lines = EditLines(this, &caret);
+  if (nLine < 0) nLine = LineOfChar(lines, caret);
+  if (nLine >= static_cast<int>(lines.size())) return -1;
+  int start = 0;
+  for (int i = 0; i < nLine; ++i) start += static_cast<int>(QString::fromUtf8(lines[static_cast<size_t>(i)].c_str()).size()) + 1;
+  return start;
+}
+int CEdit::LineFromChar(int nChar) const {
+  int caret = 0;
+  std::vector<std::string> lines = EditLines(this, &caret);
+  return LineOfChar(lines, nChar < 0 ? caret : nChar);
+}
+
 void CEdit::Clear() {
   OnGui([&] {
     Program(peer_, [&] {

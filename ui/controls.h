@@ -69,6 +69,16 @@ class CEdit : public CWnd {
   void SetReadOnly(BOOL readOnly = TRUE);
   void SetPasswordChar(char ch);
   int GetLineCount() const;
+  // Copies line nIndex (0-based) without a terminating NUL, as EM_GETLINE
+  // does; returns the characters copied (0 for a line that does not exist).
+  // The two-argument form takes the room from the buffer's first WORD.
+  int GetLine(int nIndex, LPSTR buf) const;
+  int GetLine(int nIndex, LPSTR buf, int maxLength) const;
+  // Length of the line holding character nChar; -1: the caret's line.
+  int LineLength(int nChar = -1) const;
+  // Character index where line nLine starts (-1: the caret's line), -1 past the end.
+  int LineIndex(int nLine = -1) const;
+  int LineFromChar(int nChar = -1) const;
   void Clear();
 };
 

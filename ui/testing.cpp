@@ -68,6 +68,8 @@ bool Click(CWnd* dlg, int id) {
     QWidget* w = p->widget;
     if (!w->isVisibleTo(w->window()) || !w->isEnabled()) return false;
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      // The press moves the focus first, as a mouse press does.
+      if (b->focusPolicy() & Qt::ClickFocus) b->setFocus(Qt::MouseFocusReason);
       b->click();  // emits clicked as a mouse click does
       return true;
     }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -256,6 +257,14 @@ bool WindowPeer::eventFilter(QObject* obj, QEvent* ev) {
       }
       return false;
     }
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+      // Edits tell their parent of every focus change (the program's own
+      // SetFocus too); the focus has moved already, so GetFocus names the
+      // new owner. A menu or a tip opening leaves the focus where it is.
+      if (kind == Kind::Edit && static_cast<QFocusEvent*>(ev)->reason() != Qt::PopupFocusReason)
+        NotifyCommand(this, ev->type() == QEvent::FocusIn ? EN_SETFOCUS : EN_KILLFOCUS);
+      return false;
     case QEvent::Enter:
       SetCursorFor(this, WM_MOUSEMOVE);
       return false;
