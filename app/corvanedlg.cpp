@@ -203,6 +203,9 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_BN_CLICKED(1308, OnIpFilter)
   ON_NOTIFY(HDN_BEGINTRACKA, 0, OnHeaderBeginTrack)
   // ---- end views handlers
+  // ---- lists handlers
+  ON_NOTIFY(LVN_COLUMNCLICK, 1013, OnColumnClickClientList)
+  // ---- end lists handlers
 END_MESSAGE_MAP()
 
 BOOL CCorvaneDlg::OnInitDialog() {

@@ -281,6 +281,10 @@ class CCorvaneDlg : public CDialogSK {
   void RefillClientListForGroup();          // group-filter change, steps 2-7
   // ==== end views ====
 
+  // ==== sort, groups, search, export, row menu (lists helper) ====
+  afx_msg void OnColumnClickClientList(NMHDR* pNMHDR, LRESULT* pResult);  // LVN_COLUMNCLICK 1013
+  // ==== end lists ====
+
  protected:
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* pDX) override;

@@ -526,7 +526,6 @@ void CCorvaneDlg::OnIpFilter() {
 
 // ---- stand-ins for work of other parts (each owner replaces its own)
 
-void CCorvaneDlg::ResortClientList() {}
 void CCorvaneDlg::HidePrinterReportControls(int) {}
 void CCorvaneDlg::FillPolicyCombo() {}
 void CCorvaneDlg::LoadIpGroups() {}
