@@ -205,6 +205,7 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   // ---- end views handlers
   // ---- lists handlers
   ON_NOTIFY(LVN_COLUMNCLICK, 1013, OnColumnClickClientList)
+  ON_CBN_SELCHANGE(1288, OnGroupComboChange)
   // ---- end lists handlers
 END_MESSAGE_MAP()
 
@@ -396,7 +397,6 @@ void CCorvaneDlg::CreateHomePage() {
 }
 
 // Steps whose work arrives later; each stays empty until then.
-void CCorvaneDlg::FillGroupFilter() {}       // group filter and its last choice
 void CCorvaneDlg::RunUnattended() {}         // fill, export, upload, hardware mail
 BOOL CCorvaneDlg::CheckConsolePassword() { return TRUE; }  // console password prompt
 void CCorvaneDlg::FillDashboardChart() {}    // dashboard bar chart of the home view

@@ -283,6 +283,7 @@ class CCorvaneDlg : public CDialogSK {
 
   // ==== sort, groups, search, export, row menu (lists helper) ====
   afx_msg void OnColumnClickClientList(NMHDR* pNMHDR, LRESULT* pResult);  // LVN_COLUMNCLICK 1013
+  afx_msg void OnGroupComboChange();        // CBN_SELCHANGE 1288
   // ==== end lists ====
 
  protected:
