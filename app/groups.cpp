@@ -73,21 +73,12 @@ BOOL IsValidGroupName(const char* name) {
   return TRUE;
 }
 
-std::vector<std::string> ReadGroupNames(const char* dataFolder) {
-  std::vector<std::string> names;
-  char list[1100];
-  if (!FormatGroupListIni(list, sizeof list, dataFolder)) return names;
-  const int count = static_cast<int>(GetPrivateProfileIntA(kGroupsSection, "count", 0, list));
-  for (int i = 1; i <= count; ++i) {
-    char key[16], value[256];
-    std::snprintf(key, sizeof key, "%d", i);
-    GetPrivateProfileStringA(kGroupsSection, key, kDeletedGroup, value, sizeof value, list);
-    if (std::strcmp(value, kDeletedGroup) != 0) names.emplace_back(value);
-  }
-  return names;
-}
+namespace {
 
-int FindGroupEntry(const char* dataFolder, const char* name) {
+// Walks the entries 1..count of the group list (a missing entry reads as
+// deleted) until visit returns true; returns that entry's number, or 0.
+template <class Visit>
+int WalkGroupEntries(const char* dataFolder, Visit visit) {
   char list[1100];
   if (!FormatGroupListIni(list, sizeof list, dataFolder)) return 0;
   const int count = static_cast<int>(GetPrivateProfileIntA(kGroupsSection, "count", 0, list));
@@ -95,9 +86,24 @@ int FindGroupEntry(const char* dataFolder, const char* name) {
     char key[16], value[256];
     std::snprintf(key, sizeof key, "%d", i);
     GetPrivateProfileStringA(kGroupsSection, key, kDeletedGroup, value, sizeof value, list);
-    if (std::strcmp(value, name) == 0) return i;
+    if (visit(value)) return i;
   }
   return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadGroupNames(const char* dataFolder) {
+  std::vector<std::string> names;
+  WalkGroupEntries(dataFolder, [&](const char* value) {
+    if (std::strcmp(value, kDeletedGroup) != 0) names.emplace_back(value);
+    return false;
+  });
+  return names;
+}
+
+int FindGroupEntry(const char* dataFolder, const char* name) {
+  return WalkGroupEntries(dataFolder, [&](const char* value) { return std::strcmp(value, name) == 0; });
 }
 
 std::vector<std::string> ParsePastedKeys(const char* text, std::vector<std::string>* skipped) {

@@ -9,6 +9,7 @@
 #include "app/groups.h"
 #include "app/views.h"
 #include "platform/profile.h"
+#include "tests/app/combo_texts.h"
 #include "tests/app/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
@@ -24,15 +25,7 @@ namespace {
 const std::string kData = "C:\\ProgramData\\Halvorn";
 const std::string kList = kData + "\\Group\\GroupList.ini";
 
-std::vector<std::string> Items(const CComboBox& combo) {
-  std::vector<std::string> out;
-  for (int i = 0; i < combo.GetCount(); ++i) {
-    CString s;
-    combo.GetLBText(i, s);
-    out.emplace_back(s.GetString());
-  }
-  return out;
-}
+std::vector<std::string> Items(CComboBox& combo) { return corvane::test::ComboTexts(combo); }
 
 std::string Profile(const std::string& file, const char* section, const char* key) {
   char value[256];
