@@ -206,6 +206,10 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   // ---- lists handlers
   ON_NOTIFY(LVN_COLUMNCLICK, 1013, OnColumnClickClientList)
   ON_CBN_SELCHANGE(1288, OnGroupComboChange)
+  ON_BN_CLICKED(1026, OnSearch)
+  ON_EN_SETFOCUS(1025, OnSearchSetFocus)
+  ON_EN_KILLFOCUS(1025, OnSearchKillFocus)
+  ON_BN_CLICKED(1154, OnSearchByIp)
   // ---- end lists handlers
 END_MESSAGE_MAP()
 
@@ -416,8 +420,8 @@ void CCorvaneDlg::OnPaint() {
 }
 
 void CCorvaneDlg::OnOK() {
-  // Enter never closes the console; it runs the search of the client list
-  // once the search is in.
+  // Enter never closes the console: it runs the search of the client list.
+  OnSearch();
 }
 
 void CCorvaneDlg::OnClose() {

@@ -284,6 +284,11 @@ class CCorvaneDlg : public CDialogSK {
   // ==== sort, groups, search, export, row menu (lists helper) ====
   afx_msg void OnColumnClickClientList(NMHDR* pNMHDR, LRESULT* pResult);  // LVN_COLUMNCLICK 1013
   afx_msg void OnGroupComboChange();        // CBN_SELCHANGE 1288
+  // Search (1026, and Enter through OnOK) and the IP filter's "Go" (1154).
+  afx_msg void OnSearch();
+  afx_msg void OnSearchSetFocus();          // EN_SETFOCUS 1025
+  afx_msg void OnSearchKillFocus();         // EN_KILLFOCUS 1025
+  afx_msg void OnSearchByIp();
   // ==== end lists ====
 
  protected:

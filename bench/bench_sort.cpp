@@ -1,5 +1,6 @@
-// Re-sorting 50,000 client rows by host name, against std::sort of the same
-// 50,000 strings measured in the same run (the ratio counter).
+// Re-sorting 50,000 client rows by host name, and a search of them that
+// finds nothing, each against std::sort of the same 50,000 host strings
+// measured in the same run (the ratio counter).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "app/clientlist.h"
+#include "app/listsearch.h"
 #include "app/listsort.h"
 #include "ui/afxwin.h"
 
@@ -63,6 +65,27 @@ void BM_ResortByHost(benchmark::State& state) {
   state.counters["rows"] = list.GetItemCount();
 }
 BENCHMARK(BM_ResortByHost)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_SearchWithoutHit(benchmark::State& state) {
+  CListCtrl list;
+  FillClients(list);
+  const std::vector<std::string> hosts = Hosts(list);
+  double raw = 0, searched = 0;
+  for (auto _ : state) {
+    std::vector<std::string> copy = hosts;
+    auto t0 = Clock::now();
+    std::sort(copy.begin(), copy.end());
+    raw += Since(t0);
+    benchmark::DoNotOptimize(copy.data());
+
+    t0 = Clock::now();
+    const int row = FindClientRowByText(list, 0, "no-such-pc");
+    searched += Since(t0);
+    benchmark::DoNotOptimize(row);
+  }
+  state.counters["ratio"] = raw > 0 ? searched / raw : 0;
+}
+BENCHMARK(BM_SearchWithoutHit)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
