@@ -43,6 +43,16 @@ std::vector<std::string> Hosts(const CListCtrl& list) {
   return out;
 }
 
+// The raw cost: std::sort of a fresh copy of the strings.
+double RawSortSeconds(const std::vector<std::string>& hosts) {
+  std::vector<std::string> copy = hosts;
+  const auto t0 = Clock::now();
+  std::sort(copy.begin(), copy.end());
+  const double s = Since(t0);
+  benchmark::DoNotOptimize(copy.data());
+  return s;
+}
+
 void BM_ResortByHost(benchmark::State& state) {
   CListCtrl list;
   FillClients(list);
@@ -50,13 +60,8 @@ void BM_ResortByHost(benchmark::State& state) {
   double raw = 0, sorted = 0;
   bool descending = false;
   for (auto _ : state) {
-    std::vector<std::string> copy = hosts;
+    raw += RawSortSeconds(hosts);
     auto t0 = Clock::now();
-    std::sort(copy.begin(), copy.end());
-    raw += Since(t0);
-    benchmark::DoNotOptimize(copy.data());
-
-    t0 = Clock::now();
     SortClientRows(list, kColHost, descending);
     sorted += Since(t0);
     descending = !descending;
@@ -72,13 +77,8 @@ void BM_SearchWithoutHit(benchmark::State& state) {
   const std::vector<std::string> hosts = Hosts(list);
   double raw = 0, searched = 0;
   for (auto _ : state) {
-    std::vector<std::string> copy = hosts;
+    raw += RawSortSeconds(hosts);
     auto t0 = Clock::now();
-    std::sort(copy.begin(), copy.end());
-    raw += Since(t0);
-    benchmark::DoNotOptimize(copy.data());
-
-    t0 = Clock::now();
     const int row = FindClientRowByText(list, 0, "no-such-pc");
     searched += Since(t0);
     benchmark::DoNotOptimize(row);
