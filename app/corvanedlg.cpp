@@ -210,6 +210,7 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_EN_SETFOCUS(1025, OnSearchSetFocus)
   ON_EN_KILLFOCUS(1025, OnSearchKillFocus)
   ON_BN_CLICKED(1154, OnSearchByIp)
+  ON_BN_CLICKED(1138, OnExportClientList)
   // ---- end lists handlers
 END_MESSAGE_MAP()
 

@@ -289,6 +289,7 @@ class CCorvaneDlg : public CDialogSK {
   afx_msg void OnSearchSetFocus();          // EN_SETFOCUS 1025
   afx_msg void OnSearchKillFocus();         // EN_KILLFOCUS 1025
   afx_msg void OnSearchByIp();
+  afx_msg void OnExportClientList();        // 1138
   // ==== end lists ====
 
  protected:
