@@ -212,6 +212,12 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_EN_KILLFOCUS(1025, OnSearchKillFocus)
   ON_BN_CLICKED(1154, OnSearchByIp)
   ON_BN_CLICKED(1138, OnExportClientList)
+  ON_NOTIFY(NM_RCLICK, 1013, OnRClickClientList)
+  ON_COMMAND(32795, OnRemovePc)
+  ON_COMMAND(32796, OnUngroupPc)
+  ON_COMMAND(32794, OnCheckConnectivity)
+  ON_COMMAND(32805, OnTrafficMonitor)
+  ON_COMMAND(32797, OnDiskInformation)
   // ---- end lists handlers
 END_MESSAGE_MAP()
 

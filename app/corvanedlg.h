@@ -290,6 +290,13 @@ class CCorvaneDlg : public CDialogSK {
   afx_msg void OnSearchKillFocus();         // EN_KILLFOCUS 1025
   afx_msg void OnSearchByIp();
   afx_msg void OnExportClientList();        // 1138
+  // Row menu (NM_RCLICK 1013) and its commands.
+  afx_msg void OnRClickClientList(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnRemovePc();                // 32795
+  afx_msg void OnUngroupPc();               // 32796
+  afx_msg void OnCheckConnectivity();       // 32794
+  afx_msg void OnTrafficMonitor();          // 32805
+  afx_msg void OnDiskInformation();         // 32797
   // ==== end lists ====
 
  protected:
