@@ -29,6 +29,23 @@ void LogLine(const char* format, const char* a, const char* b = "") {
   WriteLog(line);
 }
 
+// Runs act(key) for every checked row in order whose key number is usable
+// as a file name; a row for which act returns true is deleted, and the walk
+// goes on with the row that took its place. The rows are renumbered after.
+template <class Act>
+void ForEachCheckedPc(CListCtrl& list, Act act) {
+  for (int row = 0; row < list.GetItemCount();) {
+    char key[16] = {0};
+    if (list.GetCheck(row)) list.GetItemText(row, kColKey, key, sizeof key);
+    bool remove = false;
+    if (key[0] && !IsUsableKeyNo(key)) LogLine("Skipped PC with invalid key number :%s", key);
+    else if (key[0]) remove = act(key);
+    if (remove) list.DeleteItem(row);
+    else ++row;
+  }
+  RenumberClientRows(list);
+}
+
 }  // namespace
 
 void RenumberClientRows(CListCtrl& list) {
@@ -88,18 +105,7 @@ void CCorvaneDlg::OnRemovePc() {
   std::snprintf(folder, sizeof folder, "%s\\TQDeletedPC", m_szDataFolder);
   if (!PathFileExistsA(folder)) CreateDirectoryA(folder, nullptr);
 
-  for (int row = 0; row < m_lstClients.GetItemCount();) {
-    if (!m_lstClients.GetCheck(row)) {
-      ++row;
-      continue;
-    }
-    char key[16];
-    m_lstClients.GetItemText(row, kColKey, key, sizeof key);
-    if (!IsUsableKeyNo(key)) {
-      LogLine("Skipped PC with invalid key number :%s", key);
-      ++row;
-      continue;
-    }
+  ForEachCheckedPc(m_lstClients, [&](const char* key) {
     char status[sizeof m_szDataFolder + 48], moved[sizeof m_szDataFolder + 48];
     std::snprintf(status, sizeof status, "%s\\ClientUpdH\\%s.ini", m_szDataFolder, key);
     std::snprintf(moved, sizeof moved, "%s\\TQDeletedPC\\%s.ini", m_szDataFolder, key);
@@ -121,12 +127,10 @@ void CCorvaneDlg::OnRemovePc() {
     if (!MoveFileExA(status, moved, MOVEFILE_REPLACE_EXISTING)) {
       // The row stays: the PC is still known until its file is gone.
       LogLine("Remove PC failed : %s -> %s", status, moved);
-      ++row;
-      continue;
+      return false;
     }
-    m_lstClients.DeleteItem(row);  // the next row takes this index
-  }
-  RenumberClientRows(m_lstClients);
+    return true;
+  });
 }
 
 void CCorvaneDlg::OnUngroupPc() {
@@ -137,26 +141,13 @@ void CCorvaneDlg::OnUngroupPc() {
   }
   if (HubMessageBox(6, 3, "Do you want to ungroup selected PCs?") != IDYES) return;
   const bool groupShown = m_cmbGroup.GetCurSel() >= kFirstGroupItem;
-  for (int row = 0; row < m_lstClients.GetItemCount();) {
-    if (!m_lstClients.GetCheck(row)) {
-      ++row;
-      continue;
-    }
-    char key[16];
-    m_lstClients.GetItemText(row, kColKey, key, sizeof key);
-    if (!IsUsableKeyNo(key)) {
-      LogLine("Skipped PC with invalid key number :%s", key);
-      ++row;
-      continue;
-    }
+  ForEachCheckedPc(m_lstClients, [&](const char* key) {
     char status[sizeof m_szDataFolder + 48];
     std::snprintf(status, sizeof status, "%s\\ClientUPDH\\%s.ini", m_szDataFolder, key);
     WritePrivateProfileStringA("Status", "GroupID", nullptr, status);
     WritePrivateProfileStringA("Status", "GroupName", nullptr, status);
-    if (groupShown) m_lstClients.DeleteItem(row);  // no longer in the group shown
-    else ++row;
-  }
-  RenumberClientRows(m_lstClients);
+    return groupShown;  // no longer in the group shown
+  });
 }
 
 // Their owners fill these in: the ping and the traffic monitor hand-offs,

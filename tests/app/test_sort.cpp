@@ -289,6 +289,9 @@ TEST_F(MainSort, HeaderClickedTwiceSortsUpThenDownWithItsArrows) {
 
     ASSERT_TRUE(uitest::ClickListHeader(&list, kColIp));
     EXPECT_EQ(g_nSortColumn, kColIp);
+    // A header click sorts; it selects no row.
+    EXPECT_EQ(list.GetSelectionMark(), -1);
+    EXPECT_EQ(list.GetSelectedCount(), 0u);
     EXPECT_EQ(list.GetItemText(0, kColIp), "127.0.0.9");
     EXPECT_EQ(ArrowOf(list, kColIp), 146);
     EXPECT_EQ(ArrowOf(list, kColHost), 0);
