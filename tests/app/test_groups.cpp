@@ -2,11 +2,14 @@
 // window's group filter, on a throw-away machine.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/clientlist.h"
 #include "app/groups.h"
+#include "app/statuswatcher.h"
 #include "app/views.h"
 #include "platform/profile.h"
 #include "tests/app/combo_texts.h"
@@ -269,6 +272,28 @@ TEST_F(Groups, FilterByGroupKeepsTheSortDirection) {
     ASSERT_TRUE(uitest::SelectComboItem(&d, 1288, 0));
     EXPECT_EQ(list.GetItemCount(), 1);
     EXPECT_EQ(ListKey("LastSelGrp"), "<No Group>");
+  });
+}
+
+// Each group change parks the watcher around its refill and lets it go
+// again: status changes still reach the rows afterwards.
+TEST_F(Groups, TheWatcherRunsOnAfterGroupChanges) {
+  root.writeFile(kData + "\\TQSTATUS\\KEYAAAAAAAA9.stat", "[Status]\n");
+  RunMainDialog(dlg, [&](CCorvaneDlg& d) {
+    ASSERT_NE(d.m_pStatusWatcher, nullptr);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(uitest::SelectComboItem(&d, 1288, 1 + i % 2));
+    ASSERT_TRUE(uitest::SelectComboItem(&d, 1288, 1));
+    const unsigned long before = d.m_pStatusWatcher->Handled();
+    root.writeFile(kData + "\\TQSTATUS\\KEYAAAAAAAA1.stat", "[Status]\nOsName=Windows 11\n");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (d.m_pStatusWatcher->Handled() == before && std::chrono::steady_clock::now() < until) {
+      uitest::Pump(5);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(d.m_pStatusWatcher->Handled(), before);
+    const int row = FindClientRowByKey(d.m_lstClients, "KEYAAAAAAAA1");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(d.m_lstClients.GetItemText(row, kColOs), "Windows 11");
   });
 }
 
