@@ -9,6 +9,7 @@
 #include "app/corvanedlg.h"
 #include "app/log.h"
 #include "settings/addblock.h"
+#include "settings/commands.h"
 
 int g_nCurrentView = 0;
 std::atomic<BOOL> g_bUnprotectedScanDone{FALSE};
@@ -20,7 +21,10 @@ namespace {
 void RunGeneralSettings() {}      // shield settings dialog: not built yet
 void RunDeviceControl() {}        // device control dialog: not built yet
 void RunReportsSettings() {}      // report collection settings dialog: not built yet
-void RunCommands() {}             // commands dialog: not built yet
+void RunCommands() {
+  CCommands dlg;
+  dlg.DoModal();
+}
 void RunLanmonSettings() {}       // LAN monitor settings dialog: not built yet
 void RunUpdateSettings() {}       // update settings dialog: not built yet
 void RunScanSettings() {}         // scan settings dialog: not built yet
