@@ -8,6 +8,7 @@
 #include "app/agentchannel.h"
 #include "app/corvanedlg.h"
 #include "app/log.h"
+#include "reports/allreports.h"
 #include "settings/addblock.h"
 #include "settings/commands.h"
 
@@ -40,7 +41,10 @@ void RunLdmSetting() {}           // lock-down mode settings dialog: not built y
 void RunOsProtection() {}         // OS protection settings dialog: not built yet
 void RunSetGroup() {}             // set-group dialog: not built yet
 void RunSmbLanSharing() {}        // SMB1 sharing dialog: not built yet
-void RunReportViewer() {}         // report viewer (reads m_nReportType): not built yet
+void RunReportViewer() {  // reads the hub's m_nReportType
+  CAllReports dlg;
+  dlg.DoModal();
+}
 // Threat report viewer: not built yet. Once it is, it is constructed here
 // before the type is stored: CReports dlg; hub.m_nReportType = 0; dlg.DoModal();
 void RunThreatReports(CCorvaneDlg& hub) { hub.m_nReportType = 0; }

@@ -48,7 +48,39 @@ const DlgItem kCommandsItems[] = {
     {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 246, 230, 56, 16},
 };
 
+// Report viewer (195): the PC and the report type on top with the steps
+// between PCs, the report's date or state, the list, and the software
+// list's own buttons below it.
+const char* const kReportTypes[] = {"Browlog",           "Module Viewer",        "Lanmon",
+                                    "Installed Software ", "Application Control", "Hardware Information",
+                                    "Data Backup",       "Memory Scan",          "Registry Backup",
+                                    nullptr};
+
+constexpr DWORD kList = LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP;
+
+const DlgItem kReportsItems[] = {
+    {1125, "STATIC", "PC Name : ", kLabel, 0, 7, 9, 40, 10},
+    {1130, "COMBOBOX", "", kDrop, 0, 48, 6, 120, 150},
+    {1132, "STATIC", "Report Type :", kLabel, 0, 180, 9, 50, 10},
+    {1131, "COMBOBOX", "", kDrop, 0, 232, 6, 110, 150, kReportTypes},
+    {1042, "BUTTON", "Prev", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 352, 4, 56, 16},
+    {1043, "BUTTON", "Next", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 412, 4, 56, 16},
+    {1137, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 7, 24, 160, 150},
+    {1122, "STATIC", "", kLabel, 0, 7, 26, 400, 10},
+    {1126, "STATIC", "", kLabel, 0, 7, 40, 546, 10},
+    {1019, "SysListView32", "", kList | WS_VISIBLE, 0, 7, 54, 546, 246},
+    {1128, "SysListView32", "", kList, 0, 7, 54, 100, 50},
+    {1129, "SysListView32", "", kList, 0, 7, 54, 100, 50},
+    {1138, "BUTTON", "Export", BS_PUSHBUTTON | WS_TABSTOP, 0, 426, 304, 67, 25},
+    {1040, "BUTTON", "Refresh", BS_PUSHBUTTON | WS_TABSTOP, 0, 497, 308, 56, 16},
+};
+
 }  // namespace
+
+extern const DlgTemplate kReportsTemplate;
+const DlgTemplate kReportsTemplate = {
+    195, "Reports :", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT,
+    0, 0, 560, 334, "Verdana", 8, kReportsItems, sizeof kReportsItems / sizeof kReportsItems[0]};
 
 extern const DlgTemplate kCommandsTemplate;
 const DlgTemplate kCommandsTemplate = {

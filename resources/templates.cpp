@@ -9,6 +9,7 @@ extern const DlgTemplate kHomePageTemplate;    // dlg_main.cpp
 extern const DlgTemplate kAboutTemplate;       // dlg_about.cpp
 extern const DlgTemplate kAddBlockTemplate;    // dlg_settings.cpp
 extern const DlgTemplate kCommandsTemplate;    // dlg_reports.cpp
+extern const DlgTemplate kReportsTemplate;     // dlg_reports.cpp
 
 namespace {
 
@@ -19,6 +20,7 @@ const DlgTemplate* const kTemplates[] = {
     &kAboutTemplate,
     &kAddBlockTemplate,
     &kCommandsTemplate,
+    &kReportsTemplate,
     nullptr,
 };
 
