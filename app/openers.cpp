@@ -9,7 +9,9 @@
 #include "app/corvanedlg.h"
 #include "app/groups.h"
 #include "app/log.h"
+#include "reports/allreports.h"
 #include "settings/addblock.h"
+#include "settings/commands.h"
 
 int g_nCurrentView = 0;
 std::atomic<BOOL> g_bUnprotectedScanDone{FALSE};
@@ -21,7 +23,10 @@ namespace {
 void RunGeneralSettings() {}      // shield settings dialog: not built yet
 void RunDeviceControl() {}        // device control dialog: not built yet
 void RunReportsSettings() {}      // report collection settings dialog: not built yet
-void RunCommands() {}             // commands dialog: not built yet
+void RunCommands() {
+  CCommands dlg;
+  dlg.DoModal();
+}
 void RunLanmonSettings() {}       // LAN monitor settings dialog: not built yet
 void RunUpdateSettings() {}       // update settings dialog: not built yet
 void RunScanSettings() {}         // scan settings dialog: not built yet
@@ -37,7 +42,10 @@ void RunLdmSetting() {}           // lock-down mode settings dialog: not built y
 void RunOsProtection() {}         // OS protection settings dialog: not built yet
 void RunSetGroup() { RunSetGroupDialog(); }
 void RunSmbLanSharing() {}        // SMB1 sharing dialog: not built yet
-void RunReportViewer() {}         // report viewer (reads m_nReportType): not built yet
+void RunReportViewer() {  // reads the hub's m_nReportType
+  CAllReports dlg;
+  dlg.DoModal();
+}
 // Threat report viewer: not built yet. Once it is, it is constructed here
 // before the type is stored: CReports dlg; hub.m_nReportType = 0; dlg.DoModal();
 void RunThreatReports(CCorvaneDlg& hub) { hub.m_nReportType = 0; }

@@ -9,6 +9,8 @@ extern const DlgTemplate kHomePageTemplate;    // dlg_main.cpp
 extern const DlgTemplate kAboutTemplate;       // dlg_about.cpp
 extern const DlgTemplate kAddBlockTemplate;    // dlg_settings.cpp
 extern const DlgTemplate kSetGroupTemplate;    // dlg_lists.cpp
+extern const DlgTemplate kCommandsTemplate;    // dlg_reports.cpp
+extern const DlgTemplate kReportsTemplate;     // dlg_reports.cpp
 
 namespace {
 
@@ -19,6 +21,8 @@ const DlgTemplate* const kTemplates[] = {
     &kAboutTemplate,
     &kAddBlockTemplate,
     &kSetGroupTemplate,
+    &kCommandsTemplate,
+    &kReportsTemplate,
     nullptr,
 };
 

@@ -200,6 +200,17 @@ const std::vector<Res>& Table() {
   return t;
 }
 
+// The report viewer's buttons and the commands dialog's icon.
+const std::vector<Res>& ReportsTable() {
+  static const std::vector<Res> t = {
+      {196, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Prev"},
+      {197, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Next"},
+      {324, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Refresh"},
+      {279, Kind::Icon, 16, 16, Look::None, Glyph::Arrow, ""},  // commands dialog
+  };
+  return t;
+}
+
 // ---------------------------------------------------------------------------
 // Glyphs: simple line drawings in a box, stroked with the current pen colour
 // ---------------------------------------------------------------------------
@@ -1048,7 +1059,9 @@ int main(int argc, char** argv) {
   std::vector<QString> files;  // relative to out, for the .qrc
   std::vector<std::pair<QString, QImage>> sheet;
   bool ok = true;
-  for (const Res& r : Table()) {
+  std::vector<Res> all = Table();
+  all.insert(all.end(), ReportsTable().begin(), ReportsTable().end());
+  for (const Res& r : all) {
     QImage img;
     QString rel;
     switch (r.kind) {
