@@ -1,0 +1,41 @@
+// Templates of the remote tools: directory browser (252), task manager
+// (265), blocked processes (269), file properties (270), file transfer (217).
+#include "resources/resources.h"
+
+namespace corvane::res {
+namespace {
+
+constexpr DWORD kVis = WS_VISIBLE;
+constexpr DWORD kLabel = SS_LEFT | SS_NOPREFIX | kVis;
+constexpr DWORD kReport = LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP | kVis;
+
+// File properties (270): a tab control over four pages of controls; the
+// attribute boxes only show what the agent reported.
+const DlgItem kFilePropItems[] = {
+    {1280, "SysTabControl32", "", WS_TABSTOP | kVis, 0, 7, 7, 286, 195},
+    {1281, "STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX | kVis, 0, 16, 30, 268, 10},
+    {1282, "STATIC", "Size :", kLabel, 0, 16, 48, 60, 10},
+    {1283, "STATIC", "", kLabel, 0, 80, 48, 200, 10},
+    {1284, "STATIC", "Created :", kLabel, 0, 16, 64, 60, 10},
+    {1285, "STATIC", "", kLabel, 0, 80, 64, 200, 10},
+    {1286, "STATIC", "Modified :", kLabel, 0, 16, 80, 60, 10},
+    {1287, "STATIC", "", kLabel, 0, 80, 80, 200, 10},
+    {1295, "BUTTON", "Attributes", BS_GROUPBOX | kVis, 0, 16, 100, 268, 36},
+    {1288, "BUTTON", "Read-only", BS_AUTOCHECKBOX | WS_DISABLED | kVis, 0, 26, 116, 60, 10},
+    {1289, "BUTTON", "Archive", BS_AUTOCHECKBOX | WS_DISABLED | kVis, 0, 92, 116, 60, 10},
+    {1290, "BUTTON", "System", BS_AUTOCHECKBOX | WS_DISABLED | kVis, 0, 158, 116, 60, 10},
+    {1291, "BUTTON", "Hidden", BS_AUTOCHECKBOX | WS_DISABLED | kVis, 0, 224, 116, 56, 10},
+    {1292, "SysListView32", "", kReport, 0, 14, 26, 272, 168},
+    {1293, "EDIT", "", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER | kVis, 0, 14, 26, 272, 168},
+    {1294, "SysListView32", "", kReport, 0, 14, 26, 272, 168},
+    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | kVis, 0, 237, 208, 56, 16},
+};
+
+}  // namespace
+
+extern const DlgTemplate kFilePropTemplate;
+const DlgTemplate kFilePropTemplate = {
+    270, "File Properties", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT,
+    0, 0, 300, 230, "Verdana", 8, kFilePropItems, sizeof kFilePropItems / sizeof kFilePropItems[0]};
+
+}  // namespace corvane::res
