@@ -8,6 +8,7 @@
 #include "app/agentchannel.h"
 #include "app/corvanedlg.h"
 #include "app/log.h"
+#include "remote/dirbrowser.h"
 #include "settings/addblock.h"
 
 int g_nCurrentView = 0;
@@ -45,9 +46,16 @@ void RunAboutBox() {
   dlg.DoModal();
 }
 void RunHardwareInventory() {}    // hardware inventory dialog (mode left at 0): not built yet
-// Directory browser: not built yet. Once it is: ReplaceModeless(slot, new
-// CDirectoryBrowser), then create it without owner, centre and show it.
-void OpenDirectoryBrowser(CDirectoryBrowser*& slot) {}
+// The browser works on the PC marked now; without one (or with a key that
+// cannot name a file) nothing opens and the old window stays.
+void OpenDirectoryBrowser(CDirectoryBrowser*& slot) {
+  CRemotePc pc;
+  if (!TakeMarkedPc(&pc)) return;
+  ReplaceModeless(slot, new CDirectoryBrowser(pc));
+  slot->Create(CDirectoryBrowser::IDD, nullptr);
+  slot->CenterWindow();
+  slot->ShowWindow(SW_SHOWNORMAL);
+}
 void RunTaskManager() {}          // task manager: not built yet
 void RunGroupStatistics() {}      // group statistics dialog: not built yet
 void RunNonProductPcs() {}        // PCs-without-the-product warning dialog: not built yet

@@ -31,11 +31,38 @@ const DlgItem kFilePropItems[] = {
     {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | kVis, 0, 237, 208, 56, 16},
 };
 
+// Directory browser (252): drive and path on top, filter and busy line,
+// the file list, then the drive's space and the properties of a folder.
+const DlgItem kDirBrowserItems[] = {
+    {IDC_STATIC, "STATIC", "Drive :", kLabel, 0, 7, 9, 26, 10},
+    {1240, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | kVis, 0, 35, 7, 45, 100},
+    {IDC_STATIC, "STATIC", "Path :", kLabel, 0, 88, 9, 24, 10},
+    {1243, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | kVis, 0, 114, 7, 212, 13},
+    {IDOK, "BUTTON", "Go", BS_DEFPUSHBUTTON | WS_TABSTOP | kVis, 0, 330, 7, 36, 13},
+    {1311, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | kVis, 0, 7, 25, 150, 13},
+    {1312, "BUTTON", "Filter", BS_PUSHBUTTON | WS_TABSTOP | kVis, 0, 161, 25, 40, 13},
+    {1133, "STATIC", "", kLabel, 0, 208, 27, 170, 10},
+    {1244, "STATIC", "", SS_LEFT | kVis, 0, 388, 4, 25, 34},
+    {1241, "SysListView32", "", kReport, 0, 7, 42, 406, 188},
+    {1247, "STATIC", "", kLabel, 0, 7, 235, 200, 10},
+    {1245, "STATIC", "", kLabel, 0, 213, 235, 200, 10},
+    {1250, "STATIC", "", kLabel, 0, 7, 248, 200, 10},
+    {1251, "msctls_progress32", "", PBS_SMOOTH | WS_BORDER | kVis, 0, 213, 248, 200, 9},
+    {1246, "STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX | kVis, 0, 7, 263, 406, 10},
+    {1249, "STATIC", "", kLabel, 0, 7, 276, 330, 10},
+    {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP | kVis, 0, 357, 275, 56, 14},
+};
+
 }  // namespace
 
 extern const DlgTemplate kFilePropTemplate;
 const DlgTemplate kFilePropTemplate = {
     270, "File Properties", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT,
     0, 0, 300, 230, "Verdana", 8, kFilePropItems, sizeof kFilePropItems / sizeof kFilePropItems[0]};
+
+extern const DlgTemplate kDirBrowserTemplate;
+const DlgTemplate kDirBrowserTemplate = {
+    252, "Directory Browser", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_CENTER | DS_SETFONT,
+    0, 0, 420, 296, "Verdana", 8, kDirBrowserItems, sizeof kDirBrowserItems / sizeof kDirBrowserItems[0]};
 
 }  // namespace corvane::res

@@ -9,6 +9,7 @@ extern const DlgTemplate kHomePageTemplate;    // dlg_main.cpp
 extern const DlgTemplate kAboutTemplate;       // dlg_about.cpp
 extern const DlgTemplate kAddBlockTemplate;    // dlg_settings.cpp
 extern const DlgTemplate kFilePropTemplate;    // dlg_remote.cpp
+extern const DlgTemplate kDirBrowserTemplate;  // dlg_remote.cpp
 
 namespace {
 
@@ -19,6 +20,7 @@ const DlgTemplate* const kTemplates[] = {
     &kAboutTemplate,
     &kAddBlockTemplate,
     &kFilePropTemplate,
+    &kDirBrowserTemplate,
     nullptr,
 };
 
