@@ -9,6 +9,7 @@
 #include "app/corvanedlg.h"
 #include "app/log.h"
 #include "remote/dirbrowser.h"
+#include "remote/taskmgr.h"
 #include "settings/addblock.h"
 
 int g_nCurrentView = 0;
@@ -56,7 +57,14 @@ void OpenDirectoryBrowser(CDirectoryBrowser*& slot) {
   slot->CenterWindow();
   slot->ShowWindow(SW_SHOWNORMAL);
 }
-void RunTaskManager() {}          // task manager: not built yet
+// The task manager works on the PC marked now; without one nothing is
+// written, sent or opened.
+void RunTaskManager() {
+  CRemotePc pc;
+  if (!TakeMarkedPc(&pc)) return;
+  CTaskManager dlg(pc);
+  dlg.DoModal();
+}
 void RunGroupStatistics() {}      // group statistics dialog: not built yet
 void RunNonProductPcs() {}        // PCs-without-the-product warning dialog: not built yet
 void RunNonProtectedPcs() {}      // non-protected PCs dialog: not built yet

@@ -53,6 +53,22 @@ const DlgItem kDirBrowserItems[] = {
     {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP | kVis, 0, 357, 275, 56, 14},
 };
 
+// Task manager (265): the process list over the counts and the answer's
+// age; "Blocked Processes" is a link.
+const DlgItem kTaskManagerItems[] = {
+    {1252, "SysListView32", "", kReport, 0, 7, 7, 560, 228},
+    {1057, "STATIC", "Processess : 0", kLabel, 0, 7, 241, 100, 10},
+    {1254, "STATIC", "Blocked Processes : 0", SS_NOTIFY | kLabel, 0, 115, 241, 120, 10},
+    {1256, "STATIC", "", kLabel, 0, 250, 241, 200, 10},
+    {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP | kVis, 0, 511, 256, 56, 14},
+};
+
+// Blocked processes (269): one list.
+const DlgItem kBlockedItems[] = {
+    {1255, "SysListView32", "", kReport, 0, 7, 7, 156, 170},
+    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | kVis, 0, 107, 183, 56, 14},
+};
+
 }  // namespace
 
 extern const DlgTemplate kFilePropTemplate;
@@ -64,5 +80,15 @@ extern const DlgTemplate kDirBrowserTemplate;
 const DlgTemplate kDirBrowserTemplate = {
     252, "Directory Browser", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_CENTER | DS_SETFONT,
     0, 0, 420, 296, "Verdana", 8, kDirBrowserItems, sizeof kDirBrowserItems / sizeof kDirBrowserItems[0]};
+
+extern const DlgTemplate kTaskManagerTemplate;
+const DlgTemplate kTaskManagerTemplate = {
+    265, "Task Manager", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_CENTER | DS_SETFONT,
+    0, 0, 575, 277, "Verdana", 8, kTaskManagerItems, sizeof kTaskManagerItems / sizeof kTaskManagerItems[0]};
+
+extern const DlgTemplate kBlockedTemplate;
+const DlgTemplate kBlockedTemplate = {
+    269, "Blocked Processes", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT,
+    0, 0, 170, 204, "Verdana", 8, kBlockedItems, sizeof kBlockedItems / sizeof kBlockedItems[0]};
 
 }  // namespace corvane::res

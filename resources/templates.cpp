@@ -10,6 +10,8 @@ extern const DlgTemplate kAboutTemplate;       // dlg_about.cpp
 extern const DlgTemplate kAddBlockTemplate;    // dlg_settings.cpp
 extern const DlgTemplate kFilePropTemplate;    // dlg_remote.cpp
 extern const DlgTemplate kDirBrowserTemplate;  // dlg_remote.cpp
+extern const DlgTemplate kTaskManagerTemplate; // dlg_remote.cpp
+extern const DlgTemplate kBlockedTemplate;     // dlg_remote.cpp
 
 namespace {
 
@@ -21,6 +23,8 @@ const DlgTemplate* const kTemplates[] = {
     &kAddBlockTemplate,
     &kFilePropTemplate,
     &kDirBrowserTemplate,
+    &kTaskManagerTemplate,
+    &kBlockedTemplate,
     nullptr,
 };
 

@@ -152,3 +152,28 @@ TEST_F(Request, ThePcIsTheMarkedRowWithAUsableKey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Request, ProcessOrdersKeepPendingCommandsAndReplaceTheirOwn) {
+  const struct {
+    const char* before;  // "process" in the settings file; nullptr: none
+    const char* value;
+    const char* after;
+  } cases[] = {
+      {nullptr, "LIST$$-1L", "LIST$$-1L"},
+      {"LIST$$-1L", "KILL$42$-1L", "KILL$42$-1L"},
+      {"KILL$notepad.exe$17L", "LIST$$-1L", "KILL$notepad.exe$17L,LIST$$-1L"},
+      {"BLOCK$a.exe$3L,LIST$$-1L,KILL$7$-1L,UNBLOCK$b.exe$4L", "KILL$9$-1L", "BLOCK$a.exe$3L,UNBLOCK$b.exe$4L,KILL$9$-1L"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string file = PushHub::settingsFile(kKey);
+    if (c.before) hub.root.writeFile(file, std::string("[data]\r\nProcess=") + c.before + "\r\n");
+    else std::remove(hub.root.hostPath(file).c_str());
+    ClientFileRequest(pc, c.value[0] == 'L' ? RemoteRequest::ProcessList : RemoteRequest::ProcessKill, c.value);
+    EXPECT_EQ(ProfileValue("data", "process", file), c.after);
+  }
+}
+
+}  // namespace
