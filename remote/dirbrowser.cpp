@@ -15,6 +15,8 @@
 #include "platform/shell.h"
 #include "platform/strings.h"
 #include "remote/fileprops.h"
+#include "resources/menus.h"
+#include "ui/clipboard.h"
 #include "ui/guithread.h"
 #include "ui/resload.h"
 
@@ -92,9 +94,9 @@ BEGIN_MESSAGE_MAP(CDirectoryBrowser, CDialog)
   ON_BN_CLICKED(CDirectoryBrowser::kFilterButton, OnFilterButton)
   ON_EN_SETFOCUS(CDirectoryBrowser::kFilterEdit, OnFilterSetFocus)
   ON_EN_KILLFOCUS(CDirectoryBrowser::kFilterEdit, OnFilterKillFocus)
-  ON_COMMAND(CDirectoryBrowser::kCmdProperties, OnMenuProperties)
-  ON_COMMAND(CDirectoryBrowser::kCmdFetchLog, OnMenuFetchLog)
-  ON_COMMAND(CDirectoryBrowser::kCmdCopyName, OnMenuCopyName)
+  ON_COMMAND(corvane::res::ID_DIR_PROPERTIES, OnMenuProperties)
+  ON_COMMAND(corvane::res::ID_DIR_FETCH_LOG, OnMenuFetchLog)
+  ON_COMMAND(corvane::res::ID_DIR_COPY_FILE_NAME, OnMenuCopyName)
 END_MESSAGE_MAP()
 
 void CDirectoryBrowser::DoDataExchange(CDataExchange* pDX) {
@@ -537,8 +539,16 @@ BOOL CDirectoryBrowser::OffersFetchLog(int row) const {
 
 void CDirectoryBrowser::OnListRClick(NMHDR* pNMHDR, LRESULT* pResult) {
   if (pResult) *pResult = 0;
-  // The popup menu of the row joins here once the menu resources exist;
-  // its commands are handled below.
+  const int row = m_lstFiles.GetSelectionMark();
+  if (row < 0 || IsParentRow(row)) return;
+  CMenu menu;
+  if (!menu.LoadMenu(corvane::res::IDR_MENU_DIR_BROWSER)) return;
+  CMenu* popup = menu.GetSubMenu(0);
+  if (!popup) return;
+  if (!OffersFetchLog(row)) popup->RemoveMenu(corvane::res::ID_DIR_FETCH_LOG, MF_BYCOMMAND);
+  POINT pt;
+  GetCursorPos(&pt);
+  popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, this);
 }
 
 void CDirectoryBrowser::OnMenuProperties() {
@@ -548,7 +558,24 @@ void CDirectoryBrowser::OnMenuProperties() {
   StartFetch(ChildPath(RowText(row, kDirName)).c_str());
 }
 
-void CDirectoryBrowser::OnMenuCopyName() {}
+void CDirectoryBrowser::OnMenuCopyName() {
+  const int row = m_lstFiles.GetSelectionMark();
+  if (row < 0 || IsParentRow(row)) return;
+  const std::string name = RowText(row, kDirName);
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, name.size() + 1);
+  if (!mem) return;
+  if (char* text = static_cast<char*>(GlobalLock(mem))) {
+    memcpy(text, name.c_str(), name.size() + 1);
+    GlobalUnlock(mem);
+  }
+  if (!OpenClipboard(m_hWnd)) {
+    GlobalFree(mem);
+    return;
+  }
+  EmptyClipboard();
+  if (!SetClipboardData(CF_TEXT, mem)) GlobalFree(mem);
+  CloseClipboard();
+}
 
 void CDirectoryBrowser::OnMenuFetchLog() {
   const int row = m_lstFiles.GetSelectionMark();

@@ -15,6 +15,7 @@
 #include "platform/timeutil.h"
 #include "remote/fileprops.h"
 #include "remote/waiter.h"
+#include "resources/menus.h"
 #include "ui/resload.h"
 
 bool g_bTaskSortAscending[kProcessColumns] = {true, true, true, true, true, true,
@@ -94,8 +95,8 @@ BEGIN_MESSAGE_MAP(CTaskManager, CDialog)
   ON_NOTIFY(NM_RCLICK, CTaskManager::kList, OnListRClick)
   ON_NOTIFY(LVN_ITEMCHANGED, CTaskManager::kList, OnItemChanged)
   ON_STN_CLICKED(CTaskManager::kBlocked, OnBlockedClick)
-  ON_COMMAND(CTaskManager::kCmdEndProcess, OnMenuEndProcess)
-  ON_COMMAND(CTaskManager::kCmdProperties, OnMenuProperties)
+  ON_COMMAND(corvane::res::ID_PROCESS_END, OnMenuEndProcess)
+  ON_COMMAND(corvane::res::ID_PROCESS_PROPERTIES, OnMenuProperties)
 END_MESSAGE_MAP()
 
 void CTaskManager::DoDataExchange(CDataExchange* pDX) {
@@ -292,8 +293,16 @@ BOOL CTaskManager::OffersEndProcess(int row) const {
 
 void CTaskManager::OnListRClick(NMHDR* pNMHDR, LRESULT* pResult) {
   if (pResult) *pResult = 0;
-  // The popup menu of the row joins here once the menu resources exist;
-  // its commands are handled below.
+  const int row = m_lstProcesses.GetSelectionMark();
+  if (row < 0 || row >= m_lstProcesses.GetItemCount()) return;
+  CMenu menu;
+  if (!menu.LoadMenu(corvane::res::IDR_MENU_TASK_MANAGER)) return;
+  CMenu* popup = menu.GetSubMenu(0);
+  if (!popup) return;
+  if (!OffersEndProcess(row)) popup->RemoveMenu(corvane::res::ID_PROCESS_END, MF_BYCOMMAND);
+  POINT pt;
+  GetCursorPos(&pt);
+  popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, this);
 }
 
 void CTaskManager::SendKill(const std::string& pid) {

@@ -28,7 +28,6 @@ class CTaskManager : public CDialog {
   enum { IDD = 265 };
   static constexpr int kList = 1252, kCount = 1057, kBlocked = 1254, kAge = 1256;
   static constexpr UINT_PTR kListTimer = 1000, kWatchTimer = 2000;
-  static constexpr int kCmdEndProcess = 32805, kCmdProperties = 32806;
 
   explicit CTaskManager(const CRemotePc& pc, CWnd* pParent = nullptr);
 

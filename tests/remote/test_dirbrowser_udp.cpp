@@ -6,6 +6,8 @@
 #include <chrono>
 
 #include "remote/dirbrowser.h"
+#include "resources/menus.h"
+#include "ui/clipboard.h"
 #include "tests/remote/remote_hub.h"
 #include "tests/remote/shot.h"
 #include "tests/support/fake_agent.h"
@@ -411,6 +413,52 @@ TEST_F(Browser, FetchLogOpensTheCopyAsOneArgument) {
   std::remove(hub.root.hostPath(answer).c_str());
   dlg->OnMenuFetchLog();
   EXPECT_EQ(hub.script.texts(), std::vector<std::string>{"Failed to get log"});
+}
+
+TEST_F(Browser, RowMenuOffersWhatTheRowAllows) {
+  hub.root.writeFile(dirFile(), DirAnswer("C:\\Program Files\\Halvorn", "OK", "run.log|F|10|||\r\nsub|D|0|||\r\n"));
+  Open();
+  using namespace corvane::res;
+  const struct {
+    const char* row;
+    std::vector<UINT> ids;  // empty: no menu
+  } cases[] = {
+      {"..", {}},
+      {"sub", {ID_DIR_PROPERTIES, ID_DIR_COPY_FILE_NAME}},
+      {"run.log", {ID_DIR_PROPERTIES, ID_DIR_FETCH_LOG, ID_DIR_COPY_FILE_NAME}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    uitest::ClearPoppedMenus();
+    ASSERT_TRUE(uitest::RightClickListItem(&list(), rowOf(c.row)));
+    uitest::Pump(10);
+    auto menus = uitest::PoppedMenus();
+    if (c.ids.empty()) {
+      EXPECT_TRUE(menus.empty());
+    } else {
+      ASSERT_EQ(menus.size(), 1u);
+      EXPECT_EQ(menus[0].Ids(), c.ids);
+    }
+  }
+  // Copy File Name puts the name on the clipboard.
+  uitest::PickMenuItem(ID_DIR_COPY_FILE_NAME);
+  ASSERT_TRUE(uitest::RightClickListItem(&list(), rowOf("run.log")));
+  uitest::Pump(20);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE mem = GetClipboardData(CF_TEXT);
+  ASSERT_NE(mem, nullptr);
+  EXPECT_STREQ(static_cast<const char*>(GlobalLock(mem)), "run.log");
+  GlobalUnlock(mem);
+  CloseClipboard();
+  // A file outside the product's folders gets no "Fetch Log".
+  AnswerWith(dirFile(), [] { return DirAnswer("C:\\Users", "OK", "x.log|F|10|||\r\n"); });
+  dlg->StartFetch("C:\\Users");
+  Settle();
+  uitest::ClearPoppedMenus();
+  ASSERT_TRUE(uitest::RightClickListItem(&list(), rowOf("x.log")));
+  uitest::Pump(10);
+  ASSERT_EQ(uitest::PoppedMenus().size(), 1u);
+  EXPECT_EQ(uitest::PoppedMenus()[0].Find(ID_DIR_FETCH_LOG), -1);
 }
 
 TEST_F(Browser, TheOpenerNeedsAMarkedPcAndReplacesTheWindow) {

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "remote/taskmgr.h"
+#include "resources/menus.h"
 #include "tests/remote/remote_hub.h"
 #include "tests/remote/shot.h"
 #include "tests/support/fake_agent.h"
@@ -138,9 +139,17 @@ TEST_F(TaskMgr, EndingProcesses) {
     EXPECT_FALSE(d.OffersEndProcess(0));  // CRITICAL outside the product
     EXPECT_TRUE(d.OffersEndProcess(1));   // CRITICAL of the product
     EXPECT_TRUE(d.OffersEndProcess(2));
-    // The menu sends at once.
-    List(d).SetSelectionMark(2);
-    d.OnMenuEndProcess();
+    // The menu: no "End Process" for the system's CRITICAL process.
+    using namespace corvane::res;
+    uitest::ClearPoppedMenus();
+    ASSERT_TRUE(uitest::RightClickListItem(&List(d), 0));
+    uitest::Pump(10);
+    ASSERT_EQ(uitest::PoppedMenus().size(), 1u);
+    EXPECT_EQ(uitest::PoppedMenus()[0].Ids(), std::vector<UINT>{ID_PROCESS_PROPERTIES});
+    // Chosen, it sends at once.
+    uitest::PickMenuItem(ID_PROCESS_END);
+    ASSERT_TRUE(uitest::RightClickListItem(&List(d), 2));
+    uitest::Pump(20);
     EXPECT_EQ(process(), "KILL$77$-1L");
     EXPECT_TRUE(hub.script.texts().empty());
     // The Delete key asks; "no" sends nothing.
