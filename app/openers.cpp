@@ -8,6 +8,7 @@
 #include "app/agentchannel.h"
 #include "app/corvanedlg.h"
 #include "app/log.h"
+#include "remote/clientlog.h"
 #include "remote/dirbrowser.h"
 #include "remote/taskmgr.h"
 #include "settings/addblock.h"
@@ -33,7 +34,10 @@ void RunAdvertiseBlocker() {
 void RunWebShield() {}            // web shield settings dialog: not built yet
 void RunBackupSetting() {}        // data backup settings dialog: not built yet
 void RunInstallSoftware() {}      // software installation dialog: not built yet
-void RunClientLog() {}            // client log dialog: not built yet
+void RunClientLog() {
+  CClientLog dlg;
+  dlg.DoModal();
+}
 void RunLdmSetting() {}           // lock-down mode settings dialog: not built yet
 void RunOsProtection() {}         // OS protection settings dialog: not built yet
 void RunSetGroup() {}             // set-group dialog: not built yet

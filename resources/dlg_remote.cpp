@@ -69,6 +69,54 @@ const DlgItem kBlockedItems[] = {
     {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | kVis, 0, 107, 183, 56, 14},
 };
 
+// File transfer (217): six groups, each enabled by its check box; the
+// run-program order stays hidden.
+const char* const kShareActions[] = {"Create Share", "Remove Share", nullptr};
+const char* const kDestinations[] = {"QK (Log Files)", "ProgramData / Application Data", "Halvorn Product Path",
+                                     nullptr};
+const char* const kAddressKinds[] = {"TQIP", " IP", " LAN Path", nullptr};
+const char* const kRunAs[] = {"User", "SYSTEM", nullptr};
+constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP | kVis;
+constexpr DWORD kRadio = BS_AUTORADIOBUTTON | kVis;
+constexpr DWORD kLink = SS_NOTIFY | kLabel;
+constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | kVis;
+constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | kVis;
+const DlgItem kClientLogItems[] = {
+    {1186, "BUTTON", "Share Folder ", kCheck, 0, 10, 8, 100, 10},
+    {1172, "BUTTON", "QK (Log files)", kRadio | WS_GROUP | WS_TABSTOP, 0, 24, 22, 80, 10},
+    {1173, "BUTTON", "Application Data", kRadio, 0, 110, 22, 90, 10},
+    {1191, "COMBOBOX", "", kDropList, 0, 234, 20, 96, 60, kShareActions},
+    {1187, "BUTTON", "Fetch Log", kCheck, 0, 10, 42, 100, 10},
+    {1177, "BUTTON", "QK (Log files)", kRadio | WS_GROUP | WS_TABSTOP, 0, 24, 56, 66, 10},
+    {1178, "BUTTON", "ProgramData / Application Data", kRadio, 0, 92, 56, 138, 10},
+    {1188, "BUTTON", "Halvorn Product Path", kRadio, 0, 234, 56, 100, 10},
+    {IDC_STATIC, "STATIC", "File Name :", kLabel, 0, 24, 72, 46, 10},
+    {1180, "EDIT", "", kEdit, 0, 72, 70, 140, 13},
+    {1276, "STATIC", "View Log", kLink, 0, 222, 72, 60, 10},
+    {1275, "STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX | kVis, 0, 24, 88, 306, 10},
+    {1196, "BUTTON", "Send File", kCheck, 0, 10, 106, 100, 10},
+    {IDC_STATIC, "STATIC", "File :", kLabel, 0, 24, 122, 46, 10},
+    {1347, "EDIT", "", kEdit | ES_READONLY, 0, 72, 120, 234, 13},
+    {1343, "BUTTON", "...", BS_PUSHBUTTON | WS_TABSTOP | kVis, 0, 310, 118, 20, 16},
+    {IDC_STATIC, "STATIC", "Destination :", kLabel, 0, 24, 140, 46, 10},
+    {1314, "COMBOBOX", "", kDropList, 0, 72, 138, 140, 60, kDestinations},
+    {IDC_STATIC, "STATIC", "Sub Folder :", kLabel, 0, 24, 158, 46, 10},
+    {1348, "EDIT", "", kEdit, 0, 72, 156, 140, 13},
+    {1310, "BUTTON", "Get Threads Log", kCheck, 0, 10, 178, 100, 10},
+    {1277, "STATIC", "View MaliciousThreads", kLink, 0, 120, 178, 100, 10},
+    {1313, "BUTTON", "Get Registry Backup Info", kCheck, 0, 10, 194, 120, 10},
+    {1364, "BUTTON", "Set IP :", kCheck, 0, 10, 212, 50, 10},
+    {1363, "COMBOBOX", "", kDropList, 0, 62, 210, 60, 60, kAddressKinds},
+    {1092, "SysIPAddress32", "", WS_TABSTOP | kVis, 0, 128, 210, 100, 13},
+    {1189, "BUTTON", "Run EXE", BS_AUTOCHECKBOX, 0, 10, 250, 60, 10},
+    {1197, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER, 0, 72, 250, 100, 13},
+    {1198, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER, 0, 176, 250, 80, 13},
+    {1199, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL, 0, 260, 250, 50, 40, kRunAs},
+    {1045, "STATIC", "", kLabel, 0, 10, 232, 300, 10},
+    {IDOK, "BUTTON", "Save", BS_PUSHBUTTON | WS_TABSTOP | kVis, 0, 210, 248, 56, 16},
+    {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP | kVis, 0, 274, 248, 56, 16},
+};
+
 }  // namespace
 
 extern const DlgTemplate kFilePropTemplate;
@@ -90,5 +138,10 @@ extern const DlgTemplate kBlockedTemplate;
 const DlgTemplate kBlockedTemplate = {
     269, "Blocked Processes", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT,
     0, 0, 170, 204, "Verdana", 8, kBlockedItems, sizeof kBlockedItems / sizeof kBlockedItems[0]};
+
+extern const DlgTemplate kClientLogTemplate;
+const DlgTemplate kClientLogTemplate = {
+    217, "Transfer/Receive File :", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT,
+    0, 0, 340, 272, "Verdana", 8, kClientLogItems, sizeof kClientLogItems / sizeof kClientLogItems[0]};
 
 }  // namespace corvane::res

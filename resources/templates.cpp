@@ -12,6 +12,7 @@ extern const DlgTemplate kFilePropTemplate;    // dlg_remote.cpp
 extern const DlgTemplate kDirBrowserTemplate;  // dlg_remote.cpp
 extern const DlgTemplate kTaskManagerTemplate; // dlg_remote.cpp
 extern const DlgTemplate kBlockedTemplate;     // dlg_remote.cpp
+extern const DlgTemplate kClientLogTemplate;   // dlg_remote.cpp
 
 namespace {
 
@@ -25,6 +26,7 @@ const DlgTemplate* const kTemplates[] = {
     &kDirBrowserTemplate,
     &kTaskManagerTemplate,
     &kBlockedTemplate,
+    &kClientLogTemplate,
     nullptr,
 };
 
