@@ -13,6 +13,7 @@
 #include "platform/shell.h"
 #include "platform/strings.h"
 #include "platform/sysdirs.h"
+#include "remote/remotedesk.h"
 #include "ui/resload.h"
 
 CCorvaneDlg* g_pMainDlg = nullptr;
@@ -101,6 +102,7 @@ CCorvaneDlg::~CCorvaneDlg() {
   // still has its watcher running: no thread may outlive the window whose
   // rows it writes.
   StopStatusWatcher();
+  StopRemoteRequest();
 }
 
 CHoverBtn* CCorvaneDlg::HoverButton(int id) {
@@ -169,6 +171,7 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_COMMAND(32793, OnSetGroup)
   ON_COMMAND(32799, OnDirectoryBrowser)
   ON_COMMAND(32801, OnTaskManager)
+  ON_BN_CLICKED(1018, OnRemote)
   ON_CBN_SELCHANGE(1286, OnSettingsComboChange)
   ON_CBN_SELCHANGE(1287, OnReportsComboChange)
   ON_BN_CLICKED(1030, OnSetButton)

@@ -168,6 +168,9 @@ class CCorvaneDlg : public CDialogSK {
   afx_msg void OnUpdateStatus();   // menu command 32813
   // ==== end push ====
 
+  // The remote-desktop request of the "Remote" button (remote/remotedesk.cpp).
+  afx_msg void OnRemote();         // 1018
+
   // ==== dialog openers (openers helper) ====
   // Tests see what an opener opens through this: called with the dialog's
   // template id (or a kOpen* id of app/openers.h) just before it runs.

@@ -10,6 +10,9 @@
 #include "app/groups.h"
 #include "app/log.h"
 #include "reports/allreports.h"
+#include "remote/clientlog.h"
+#include "remote/dirbrowser.h"
+#include "remote/taskmgr.h"
 #include "settings/addblock.h"
 #include "settings/commands.h"
 
@@ -37,7 +40,10 @@ void RunAdvertiseBlocker() {
 void RunWebShield() {}            // web shield settings dialog: not built yet
 void RunBackupSetting() {}        // data backup settings dialog: not built yet
 void RunInstallSoftware() {}      // software installation dialog: not built yet
-void RunClientLog() {}            // client log dialog: not built yet
+void RunClientLog() {
+  CClientLog dlg;
+  dlg.DoModal();
+}
 void RunLdmSetting() {}           // lock-down mode settings dialog: not built yet
 void RunOsProtection() {}         // OS protection settings dialog: not built yet
 void RunSetGroup() { RunSetGroupDialog(); }
@@ -54,10 +60,24 @@ void RunAboutBox() {
   dlg.DoModal();
 }
 void RunHardwareInventory() {}    // hardware inventory dialog (mode left at 0): not built yet
-// Directory browser: not built yet. Once it is: ReplaceModeless(slot, new
-// CDirectoryBrowser), then create it without owner, centre and show it.
-void OpenDirectoryBrowser(CDirectoryBrowser*& slot) {}
-void RunTaskManager() {}          // task manager: not built yet
+// The browser works on the PC marked now; without one (or with a key that
+// cannot name a file) nothing opens and the old window stays.
+void OpenDirectoryBrowser(CDirectoryBrowser*& slot) {
+  CRemotePc pc;
+  if (!TakeMarkedPc(&pc)) return;
+  ReplaceModeless(slot, new CDirectoryBrowser(pc));
+  slot->Create(CDirectoryBrowser::IDD, nullptr);
+  slot->CenterWindow();
+  slot->ShowWindow(SW_SHOWNORMAL);
+}
+// The task manager works on the PC marked now; without one nothing is
+// written, sent or opened.
+void RunTaskManager() {
+  CRemotePc pc;
+  if (!TakeMarkedPc(&pc)) return;
+  CTaskManager dlg(pc);
+  dlg.DoModal();
+}
 void RunGroupStatistics() {}      // group statistics dialog: not built yet
 void RunNonProductPcs() {}        // PCs-without-the-product warning dialog: not built yet
 void RunNonProtectedPcs() {}      // non-protected PCs dialog: not built yet

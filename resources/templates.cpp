@@ -11,6 +11,11 @@ extern const DlgTemplate kAddBlockTemplate;    // dlg_settings.cpp
 extern const DlgTemplate kSetGroupTemplate;    // dlg_lists.cpp
 extern const DlgTemplate kCommandsTemplate;    // dlg_reports.cpp
 extern const DlgTemplate kReportsTemplate;     // dlg_reports.cpp
+extern const DlgTemplate kFilePropTemplate;    // dlg_remote.cpp
+extern const DlgTemplate kDirBrowserTemplate;  // dlg_remote.cpp
+extern const DlgTemplate kTaskManagerTemplate; // dlg_remote.cpp
+extern const DlgTemplate kBlockedTemplate;     // dlg_remote.cpp
+extern const DlgTemplate kClientLogTemplate;   // dlg_remote.cpp
 
 namespace {
 
@@ -23,6 +28,11 @@ const DlgTemplate* const kTemplates[] = {
     &kSetGroupTemplate,
     &kCommandsTemplate,
     &kReportsTemplate,
+    &kFilePropTemplate,
+    &kDirBrowserTemplate,
+    &kTaskManagerTemplate,
+    &kBlockedTemplate,
+    &kClientLogTemplate,
     nullptr,
 };
 
