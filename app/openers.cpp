@@ -9,6 +9,7 @@
 #include "app/corvanedlg.h"
 #include "app/log.h"
 #include "settings/addblock.h"
+#include "settings/webshield.h"
 
 int g_nCurrentView = 0;
 std::atomic<BOOL> g_bUnprotectedScanDone{FALSE};
@@ -28,7 +29,10 @@ void RunAdvertiseBlocker() {
   CAddURLBlocker dlg;
   dlg.DoModal();
 }
-void RunWebShield() {}            // web shield settings dialog: not built yet
+void RunWebShield() {
+  CWebShield dlg;
+  dlg.DoModal();
+}
 void RunBackupSetting() {}        // data backup settings dialog: not built yet
 void RunInstallSoftware() {}      // software installation dialog: not built yet
 void RunClientLog() {}            // client log dialog: not built yet

@@ -70,6 +70,11 @@ SYSTEMTIME CSettingsContext::Moment() const {
   return st;
 }
 
+void FillComboItems(CComboBox& combo, std::initializer_list<const char*> items) {
+  if (combo.GetCount() > 0) return;
+  for (const char* item : items) combo.AddString(item);
+}
+
 HBRUSH SettingsCtlColor(CDialog& dlg, CDC* dc, CWnd* wnd, UINT ctlColor, int countLineId,
                         std::span<const int> whiteIds, std::span<const ControlTextColour> colouredIds) {
   HBRUSH brush = dlg.CDialog::OnCtlColor(dc, wnd, ctlColor);
@@ -149,6 +154,7 @@ BOOL CSettingsFrame::OnInitDialog() {
   if (m_nIconId != 0)
     if (HICON icon = corvane::ui::LoadIconById(static_cast<int>(m_nIconId))) SetIcon(icon, FALSE);
   m_stcMachines.SetFont(&g_pMainDlg->m_fontLink);
+  InitControls();
 
   char line[64];
   const int count = g_pMainDlg->m_nCheckedCount;

@@ -9,6 +9,7 @@
 // rest.
 #pragma once
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <utility>
@@ -66,6 +67,9 @@ struct ControlTextColour {
   int id;
   COLORREF text;
 };
+
+// Items of a drop-down list, when its template gave none.
+void FillComboItems(CComboBox& combo, std::initializer_list<const char*> items);
 
 // The white look of the settings dialogs: the machine-count line green on
 // white, the listed controls white (with their own text colour where
@@ -129,6 +133,9 @@ class CSettingsFrame : public CDialog {
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
 
+  // After the controls are bound and before they are pre-set: the
+  // dialog's own set-up (list items, styles, bitmaps).
+  virtual void InitControls() {}
   // One PC checked (or none): the dialog's controls from its own section of
   // mirrorFile, every missing value taking the dialog's default.
   virtual void PresetFromMirror(const char* mirrorFile) = 0;

@@ -1,0 +1,42 @@
+// Templates of the scan, shield, update, device control, web shield and
+// data backup settings dialogs, and of the scan exclusion editor.
+#include "resources/resources.h"
+
+namespace corvane::res {
+namespace {
+
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT;
+constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE;
+constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
+constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE;
+constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
+constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
+
+// Web shield (219).
+const DlgItem kWebShieldItems[] = {
+    {1196, "BUTTON", "Enable Web Shield", kCheck, 0, 12, 10, 150, 10},
+    {1197, "BUTTON", "Web Scanning For Viruses", kCheck, 0, 28, 28, 150, 10},
+    {1198, "BUTTON", "Block Dangerous Sites", kCheck, 0, 28, 44, 150, 10},
+    {1199, "BUTTON", "Enable Anti Phishing", kCheck, 0, 28, 60, 150, 10},
+    {1200, "BUTTON", "Enable Log", kCheck, 0, 28, 76, 150, 10},
+    {1201, "BUTTON", "Enable Traffic Monitoring", kCheck, 0, 28, 92, 150, 10},
+    {1294, "STATIC", "Report Interval :", kLabel, 0, 44, 110, 70, 10},
+    {1280, "COMBOBOX", "", kList, 0, 118, 108, 50, 60},
+    {1202, "BUTTON", "Addware-gen", kCheck, 0, 28, 128, 150, 10},
+    {1045, "STATIC", "", kLabel, 0, 7, 148, 236, 10},
+    {IDOK, "BUTTON", "Save", kButton | WS_GROUP, 0, 125, 164, 56, 16},
+    {IDCANCEL, "BUTTON", "Close", kButton, 0, 187, 164, 56, 16},
+};
+
+}  // namespace
+
+#define CORVANE_TEMPLATE(name, id, caption, cx, cy, items)                                        \
+  extern const DlgTemplate name;                                                                \
+  const DlgTemplate name = {id,  caption, kDialogStyle, 0, 0, cx, cy, "Verdana", 8, items,     \
+                            sizeof items / sizeof items[0]};
+
+CORVANE_TEMPLATE(kWebShieldTemplate, 219, "Web Shield Setting:", 250, 187, kWebShieldItems)
+
+#undef CORVANE_TEMPLATE
+
+}  // namespace corvane::res
