@@ -9,6 +9,7 @@
 #include "app/corvanedlg.h"
 #include "app/log.h"
 #include "settings/addblock.h"
+#include "settings/devicecontrol.h"
 #include "settings/webshield.h"
 
 int g_nCurrentView = 0;
@@ -19,7 +20,10 @@ namespace {
 // ---- dialog runs: one per dialog or tool the main window opens, each run
 // modally on this stack. Those whose dialog is not built yet do nothing.
 void RunGeneralSettings() {}      // shield settings dialog: not built yet
-void RunDeviceControl() {}        // device control dialog: not built yet
+void RunDeviceControl() {
+  CDeviceControl dlg;
+  dlg.DoModal();
+}
 void RunReportsSettings() {}      // report collection settings dialog: not built yet
 void RunCommands() {}             // commands dialog: not built yet
 void RunLanmonSettings() {}       // LAN monitor settings dialog: not built yet

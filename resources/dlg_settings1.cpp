@@ -28,6 +28,20 @@ const DlgItem kWebShieldItems[] = {
     {IDCANCEL, "BUTTON", "Close", kButton, 0, 187, 164, 56, 16},
 };
 
+// Device control (339); no icon of its own.
+const DlgItem kDeviceControlItems[] = {
+    {1386, "STATIC", "#344", SS_BITMAP | WS_VISIBLE, 0, 10, 10, 21, 20},
+    {1046, "BUTTON", "USB Removable Drives :", kCheck, 0, 36, 15, 100, 10},
+    {1032, "COMBOBOX", "", kList, 0, 140, 13, 90, 60},
+    {1387, "STATIC", "#345", SS_BITMAP | WS_VISIBLE, 0, 10, 38, 21, 20},
+    {1313, "BUTTON", "Mobile Devices              :", kCheck, 0, 36, 43, 100, 10},
+    {1033, "COMBOBOX", "", kList, 0, 140, 41, 90, 60},
+    {1136, "STATIC", "(Setting will reflect after restart of client PC)", kLabel, 0, 36, 66, 200, 10},
+    {1045, "STATIC", "", kLabel, 0, 7, 86, 236, 10},
+    {IDOK, "BUTTON", "Save", kButton | WS_GROUP, 0, 125, 102, 56, 16},
+    {IDCANCEL, "BUTTON", "Close", kButton, 0, 187, 102, 56, 16},
+};
+
 }  // namespace
 
 #define CORVANE_TEMPLATE(name, id, caption, cx, cy, items)                                        \
@@ -36,6 +50,7 @@ const DlgItem kWebShieldItems[] = {
                             sizeof items / sizeof items[0]};
 
 CORVANE_TEMPLATE(kWebShieldTemplate, 219, "Web Shield Setting:", 250, 187, kWebShieldItems)
+CORVANE_TEMPLATE(kDeviceControlTemplate, 339, "Device Control", 250, 125, kDeviceControlItems)
 
 #undef CORVANE_TEMPLATE
 

@@ -9,6 +9,7 @@ extern const DlgTemplate kHomePageTemplate;    // dlg_main.cpp
 extern const DlgTemplate kAboutTemplate;       // dlg_about.cpp
 extern const DlgTemplate kAddBlockTemplate;    // dlg_settings.cpp
 extern const DlgTemplate kWebShieldTemplate;   // dlg_settings1.cpp
+extern const DlgTemplate kDeviceControlTemplate;  // dlg_settings1.cpp
 
 namespace {
 
@@ -19,6 +20,7 @@ const DlgTemplate* const kTemplates[] = {
     &kAboutTemplate,
     &kAddBlockTemplate,
     &kWebShieldTemplate,
+    &kDeviceControlTemplate,
     nullptr,
 };
 
