@@ -10,6 +10,7 @@
 #include "app/log.h"
 #include "settings/addblock.h"
 #include "settings/devicecontrol.h"
+#include "settings/generalsettings.h"
 #include "settings/webshield.h"
 
 int g_nCurrentView = 0;
@@ -19,7 +20,10 @@ namespace {
 
 // ---- dialog runs: one per dialog or tool the main window opens, each run
 // modally on this stack. Those whose dialog is not built yet do nothing.
-void RunGeneralSettings() {}      // shield settings dialog: not built yet
+void RunGeneralSettings() {
+  CGeneralSettings dlg;
+  dlg.DoModal();
+}
 void RunDeviceControl() {
   CDeviceControl dlg;
   dlg.DoModal();

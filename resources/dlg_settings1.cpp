@@ -42,6 +42,33 @@ const DlgItem kDeviceControlItems[] = {
     {IDCANCEL, "BUTTON", "Close", kButton, 0, 187, 102, 56, 16},
 };
 
+// Shield settings (183). The device controls at the bottom stay hidden:
+// device control has a dialog of its own.
+const DlgItem kShieldItems[] = {
+    {1048, "BUTTON", "Application Control Service :", kCheck, 0, 10, 12, 140, 10},
+    {1049, "COMBOBOX", "", kList, 0, 160, 10, 80, 60},
+    {1050, "BUTTON", "Online Protection / Shield Service :", kCheck, 0, 10, 30, 140, 10},
+    {1051, "COMBOBOX", "", kList, 0, 160, 28, 80, 60},
+    {1052, "BUTTON", "Shield Password :", kCheck, 0, 10, 48, 140, 10},
+    {1135, "COMBOBOX", "", kList | WS_DISABLED, 0, 160, 46, 80, 60},
+    {1089, "STATIC", "Password :", kLabel, 0, 26, 66, 60, 10},
+    {1053, "EDIT", "", kEdit | ES_PASSWORD, 0, 160, 64, 80, 13},
+    {1054, "BUTTON", "Optimize :", kCheck, 0, 10, 84, 140, 10},
+    {1055, "COMBOBOX", "", kList, 0, 160, 82, 80, 60},
+    {1392, "BUTTON", "Privacy Control && Cache Cleaner :  ", kCheck, 0, 10, 102, 140, 10},
+    {1058, "COMBOBOX", "", kList, 0, 160, 100, 80, 60},
+    {1056, "BUTTON", "Send Web Reports :", kCheck, 0, 10, 120, 140, 10},
+    {1057, "COMBOBOX", "", kList | WS_DISABLED, 0, 160, 118, 80, 60},
+    {1046, "BUTTON", "USB Removable Drives :", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 10, 140, 140, 10},
+    {1032, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 160, 138, 80, 60},
+    {1313, "BUTTON", "Mobile Devices :", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 10, 156, 140, 10},
+    {1033, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 160, 154, 80, 60},
+    {1136, "STATIC", "(Setting will reflect after restart of client PC)", SS_LEFT, 0, 10, 170, 200, 10},
+    {1045, "STATIC", "", kLabel, 0, 7, 142, 236, 10},
+    {IDOK, "BUTTON", "Save", kButton | WS_GROUP, 0, 125, 158, 56, 16},
+    {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 187, 158, 56, 16},
+};
+
 }  // namespace
 
 #define CORVANE_TEMPLATE(name, id, caption, cx, cy, items)                                        \
@@ -51,6 +78,7 @@ const DlgItem kDeviceControlItems[] = {
 
 CORVANE_TEMPLATE(kWebShieldTemplate, 219, "Web Shield Setting:", 250, 187, kWebShieldItems)
 CORVANE_TEMPLATE(kDeviceControlTemplate, 339, "Device Control", 250, 125, kDeviceControlItems)
+CORVANE_TEMPLATE(kShieldTemplate, 183, "Shield Settings :", 250, 181, kShieldItems)
 
 #undef CORVANE_TEMPLATE
 

@@ -10,6 +10,7 @@ extern const DlgTemplate kAboutTemplate;       // dlg_about.cpp
 extern const DlgTemplate kAddBlockTemplate;    // dlg_settings.cpp
 extern const DlgTemplate kWebShieldTemplate;   // dlg_settings1.cpp
 extern const DlgTemplate kDeviceControlTemplate;  // dlg_settings1.cpp
+extern const DlgTemplate kShieldTemplate;      // dlg_settings1.cpp
 
 namespace {
 
@@ -21,6 +22,7 @@ const DlgTemplate* const kTemplates[] = {
     &kAddBlockTemplate,
     &kWebShieldTemplate,
     &kDeviceControlTemplate,
+    &kShieldTemplate,
     nullptr,
 };
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -13,6 +15,7 @@
 #include "platform/profile.h"
 #include "tests/app/push_hub.h"
 #include "tests/support/fake_agent.h"
+#include "ui/qtbridge.h"
 #include "ui/testing.h"
 
 namespace corvane::test {
@@ -122,10 +125,14 @@ class SettingsDialogTest : public ::testing::Test {
     EXPECT_TRUE(Datagrams(0).empty());
   }
 
-  // Whether id has the keyboard focus in dlg.
+  // Whether id holds the focus of dlg's window (the window itself need not
+  // be the active one: tests run without a window manager).
   static bool Focused(CDialog& dlg, int id) {
-    CWnd* f = CWnd::GetFocus();
-    return f && f == dlg.GetDlgItem(id);
+    CWnd* c = dlg.GetDlgItem(id);
+    if (!c || !c->Peer() || !dlg.Peer()) return false;
+    QWidget* f = dlg.Peer()->widget->window()->focusWidget();
+    while (f && f != c->Peer()->widget) f = f->parentWidget();
+    return f != nullptr;
   }
 };
 
