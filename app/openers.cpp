@@ -11,6 +11,7 @@
 #include "settings/addblock.h"
 #include "settings/devicecontrol.h"
 #include "settings/generalsettings.h"
+#include "settings/scansettings.h"
 #include "settings/webshield.h"
 
 int g_nCurrentView = 0;
@@ -32,7 +33,10 @@ void RunReportsSettings() {}      // report collection settings dialog: not buil
 void RunCommands() {}             // commands dialog: not built yet
 void RunLanmonSettings() {}       // LAN monitor settings dialog: not built yet
 void RunUpdateSettings() {}       // update settings dialog: not built yet
-void RunScanSettings() {}         // scan settings dialog: not built yet
+void RunScanSettings() {
+  CScanSettings dlg;
+  dlg.DoModal();
+}
 void RunAdvertiseBlocker() {
   CAddURLBlocker dlg;
   dlg.DoModal();

@@ -69,6 +69,61 @@ const DlgItem kShieldItems[] = {
     {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 187, 158, 56, 16},
 };
 
+// Scan settings (187); the schedule and option lists start disabled, the
+// extension list hidden, the counters disabled until their box is ticked.
+constexpr DWORD kOff = WS_DISABLED;
+constexpr DWORD kCounter = SS_LEFT | SS_NOTIFY | WS_VISIBLE | WS_DISABLED;
+const DlgItem kScanItems[] = {
+    {1064, "BUTTON", "Scan Schedule :", kCheck, 0, 10, 10, 80, 10},
+    {1065, "STATIC", "Status :", kLabel, 0, 26, 28, 40, 10},
+    {1066, "COMBOBOX", "", kList | kOff, 0, 70, 26, 50, 60},
+    {1383, "BUTTON", "Silent Scan", kCheck | kOff, 0, 140, 28, 80, 10},
+    {1067, "STATIC", "Type :", kLabel, 0, 26, 46, 40, 10},
+    {1068, "COMBOBOX", "", kList | kOff, 0, 70, 44, 70, 60},
+    {1069, "STATIC", "Time :", kLabel, 0, 26, 64, 40, 10},
+    {1070, "COMBOBOX", "", kList | kOff, 0, 70, 62, 32, 90},
+    {1071, "COMBOBOX", "", kList | kOff, 0, 106, 62, 32, 90},
+    {1072, "COMBOBOX", "", kList | kOff, 0, 142, 62, 32, 60},
+    {1080, "STATIC", "Day :", kLabel, 0, 26, 82, 40, 10},
+    {1081, "COMBOBOX", "", kList | kOff, 0, 70, 80, 70, 90},
+    {1073, "BUTTON", "Scan Options :", kCheck, 0, 10, 102, 80, 10},
+    {1074, "BUTTON", "Executable Files", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE | kOff, 0, 26, 118, 80, 10},
+    {1075, "BUTTON", "All Files", BS_AUTORADIOBUTTON | WS_VISIBLE | kOff, 0, 110, 118, 60, 10},
+    {1076, "BUTTON", "User Specified Extensions", BS_AUTORADIOBUTTON | WS_VISIBLE | kOff, 0, 26, 132, 120, 10},
+    {1061, "STATIC", "List Of Extension :", SS_LEFT, 0, 26, 148, 70, 10},
+    {1078, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 100, 146, 90, 13},
+    {1079, "STATIC", "Eg.(.BAT.PIF.CMD)", SS_LEFT, 0, 194, 148, 70, 10},
+    {1313, "BUTTON", "Online Shield :", kCheck | WS_GROUP, 0, 10, 168, 80, 10},
+    {1369, "STATIC", "Exclude Files      :", kLabel, 0, 26, 184, 70, 10},
+    {1370, "STATIC", "00", kCounter, 0, 100, 184, 20, 10},
+    {1371, "STATIC", "Exclude Folders :", kLabel, 0, 130, 184, 70, 10},
+    {1372, "STATIC", "00", kCounter, 0, 204, 184, 20, 10},
+    {1314, "BUTTON", "Scanner         :", kCheck, 0, 10, 202, 80, 10},
+    {1373, "STATIC", "Exclude Files      :", kLabel, 0, 26, 218, 70, 10},
+    {1374, "STATIC", "00", kCounter, 0, 100, 218, 20, 10},
+    {1375, "STATIC", "Exclude Folders :", kLabel, 0, 130, 218, 70, 10},
+    {1376, "STATIC", "00", kCounter, 0, 204, 218, 20, 10},
+    {1077, "STATIC", "", kLabel, 0, 7, 238, 256, 10},
+    {IDOK, "BUTTON", "Save", kButton | WS_GROUP, 0, 145, 254, 56, 16},
+    {IDCANCEL, "BUTTON", "Close", kButton, 0, 207, 254, 56, 16},
+};
+
+// Scan exclusion editor (334); its title is the list's.
+const DlgItem kScanExcludeItems[] = {
+    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_DISABLED, 0, 0, 0, 10, 8},
+    {1371, "STATIC", "Enter/Paste Path :", kLabel, 0, 10, 12, 70, 10},
+    {1342, "EDIT", "", kEdit, 0, 82, 10, 180, 13},
+    {1343, "BUTTON", "...", kButton, 0, 266, 9, 20, 15},
+    {1374, "BUTTON", "Add", kButton, 0, 290, 9, 56, 16},
+    {1375, "SysListView32", "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 10, 30, 336,
+     150},
+    {1376, "STATIC", "Count : 0", kLabel, 0, 10, 186, 80, 10},
+    {1377, "BUTTON", "Remove", kButton, 0, 290, 184, 56, 16},
+    {1136, "STATIC", "Note: You can copy path from client's \"Directory Browser\".", kLabel, 0, 10, 208, 240, 10},
+    {1378, "BUTTON", "Save", kButton, 0, 228, 224, 56, 16},
+    {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 290, 224, 56, 16},
+};
+
 }  // namespace
 
 #define CORVANE_TEMPLATE(name, id, caption, cx, cy, items)                                        \
@@ -79,6 +134,8 @@ const DlgItem kShieldItems[] = {
 CORVANE_TEMPLATE(kWebShieldTemplate, 219, "Web Shield Setting:", 250, 187, kWebShieldItems)
 CORVANE_TEMPLATE(kDeviceControlTemplate, 339, "Device Control", 250, 125, kDeviceControlItems)
 CORVANE_TEMPLATE(kShieldTemplate, 183, "Shield Settings :", 250, 181, kShieldItems)
+CORVANE_TEMPLATE(kScanTemplate, 187, "Scan Settings :", 270, 277, kScanItems)
+CORVANE_TEMPLATE(kScanExcludeTemplate, 334, "Scan Exclusions", 356, 247, kScanExcludeItems)
 
 #undef CORVANE_TEMPLATE
 

@@ -11,6 +11,8 @@ extern const DlgTemplate kAddBlockTemplate;    // dlg_settings.cpp
 extern const DlgTemplate kWebShieldTemplate;   // dlg_settings1.cpp
 extern const DlgTemplate kDeviceControlTemplate;  // dlg_settings1.cpp
 extern const DlgTemplate kShieldTemplate;      // dlg_settings1.cpp
+extern const DlgTemplate kScanTemplate;        // dlg_settings1.cpp
+extern const DlgTemplate kScanExcludeTemplate;  // dlg_settings1.cpp
 
 namespace {
 
@@ -23,6 +25,8 @@ const DlgTemplate* const kTemplates[] = {
     &kWebShieldTemplate,
     &kDeviceControlTemplate,
     &kShieldTemplate,
+    &kScanTemplate,
+    &kScanExcludeTemplate,
     nullptr,
 };
 
