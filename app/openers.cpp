@@ -12,6 +12,7 @@
 #include "settings/devicecontrol.h"
 #include "settings/generalsettings.h"
 #include "settings/scansettings.h"
+#include "settings/updatesettings.h"
 #include "settings/webshield.h"
 
 int g_nCurrentView = 0;
@@ -32,7 +33,10 @@ void RunDeviceControl() {
 void RunReportsSettings() {}      // report collection settings dialog: not built yet
 void RunCommands() {}             // commands dialog: not built yet
 void RunLanmonSettings() {}       // LAN monitor settings dialog: not built yet
-void RunUpdateSettings() {}       // update settings dialog: not built yet
+void RunUpdateSettings() {
+  CUpdateSettings dlg;
+  dlg.DoModal();
+}
 void RunScanSettings() {
   CScanSettings dlg;
   dlg.DoModal();

@@ -124,6 +124,41 @@ const DlgItem kScanExcludeItems[] = {
     {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 290, 224, 56, 16},
 };
 
+// Update settings (191); every group starts disabled until its box is
+// ticked, the interval hours hidden until "Interval" is chosen.
+const DlgItem kUpdateItems[] = {
+    {1082, "BUTTON", "Update Setting", kCheck, 0, 10, 10, 100, 10},
+    {1083, "STATIC", "Update From :", kLabel, 0, 26, 28, 60, 10},
+    {1084, "COMBOBOX", "", kList | kOff, 0, 90, 26, 70, 60},
+    {1085, "STATIC", "Proxy Server :", kLabel, 0, 26, 46, 60, 10},
+    {1086, "COMBOBOX", "", kList | kOff, 0, 90, 44, 70, 60},
+    {1087, "STATIC", "User Name :", kLabel, 0, 26, 64, 60, 10},
+    {1088, "EDIT", "", kEdit | kOff, 0, 90, 62, 70, 13},
+    {1089, "STATIC", "Password :", kLabel, 0, 170, 64, 45, 10},
+    {1090, "EDIT", "", kEdit | ES_PASSWORD | kOff, 0, 216, 62, 70, 13},
+    {1091, "STATIC", "IP Address :", kLabel, 0, 26, 82, 60, 10},
+    {1092, "SysIPAddress32", "", WS_TABSTOP | WS_VISIBLE | kOff, 0, 90, 80, 80, 13},
+    {1093, "STATIC", "Port :", kLabel, 0, 180, 82, 30, 10},
+    {1094, "EDIT", "", kEdit | ES_NUMBER | kOff, 0, 216, 80, 40, 13},
+    {1106, "STATIC", "Network Path :", kLabel, 0, 26, 100, 60, 10},
+    {1107, "EDIT", "", kEdit | kOff, 0, 90, 98, 196, 13},
+    {1095, "BUTTON", "Scan Memory After Update", kCheck, 0, 10, 122, 110, 10},
+    {1096, "COMBOBOX", "", kList | kOff, 0, 130, 120, 50, 60},
+    {1098, "BUTTON", "Update Schedule Setting", kCheck, 0, 10, 142, 110, 10},
+    {1099, "STATIC", "Status :", kLabel, 0, 26, 160, 60, 10},
+    {1100, "COMBOBOX", "", kList | kOff, 0, 90, 158, 50, 60},
+    {1101, "STATIC", "Type :", kLabel, 0, 150, 160, 30, 10},
+    {1102, "COMBOBOX", "", kList | kOff, 0, 184, 158, 60, 60},
+    {1103, "STATIC", "Time :", kLabel, 0, 26, 178, 60, 10},
+    {1109, "COMBOBOX", "", kList | kOff, 0, 90, 176, 32, 90},
+    {1104, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | kOff, 0, 90, 176, 32, 90},
+    {1105, "COMBOBOX", "", kList | kOff, 0, 126, 176, 32, 90},
+    {1108, "COMBOBOX", "", kList | kOff, 0, 162, 176, 32, 60},
+    {1077, "STATIC", "", kLabel, 0, 7, 198, 280, 10},
+    {IDOK, "BUTTON", "Save", kButton | WS_GROUP, 0, 169, 214, 56, 16},
+    {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 231, 214, 56, 16},
+};
+
 }  // namespace
 
 #define CORVANE_TEMPLATE(name, id, caption, cx, cy, items)                                        \
@@ -136,6 +171,7 @@ CORVANE_TEMPLATE(kDeviceControlTemplate, 339, "Device Control", 250, 125, kDevic
 CORVANE_TEMPLATE(kShieldTemplate, 183, "Shield Settings :", 250, 181, kShieldItems)
 CORVANE_TEMPLATE(kScanTemplate, 187, "Scan Settings :", 270, 277, kScanItems)
 CORVANE_TEMPLATE(kScanExcludeTemplate, 334, "Scan Exclusions", 356, 247, kScanExcludeItems)
+CORVANE_TEMPLATE(kUpdateTemplate, 191, "Update Settings :", 294, 237, kUpdateItems)
 
 #undef CORVANE_TEMPLATE
 

@@ -13,6 +13,7 @@ extern const DlgTemplate kDeviceControlTemplate;  // dlg_settings1.cpp
 extern const DlgTemplate kShieldTemplate;      // dlg_settings1.cpp
 extern const DlgTemplate kScanTemplate;        // dlg_settings1.cpp
 extern const DlgTemplate kScanExcludeTemplate;  // dlg_settings1.cpp
+extern const DlgTemplate kUpdateTemplate;      // dlg_settings1.cpp
 
 namespace {
 
@@ -27,6 +28,7 @@ const DlgTemplate* const kTemplates[] = {
     &kShieldTemplate,
     &kScanTemplate,
     &kScanExcludeTemplate,
+    &kUpdateTemplate,
     nullptr,
 };
 
