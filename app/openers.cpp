@@ -9,6 +9,7 @@
 #include "app/corvanedlg.h"
 #include "app/log.h"
 #include "settings/addblock.h"
+#include "settings/backupsetting.h"
 #include "settings/devicecontrol.h"
 #include "settings/generalsettings.h"
 #include "settings/scansettings.h"
@@ -49,7 +50,10 @@ void RunWebShield() {
   CWebShield dlg;
   dlg.DoModal();
 }
-void RunBackupSetting() {}        // data backup settings dialog: not built yet
+void RunBackupSetting() {
+  CBackupSetting dlg;
+  dlg.DoModal();
+}
 void RunInstallSoftware() {}      // software installation dialog: not built yet
 void RunClientLog() {}            // client log dialog: not built yet
 void RunLdmSetting() {}           // lock-down mode settings dialog: not built yet

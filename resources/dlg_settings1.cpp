@@ -159,6 +159,26 @@ const DlgItem kUpdateItems[] = {
     {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 231, 214, 56, 16},
 };
 
+// Data backup settings (236).
+const DlgItem kBackupItems[] = {
+    {1156, "BUTTON", "File Extensions To Take Backup :", BS_GROUPBOX | WS_VISIBLE, 0, 7, 7, 236, 112},
+    {1218, "SysListView32", "",
+     LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 15,
+     20, 100, 92},
+    {1219, "EDIT", "", kEdit, 0, 125, 20, 60, 13},
+    {1220, "BUTTON", "Add", kButton, 0, 125, 40, 56, 16},
+    {1221, "BUTTON", "Remove", kButton, 0, 125, 60, 56, 16},
+    {1227, "BUTTON", "Default", kButton, 0, 125, 80, 56, 16},
+    {1222, "STATIC", "Maximum File Size Allowed (MB) :", kLabel, 0, 10, 128, 130, 10},
+    {1223, "EDIT", "", kEdit, 0, 145, 126, 50, 13},
+    {1224, "STATIC", "Files Modified Within (Days)      :", kLabel, 0, 10, 146, 130, 10},
+    {1225, "COMBOBOX", "", kList, 0, 145, 144, 50, 90},
+    {1226, "BUTTON", "Auto Backup", kCheck, 0, 10, 164, 100, 10},
+    {1045, "STATIC", "", kLabel, 0, 7, 180, 236, 10},
+    {IDOK, "BUTTON", "Save", kButton | WS_GROUP, 0, 125, 196, 56, 16},
+    {IDCANCEL, "BUTTON", "Close", kButton, 0, 187, 196, 56, 16},
+};
+
 }  // namespace
 
 #define CORVANE_TEMPLATE(name, id, caption, cx, cy, items)                                        \
@@ -172,6 +192,7 @@ CORVANE_TEMPLATE(kShieldTemplate, 183, "Shield Settings :", 250, 181, kShieldIte
 CORVANE_TEMPLATE(kScanTemplate, 187, "Scan Settings :", 270, 277, kScanItems)
 CORVANE_TEMPLATE(kScanExcludeTemplate, 334, "Scan Exclusions", 356, 247, kScanExcludeItems)
 CORVANE_TEMPLATE(kUpdateTemplate, 191, "Update Settings :", 294, 237, kUpdateItems)
+CORVANE_TEMPLATE(kBackupTemplate, 236, "Backup Setting :", 250, 219, kBackupItems)
 
 #undef CORVANE_TEMPLATE
 

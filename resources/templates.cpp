@@ -14,6 +14,7 @@ extern const DlgTemplate kShieldTemplate;      // dlg_settings1.cpp
 extern const DlgTemplate kScanTemplate;        // dlg_settings1.cpp
 extern const DlgTemplate kScanExcludeTemplate;  // dlg_settings1.cpp
 extern const DlgTemplate kUpdateTemplate;      // dlg_settings1.cpp
+extern const DlgTemplate kBackupTemplate;      // dlg_settings1.cpp
 
 namespace {
 
@@ -29,6 +30,7 @@ const DlgTemplate* const kTemplates[] = {
     &kScanTemplate,
     &kScanExcludeTemplate,
     &kUpdateTemplate,
+    &kBackupTemplate,
     nullptr,
 };
 
