@@ -12,6 +12,7 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/strings.h"
+#include "platform/sysdirs.h"
 #include "ui/resload.h"
 
 CCorvaneDlg* g_pMainDlg = nullptr;
@@ -302,9 +303,7 @@ BOOL CCorvaneDlg::OnInitDialog() {
   // Sized for the whole folder plus the file name: a long value is cut,
   // never written past the buffer.
   char modulePath[sizeof m_szInstallFolder + 16];
-  std::snprintf(modulePath, sizeof modulePath, "%s", m_szInstallFolder);
-  if (char* cut = std::strrchr(modulePath, '\\')) *cut = 0;
-  std::strncat(modulePath, "\\TQMSG.DLL", sizeof modulePath - std::strlen(modulePath) - 1);
+  corvane::ProgramPath(modulePath, sizeof modulePath, m_szInstallFolder, "\\TQMSG.DLL");
   m_hMessagingModule = LoadLibraryA(modulePath);
   if (!m_hMessagingModule) FailStart("Failed to load Messaging module!!   ");
 
@@ -422,6 +421,9 @@ void CCorvaneDlg::OnClose() {
   // module goes.
   StopStatusWatcher();
   if (m_hMessagingModule) {
+    // A late caller finds no function and falls back, rather than calling
+    // into the unloaded module.
+    m_pfnSetMessageBox = nullptr;
     FreeLibrary(m_hMessagingModule);
     m_hMessagingModule = nullptr;
   }

@@ -243,6 +243,9 @@ namespace {
 
 void SwitchToListView(CCorvaneDlg* dlg, const ListView& v) {
   if (g_nCurrentView == v.view && !dlg->m_bOtherPanelShown) return;
+  // A switch starts from the normal layout: the next view must not open
+  // enlarged with the side pane gone.
+  if (dlg->m_bFullScreen) dlg->RestoreClientList();
   // Coming back from the home page or from another panel, the list and its
   // side controls come back too.
   const bool listWasHidden = g_nCurrentView == kViewHome || dlg->m_bOtherPanelShown;
@@ -312,6 +315,7 @@ void CCorvaneDlg::OnWindowsUpdatesView() { SwitchToListView(this, *FindListView(
 
 void CCorvaneDlg::OnHome() {
   if (g_nCurrentView == kViewHome && !m_bOtherPanelShown) return;
+  if (m_bFullScreen) RestoreClientList();  // brings back the header lines and the link
   HidePrinterReportControls(SW_HIDE);
   for (int id : {kScanList, kPrinterList, kPrinterPicker, kPrinterPickerLabel, kExport, kPrinterExport})
     Show(this, id, SW_HIDE);
@@ -334,13 +338,16 @@ void CCorvaneDlg::OnHome() {
 }
 
 void CCorvaneDlg::OnLanScanView() {
+  if (m_bFullScreen) RestoreClientList();
   Show(this, kClientList, SW_HIDE);
   Show(this, kScanList, SW_SHOW);
   Show(this, kPrinterList, SW_HIDE);
   m_wndHome.ShowWindow(SW_HIDE);
   for (int id : {1360, 1361, 1368, 1401}) Show(this, id, SW_HIDE);
   ShowScanViewControls(SW_HIDE);
-  for (int id : {kReportsCombo, kSet, kRemote, kExport, kPrinterExport, kSelectAll, kIpFilterBox, kRep})
+  // The full-screen hint too: F11 does nothing on this panel.
+  for (int id : {kReportsCombo, kSet, kRemote, kExport, kPrinterExport, kSelectAll, kIpFilterBox, kRep,
+                 kFullScreenText})
     Show(this, id, SW_HIDE);
   ShowAll(this, kTrafficControls, SW_HIDE);
   Show(this, 1040, SW_SHOW);
@@ -362,8 +369,9 @@ void CCorvaneDlg::EnlargeClientList() {
   CRect rc;
   GetClientRect(&rc);
   ShowSidePane(SW_HIDE);
-  m_lstClients.SetWindowPos(nullptr, rc.left + 5, rc.top + 55, rc.right - 11, rc.bottom - 64,
-                            SWP_NOZORDER | SWP_SHOWWINDOW);
+  // On top of every other control of the panel: the navigation and command
+  // buttons it now covers must neither show through nor take its clicks.
+  m_lstClients.SetWindowPos(HWND_TOP, rc.left + 5, rc.top + 55, rc.right - 11, rc.bottom - 64, SWP_SHOWWINDOW);
   m_bFullScreen = TRUE;
 }
 

@@ -14,6 +14,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 
 #include "platform/path.h"
 #include "platform/profile_watch.h"
+#include "platform/testclock.h"
 
 namespace {
 
@@ -680,13 +682,36 @@ void CheckRootLocked() {
   }
 }
 
+// Agents' files are kilobytes; a file past this is not one of them (a huge
+// sparse file, a runaway writer) and is read as unreadable rather than
+// sized into memory.
+constexpr off_t kMaxFileBytes = off_t(32) << 20;
+
+// Why a looked-at file cannot be read as a profile (0: it can): only a
+// regular file of sane size is.
+int Unreadable(const std::string& host, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return EACCES;
+  if (st.st_size > kMaxFileBytes) {
+    std::fprintf(stderr, "profile %s: %lld bytes, over the %lld-byte limit: not read\n", host.c_str(),
+                 static_cast<long long>(st.st_size), static_cast<long long>(kMaxFileBytes));
+    return EFBIG;
+  }
+  return 0;
+}
+
 // Reads to the end. A regular file's size from its stat sizes the buffer,
-// and a short read of it is its end: one read call for a small file.
+// and a short read of it is its end: one read call for a small file. A file
+// growing past the limit while read fails with EFBIG.
 bool ReadFd(int fd, const struct stat& st, std::string& out) {
   const bool regular = S_ISREG(st.st_mode);
   size_t have = 0;
   out.resize(regular && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536);
   for (;;) {
+    if (have > static_cast<size_t>(kMaxFileBytes)) {
+      errno = EFBIG;
+      return false;
+    }
     if (have == out.size()) out.resize(out.size() * 2);
     ssize_t n = read(fd, out.data() + have, out.size() - have);
     if (n < 0) {
@@ -788,7 +813,9 @@ Where LocateLocked(LPCSTR file, bool fresh, Current& cur, std::unique_lock<std::
 int LookAt(const std::string& host, bool cached, int* fd, struct stat* st) {
   *fd = -1;
   if (!cached) {
-    int f = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Non-blocking: a FIFO or device in its place must not hold the caller
+    // (it is refused once its stat is seen; a regular file ignores the flag).
+    int f = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (f >= 0) {
       if (fstat(f, st) != 0) {
         int e = errno;
@@ -842,8 +869,8 @@ bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>&
     *err = errno;
     return false;
   }
-  if (S_ISDIR(st.st_mode)) {
-    *err = EISDIR;
+  if (int bad = Unreadable(cur.host, st)) {
+    *err = bad;
     return false;
   }
   FileKey key = KeyOf(st);
@@ -865,16 +892,27 @@ bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>&
   }
   lk.unlock();
   if (fd < 0) {
-    fd = open(cur.host.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = open(cur.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 || fstat(fd, &st) != 0) {
       *err = errno;
+      return false;
+    }
+    if (int bad = Unreadable(cur.host, st)) {
+      *err = bad;
       return false;
     }
   }
   // One buffer per thread: a fill reads tens of thousands of small files.
   thread_local std::string raw;
-  bool ok = ReadFd(fd, st, raw);
-  int e = errno;
+  bool ok = false;
+  int e = 0;
+  try {
+    ok = ReadFd(fd, st, raw);
+    e = ok ? 0 : errno;
+  } catch (const std::bad_alloc&) {
+    std::string().swap(raw);
+    e = ENOMEM;
+  }
   close(fd);
   fd = -1;
   if (!ok) {
@@ -903,7 +941,13 @@ bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>&
     }
     lk.unlock();
   }
-  cur.prof = Parse(raw);
+  try {
+    cur.prof = Parse(raw);
+  } catch (const std::bad_alloc&) {
+    std::string().swap(raw);
+    *err = ENOMEM;
+    return false;
+  }
   cur.key = key;
   ++g_parses;
   std::string keepRaw = racy ? raw : std::string();
@@ -983,6 +1027,7 @@ DWORD WinError(int e, bool writing) {
     case EACCES:
     case EPERM:
     case EROFS:
+    case ENXIO:  // a FIFO without a reader, a socket
     case EISDIR: return ERROR_ACCESS_DENIED;
     case ENOSPC: return ERROR_DISK_FULL;
     case ENAMETOOLONG: return ERROR_INVALID_NAME;
@@ -1180,6 +1225,7 @@ bool StampAndKey(int fd, FileKey* key) {
     --ts[1].tv_sec;
     ts[1].tv_nsec = 999999999;
   }
+  corvane::PinnedFileStamp(&ts[1]);  // a pinned test clock dates the file
   futimens(fd, ts);
   if (fstat(fd, &st) != 0) return false;
   *key = KeyOf(st);
@@ -1255,7 +1301,7 @@ bool Replace(const std::string& host, const std::string& data, mode_t mode, File
 // longer the one the plan was made from.
 bool AppendTo(const std::string& host, const FileKey& expect, const std::string& data,
               FileKey* key, int* err, bool* stale) {
-  int fd = open(host.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  int fd = open(host.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     *err = errno;
     *stale = errno == ENOENT;

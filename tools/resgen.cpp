@@ -698,6 +698,54 @@ QImage DrawIcon(const Res& r) {
   return img;
 }
 
+// ---------------------------------------------------------------------------
+// Menu item pictures and the list header's sort arrows (bitmaps on the
+// 3-D face colour, as loaded with mapped 3-D colours)
+// ---------------------------------------------------------------------------
+const QColor kFace3D(0xf0, 0xf0, 0xf0);   // COLOR_3DFACE
+const QColor kArrowInk(0x5a, 0x5a, 0x5a);
+
+// Sort arrow: a filled triangle 7 wide and 4 high in an 11 x 8 bitmap,
+// pointing up (ascending, 146) or down (descending, 145). Drawn without
+// antialiasing so its pixels are exact.
+QImage DrawSortArrow(bool up) {
+  QImage img(11, 8, QImage::Format_RGB32);
+  img.fill(kFace3D);
+  for (int row = 0; row < 4; ++row) {
+    const int half = up ? row : 3 - row;  // 0..3: widths 1, 3, 5, 7
+    for (int x = 5 - half; x <= 5 + half; ++x) img.setPixel(x, 2 + row, kArrowInk.rgb());
+  }
+  return img;
+}
+
+QImage DrawMenuPicture(Glyph g, const QColor& ink) {
+  QImage img(16, 16, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  DrawGlyph(p, g, QRectF(0, 0, 16, 16), ink, Qt::white);
+  return img;
+}
+
+std::vector<std::pair<int, QImage>> MenuAndHeaderBitmaps() {
+  const QColor ink = pal::kCommand.darker(115);
+  return {
+      {145, DrawSortArrow(false)},
+      {146, DrawSortArrow(true)},
+      {260, DrawMenuPicture(Glyph::Device, ink)},     // Show Hardware Change
+      {262, DrawMenuPicture(Glyph::Backup, ink)},     // disk information
+      {263, DrawMenuPicture(Glyph::Close, pal::kWarn)},  // Remove Note
+      {355, DrawMenuPicture(Glyph::Key, ink)},        // password items
+      {380, DrawMenuPicture(Glyph::Groups, ink)},     // Set Group
+      {381, DrawMenuPicture(Glyph::Minimise, ink)},   // Ungroup PC
+      {382, DrawMenuPicture(Glyph::Network, ink)},    // Check Connectivity
+      {383, DrawMenuPicture(Glyph::Close, pal::kWarn)},  // Remove PC
+      {384, DrawMenuPicture(Glyph::Grid, ink)},       // Directory Browser
+      {385, DrawMenuPicture(Glyph::Apps, ink)},       // Task Manager
+      {386, DrawMenuPicture(Glyph::Chart, ink)},      // Traffic Monitor
+      {387, DrawMenuPicture(Glyph::Refresh, ink)},    // Update Status
+  };
+}
+
 // Hand pointing up; the hotspot is the tip of the index finger.
 QImage DrawHandCursor(int w, int h, QPoint* hot) {
   QImage img(w, h, QImage::Format_ARGB32);
@@ -1055,6 +1103,13 @@ int main(int argc, char** argv) {
     ok &= Save(img, out + "/" + rel);
     files.push_back(rel);
     sheet.emplace_back(QString::number(r.id), img);
+  }
+
+  for (const auto& [id, img] : MenuAndHeaderBitmaps()) {
+    const QString rel = QString("bitmap/%1.png").arg(id);
+    ok &= Save(img, out + "/" + rel);
+    files.push_back(rel);
+    sheet.emplace_back(QString::number(id), img);
   }
 
   const GifFrames spinner = MakeSpinner(64, 12);

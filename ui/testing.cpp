@@ -9,6 +9,9 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <deque>
+#include <mutex>
+#include <optional>
 
 #include "ui/app.h"
 #include "ui/gdi.h"
@@ -17,6 +20,12 @@
 
 namespace corvane::ui {
 std::function<void(CWnd*)>& NextModalHook();
+std::function<UINT(const PoppedMenu&)>& NextMenuHook();
+std::mutex& PoppedMenuMutex();
+std::vector<PoppedMenu>& PoppedMenus();
+std::mutex& ChooserMutex();
+std::deque<std::optional<std::string>>& ChooserAnswers();
+std::vector<ChooserShown>& ShownChoosers();
 }
 
 namespace corvane::ui::test {
@@ -265,5 +274,35 @@ void Pump(int ms) { ProcessPendingEvents(ms); }
 void OnNextModal(std::function<void(CWnd*)> fn) {
   EnsureApplication();
   NextModalHook() = std::move(fn);
+}
+
+void OnNextMenu(std::function<UINT(const PoppedMenu&)> fn) {
+  EnsureApplication();
+  OnGui([&] { NextMenuHook() = std::move(fn); });
+}
+void PickMenuItem(UINT commandId) {
+  OnNextMenu([commandId](const PoppedMenu&) { return commandId; });
+}
+std::vector<PoppedMenu> PoppedMenus() {
+  std::lock_guard<std::mutex> lock(PoppedMenuMutex());
+  return corvane::ui::PoppedMenus();
+}
+void ClearPoppedMenus() {
+  std::lock_guard<std::mutex> lock(PoppedMenuMutex());
+  corvane::ui::PoppedMenus().clear();
+}
+
+void QueueChooserAnswer(const char* winPath) {
+  std::lock_guard<std::mutex> lock(ChooserMutex());
+  ChooserAnswers().push_back(winPath ? std::optional<std::string>(winPath) : std::nullopt);
+}
+std::vector<ChooserShown> ShownChoosers() {
+  std::lock_guard<std::mutex> lock(ChooserMutex());
+  return corvane::ui::ShownChoosers();
+}
+void ClearChoosers() {
+  std::lock_guard<std::mutex> lock(ChooserMutex());
+  corvane::ui::ShownChoosers().clear();
+  ChooserAnswers().clear();
 }
 }  // namespace corvane::ui::test

@@ -3,7 +3,9 @@
 // notifications fire as they would for a person.
 #pragma once
 
+#include "ui/filedlg.h"
 #include "ui/listctrl.h"
+#include "ui/menu.h"
 #include "ui/wnd.h"
 
 namespace corvane::ui::test {
@@ -43,4 +45,25 @@ void Pump(int ms = 0);
 // Runs fn once the next modal dialog's event loop is running (e.g. to
 // click its buttons); fn gets the dialog.
 void OnNextModal(std::function<void(CWnd* dlg)> fn);
+
+// Menus: in tests no menu is shown; TrackPopupMenu records what it would
+// show and takes the answer from here (none: dismissed, as by Escape).
+// fn sees the menu and returns the command to choose (0: none). A choice
+// of a grayed, disabled or absent command chooses nothing, as a click on
+// it would. The WM_COMMAND is posted: Pump() delivers it.
+void OnNextMenu(std::function<UINT(const PoppedMenu& menu)> fn);
+void PickMenuItem(UINT commandId);  // the next menu chooses commandId
+// Menus shown so far, oldest first.
+std::vector<PoppedMenu> PoppedMenus();
+void ClearPoppedMenus();
+
+// File and folder choosers: each takes the next queued answer, a Windows
+// path ("C:\\QK\\a.txt"); nullptr answers Cancel; with nothing queued the
+// chooser is cancelled. The answer then meets the chooser's own checks
+// (must exist, overwrite prompt through the message boxes, inside the
+// machine root).
+void QueueChooserAnswer(const char* winPath);
+// Choosers asked for so far, oldest first.
+std::vector<ChooserShown> ShownChoosers();
+void ClearChoosers();  // forgets both the shown ones and unused answers
 }  // namespace corvane::ui::test

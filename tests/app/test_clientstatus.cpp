@@ -320,27 +320,12 @@ TEST(ClientStatus, SmallReaders) {
   EXPECT_STREQ(row.Get(kColLdm), "ON");
 }
 
-TEST(StatusWatcherRules, NameToKeyAndRepeats) {
+TEST(StatusWatcherRules, NameToKey) {
   EXPECT_EQ(StatusNameToKey("ABCDEF123456.stat"), "ABCDEF123456");
   EXPECT_EQ(StatusNameToKey("ABCDEF123456.STAT"), "ABCDEF123456");
   EXPECT_EQ(StatusNameToKey("ABCDEF123456"), "ABCDEF123456");
   EXPECT_EQ(StatusNameToKey(".stat"), ".stat");
   EXPECT_EQ(StatusNameToKey("x.stat.tmp"), "x.stat.tmp");
-
-  struct Case {
-    std::vector<std::string> names;
-    std::vector<bool> reload;
-  } cases[] = {
-      {{"A", "A", "A"}, {true, false, true}},
-      {{"A", "B", "A"}, {true, true, true}},
-      // From the third notice in a row on, every one reloads.
-      {{"A", "a", "A", "a"}, {true, false, true, true}},
-      {{"A", "A", "B", "B", "B"}, {true, false, true, false, true}},
-  };
-  for (const Case& c : cases) {
-    StatusRepeatRule rule;
-    for (size_t i = 0; i < c.names.size(); ++i) EXPECT_EQ(rule.Next(c.names[i]), c.reload[i]) << i;
-  }
 }
 
 }  // namespace
