@@ -8,6 +8,7 @@
 #include "app/corvanedlg.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
+#include "platform/sysdirs.h"
 
 namespace {
 
@@ -49,12 +50,7 @@ std::string FormatBackupExtensions(const std::vector<std::string>& extensions) {
   return out;
 }
 
-std::string BackupDefaultFile() {
-  std::string folder = g_pMainDlg->m_szInstallFolder;
-  const size_t cut = folder.rfind('\\');
-  if (cut != std::string::npos) folder.resize(cut);
-  return folder + "\\HVDATABKP.ini";
-}
+std::string BackupDefaultFile() { return corvane::ProgramFolder(g_pMainDlg->m_szInstallFolder) + "\\HVDATABKP.ini"; }
 
 CBackupSetting::CBackupSetting(CWnd* pParent)
     : CSettingsFrame(IDD, 277, "Backup Settings", SaveShape::NoValidation, pParent, 1045,
@@ -82,7 +78,6 @@ void CBackupSetting::InitControls() {
   m_btnAdd.LoadBitmaps(238);
   m_btnRemove.LoadBitmaps(239);
   m_btnDefault.LoadBitmaps(247);
-  FillComboItems(m_cmbPeriod, {"7", "15", "30", "60", "90", "120", "150", "180"});
   m_editExtension.SetLimitText(kExtensionBytes - 1);
   m_editSize.SetLimitText(31);
 }

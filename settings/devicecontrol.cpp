@@ -36,10 +36,8 @@ void CDeviceControl::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CDeviceControl::InitControls() {
-  for (CComboBox* list : {&m_cmbUsb, &m_cmbMobile}) {
-    FillComboItems(*list, {"Disable", "Read Write", "Read Only"});
-    list->EnableWindow(FALSE);
-  }
+  m_cmbUsb.EnableWindow(FALSE);
+  m_cmbMobile.EnableWindow(FALSE);
 }
 
 void CDeviceControl::PresetFromMirror(const char* mirrorFile) {

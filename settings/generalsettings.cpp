@@ -57,11 +57,6 @@ void CGeneralSettings::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CGeneralSettings::InitControls() {
-  for (CComboBox* list : {&m_cmbAppControl, &m_cmbShield, &m_cmbWebReport}) FillComboItems(*list, {"ON", "OFF"});
-  for (CComboBox* list : {&m_cmbOptimize, &m_cmbPrivacy}) FillComboItems(*list, {"ONCE", "7 DAYS", "15 DAYS"});
-  FillComboItems(m_cmbPasswordAction, {"SET", "REMOVE"});
-  FillComboItems(*static_cast<CComboBox*>(GetDlgItem(1032)), {"Disable", "Read Write", "Read Only"});
-  FillComboItems(*static_cast<CComboBox*>(GetDlgItem(1033)), {"Disable", "Read Write", "Read Only"});
   m_editPassword.SetLimitText(kPasswordBytes - 1);
   m_cmbOptimize.SetCurSel(0);
 }

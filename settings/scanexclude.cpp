@@ -7,6 +7,7 @@
 #include "app/corvanedlg.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
+#include "ui/filedlg.h"
 
 namespace {
 
@@ -145,7 +146,28 @@ void CScanExclude::ShowCount() {
 }
 
 void CScanExclude::OnBrowse() {
-  // The file and folder choosers come with the shared chooser library.
+  char path[kPathBytes] = {0};
+  if (m_nMode == kShieldFiles || m_nMode == kScannerFiles) {
+    CFileDialog chooser(TRUE, nullptr, "*.*", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, "All Files (*.*)|*.*|", this);
+    if (chooser.DoModal() != IDOK) return;
+    snprintf(path, sizeof path, "%s", chooser.GetPathName().GetString());
+  } else {
+    BROWSEINFOA bi{};
+    bi.hwndOwner = GetSafeHwnd();
+    bi.lpszTitle = "Please select path to exclude..";
+    bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    LPITEMIDLIST chosen = SHBrowseForFolderA(&bi);
+    if (!chosen) return;
+    char folder[MAX_PATH] = {0};
+    const BOOL ok = SHGetPathFromIDListA(chosen, folder);
+    CoTaskMemFree(chosen);
+    if (!ok) return;
+    // A drive root as "C:" (Add then refuses it: a whole drive is no
+    // exclusion).
+    if (strlen(folder) == 3) folder[2] = '\0';
+    snprintf(path, sizeof path, "%s", folder);
+  }
+  m_editPath.SetWindowText(path);
 }
 
 void CScanExclude::OnAdd() {

@@ -73,22 +73,6 @@ void CScanSettings::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CScanSettings::InitControls() {
-  FillComboItems(m_cmbStatus, {"ON", "OFF"});
-  FillComboItems(m_cmbType, {"Daily", "Alternate Day", "Weekly"});
-  if (m_cmbHour.GetCount() == 0)
-    for (int h = 1; h <= 12; ++h) {
-      char text[4];
-      snprintf(text, sizeof text, "%02d", h);
-      m_cmbHour.AddString(text);
-    }
-  if (m_cmbMinute.GetCount() == 0)
-    for (int m = 0; m <= 59; ++m) {
-      char text[4];
-      snprintf(text, sizeof text, "%02d", m);
-      m_cmbMinute.AddString(text);
-    }
-  FillComboItems(m_cmbMarker, {"AM", "PM"});
-  FillComboItems(m_cmbDay, {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"});
   m_editExtensions.SetLimitText(kExtensionBytes - 1);
   for (int id : kCounterIds) GetDlgItem(id)->SetFont(&g_pMainDlg->m_fontLink);
 }

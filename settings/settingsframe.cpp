@@ -70,11 +70,6 @@ SYSTEMTIME CSettingsContext::Moment() const {
   return st;
 }
 
-void FillComboItems(CComboBox& combo, std::initializer_list<const char*> items) {
-  if (combo.GetCount() > 0) return;
-  for (const char* item : items) combo.AddString(item);
-}
-
 HBRUSH SettingsCtlColor(CDialog& dlg, CDC* dc, CWnd* wnd, UINT ctlColor, int countLineId,
                         std::span<const int> whiteIds, std::span<const ControlTextColour> colouredIds) {
   HBRUSH brush = dlg.CDialog::OnCtlColor(dc, wnd, ctlColor);

@@ -9,7 +9,6 @@
 // rest.
 #pragma once
 
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <utility>
@@ -67,9 +66,6 @@ struct ControlTextColour {
   int id;
   COLORREF text;
 };
-
-// Items of a drop-down list, when its template gave none.
-void FillComboItems(CComboBox& combo, std::initializer_list<const char*> items);
 
 // The white look of the settings dialogs: the machine-count line green on
 // white, the listed controls white (with their own text colour where

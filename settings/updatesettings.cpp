@@ -28,15 +28,6 @@ constexpr const char* kScheduleSection = "DATA";
 constexpr int kColourIds[] = {1082, 1095, 1098, 1083, 1085, 1087, 1089, 1091, 1093, 1106, 1099, 1101, 1103};
 constexpr int kCursorIds[] = {IDOK, IDCANCEL, 1082, 1095, 1098};
 
-void FillNumbers(CComboBox& list, int from, int to) {
-  if (list.GetCount() > 0) return;
-  for (int n = from; n <= to; ++n) {
-    char text[4];
-    snprintf(text, sizeof text, "%02d", n);
-    list.AddString(text);
-  }
-}
-
 CString Item(CComboBox& list) {
   CString text;
   if (list.GetCurSel() >= 0) list.GetLBText(list.GetCurSel(), text);
@@ -77,15 +68,6 @@ void CUpdateSettings::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CUpdateSettings::InitControls() {
-  FillComboItems(m_cmbFrom, {"Internet", "LAN"});
-  FillComboItems(m_cmbProxy, {"Direct", "Auto", "Manual"});
-  FillComboItems(m_cmbScanMem, {"Yes", "No"});
-  FillComboItems(m_cmbStatus, {"ON", "OFF"});
-  FillComboItems(m_cmbType, {"Daily", "Interval"});
-  FillNumbers(m_cmbDailyHour, 1, 12);
-  FillNumbers(m_cmbIntervalHours, 0, 23);
-  FillNumbers(m_cmbMinute, 0, 59);
-  FillComboItems(m_cmbMarker, {"AM", "PM"});
   // "ProxyServer" holds "255.255.255.255:" and the port within 31.
   m_editPort.SetLimitText(5);
   m_editPath.SetLimitText(259);

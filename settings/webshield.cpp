@@ -48,8 +48,6 @@ void CWebShield::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, kInterval, m_cmbInterval);
 }
 
-void CWebShield::InitControls() { FillComboItems(m_cmbInterval, {"15", "30", "60"}); }
-
 void CWebShield::EnableSubSettings(BOOL enable) {
   for (int id : {kWebScan, kBlockDangerous, kAntiPhishing, kEnableLog, kTrafficMonitoring, kAddwareGen, kInterval})
     GetDlgItem(id)->EnableWindow(enable);

@@ -12,7 +12,6 @@ class CWebShield : public CSettingsFrame {
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
-  void InitControls() override;
   void PresetFromMirror(const char* mirrorFile) override;
   void PresetDefaults() override;
   void WriteSettings(CSettingsContext& ctx) override;

@@ -15,6 +15,7 @@
 #include "platform/profile.h"
 #include "tests/app/push_hub.h"
 #include "tests/support/fake_agent.h"
+#include "tests/support/test_clock.h"
 #include "ui/qtbridge.h"
 #include "ui/testing.h"
 

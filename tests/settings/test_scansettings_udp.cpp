@@ -32,6 +32,7 @@ std::string DateBefore(const std::string& stamp, int days) {
 class ScanSettings : public SettingsDialogTest {};
 
 TEST_F(ScanSettings, SaveToTwoPcs) {
+  PinnedClock clock(2026, 3, 3, 10, 15, 20);
   AddContractRows();
   // A's settings file holds an older, longer list: it is replaced whole.
   hub.root.writeFile(PushHub::settingsFile(kKeyA),
@@ -60,8 +61,8 @@ TEST_F(ScanSettings, SaveToTwoPcs) {
                   ASSERT_TRUE(uitest::Click(&d, IDOK));
                 }),
             IDOK);
-  const std::string date = DateBefore(Stamp(), 7);
-  const std::string schedule = "Weekly,Wednesday 12:05 AM," + date + " 12:05 AM,Y";
+  EXPECT_EQ(Stamp(), "2026-03-03 10:15:20");
+  const std::string schedule = "Weekly,Wednesday 12:05 AM,24/02/2026 12:05 AM,Y";
   const std::string data = "scanscheduletype=no\r\nscanschedule=" + schedule +
                            "\r\nSilentScan=FALSE\r\nScanScheduleONOFF=ON\r\n";
   const std::string scan = "[SCAN]\r\nuserextlist=.BAT.PIF.CMD\r\ncurextsel=USEREXT\r\n";
@@ -353,6 +354,37 @@ TEST_F(ScanExclude, EmptiedListOfOnePcReachesIt) {
   EXPECT_EQ(Value("File", "1", PushHub::settingsFile(kKeyA)), "<missing>");
   EXPECT_EQ(Value("File", "Count", copy), "0");
   EXPECT_FALSE(hub.root.exists(kConsoleStore));
+}
+
+TEST_F(ScanExclude, BrowseFillsThePath) {
+  hub.addRow(kKeyA, kIpA);
+  hub.addRow(kKeyB, kIpB);
+  hub.root.writeFile("C:\\QK\\a.exe", "x");
+  // mode, chooser answer, path shown
+  const struct {
+    int mode;
+    const char* answer;
+    const char* shown;
+  } cases[] = {
+      {kScannerFiles, "C:\\QK\\a.exe", "C:\\QK\\a.exe"},
+      {kShieldFiles, nullptr, ""},
+      {kScannerFolders, "C:\\QK", "C:\\QK"},
+      {kShieldFolders, "C:\\", "C:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    uitest::ClearChoosers();
+    uitest::QueueChooserAnswer(c.answer);
+    Edit(c.mode, [&](CDialog& d) {
+      ASSERT_TRUE(uitest::Click(&d, 1343));
+      EXPECT_EQ(Text(&d, 1342), c.shown);
+    });
+    auto shown = uitest::ShownChoosers();
+    ASSERT_EQ(shown.size(), 1u);
+    const bool files = c.mode == kScannerFiles || c.mode == kShieldFiles;
+    EXPECT_EQ(shown[0].kind, files ? corvane::ui::ChooserShown::Open : corvane::ui::ChooserShown::Folder);
+    if (!files) EXPECT_EQ(shown[0].title, "Please select path to exclude..");
+  }
 }
 
 TEST(ScanExclusionStore, ReadSkipsMissingNumbersAndStopsAtCount) {

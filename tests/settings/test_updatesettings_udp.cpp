@@ -23,6 +23,7 @@ class CUpdateUnderTest : public CUpdateSettings {
 class UpdateSettings : public SettingsDialogTest {};
 
 TEST_F(UpdateSettings, SaveToTwoPcs) {
+  PinnedClock clock(2026, 1, 1, 0, 10, 5);
   AddContractRows();
   CUpdateUnderTest dlg;
   EXPECT_EQ(Run(dlg,
@@ -45,19 +46,8 @@ TEST_F(UpdateSettings, SaveToTwoPcs) {
                   ASSERT_TRUE(uitest::Click(&d, IDOK));
                 }),
             IDOK);
-  const std::string stamp = Stamp();
-  int y = 0, m = 0, day = 0;
-  sscanf(stamp.c_str(), "%d-%d-%d", &y, &m, &day);
-  // The day before the stamp's date.
-  std::tm t{};
-  t.tm_year = y - 1900;
-  t.tm_mon = m - 1;
-  t.tm_mday = day - 1;
-  t.tm_hour = 12;
-  std::mktime(&t);
-  char schedule[64];
-  snprintf(schedule, sizeof schedule, "Daily,12:30 PM,%02d/%02d/%d 12:30 PM,Y", t.tm_mday, t.tm_mon + 1,
-           t.tm_year + 1900);
+  EXPECT_EQ(Stamp(), "2026-01-01 00:10:05");
+  const char* schedule = "Daily,12:30 PM,31/12/2025 12:30 PM,Y";
   const std::string source =
       "UseProxy=TRUE\r\nProxyUserPass=proxy user$p$w\r\nUserProxy=TRUE\r\nProxyServer=127.0.0.1:8080\r\n"
       "UpdLANPath=FTP\r\nScanMem=FALSE\r\n";
