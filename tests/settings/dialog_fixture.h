@@ -126,6 +126,42 @@ class SettingsDialogTest : public ::testing::Test {
     EXPECT_TRUE(Datagrams(0).empty());
   }
 
+  // One checked PC whose copy holds copy (nullptr: it has none).
+  void OnePcWithCopy(const char* copy) {
+    hub.dlg.m_lstClients.DeleteAllItems();
+    hub.addRow(kKeyA, kIpA);
+    const std::string file = PushHub::lastSettingsFile(kKeyA);
+    if (copy) hub.root.writeFile(file, copy);
+    else std::remove(hub.root.hostPath(file).c_str());
+  }
+
+  // Save of a fresh Dlg over three checked PCs after act is refused: the
+  // message shown once, the focus on focusId (0: none named), the dialog
+  // still open, nothing written or sent.
+  template <class Dlg>
+  void ExpectRefusal(const std::function<void(CDialog&)>& act, const char* message, int focusId) {
+    SCOPED_TRACE(message);
+    hub.script.clear();
+    hub.dlg.m_lstClients.DeleteAllItems();
+    hub.addRow(kKeyA, kIpA);
+    hub.addRow(kKeyB, kIpB);
+    hub.addRow("KEYCCCCCCC03", "127.0.11.3");
+    Dlg dlg;
+    bool open = false, focused = false;
+    Run(dlg,
+        [&](CDialog& d) {
+          act(d);
+          ASSERT_TRUE(ui::test::Click(&d, IDOK));
+          focused = focusId == 0 || Focused(d, focusId);
+        },
+        &open);
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(hub.script.texts(), (std::vector<std::string>{message}));
+    EXPECT_FALSE(hub.root.exists(PushHub::settingsFile(kKeyA)));
+    ExpectNothingPushed();
+  }
+
   // Whether id holds the focus of dlg's window (the window itself need not
   // be the active one: tests run without a window manager).
   static bool Focused(CDialog& dlg, int id) {

@@ -71,11 +71,7 @@ TEST_F(DeviceControl, PresetFromTheCopy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.copy ? c.copy : "no copy");
-    hub.dlg.m_lstClients.DeleteAllItems();
-    hub.addRow(kKeyA, kIpA);
-    const std::string copy = PushHub::lastSettingsFile(kKeyA);
-    if (c.copy) hub.root.writeFile(copy, c.copy);
-    else std::remove(hub.root.hostPath(copy).c_str());
+    OnePcWithCopy(c.copy);
     CDeviceControl dlg;
     Run(dlg, [&](CDialog& d) {
       EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(1032))->GetCurSel(), c.usb);

@@ -88,36 +88,13 @@ TEST_F(ShieldSettings, RemovePasswordKeepsTheEarlierOne) {
 }
 
 TEST_F(ShieldSettings, RefusalsWriteNothingAndKeepTheDialogOpen) {
-  // boxes ticked, message, control focused (0: none named)
-  const struct {
-    std::vector<int> ticks;
-    const char* message;
-    int focus;
-  } cases[] = {
-      {{}, "Please select atleast one setting to apply", 0},
-      {{1048, 1052}, "Please enter shield password", 1053},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
-    hub.script.clear();
-    hub.dlg.m_lstClients.DeleteAllItems();
-    hub.addRow(kKeyA, kIpA);
-    hub.addRow(kKeyB, kIpB);
-    CGeneralSettings dlg;
-    bool open = false, focused = false;
-    Run(dlg,
-        [&](CDialog& d) {
-          for (int id : c.ticks) ASSERT_TRUE(uitest::Click(&d, id));
-          ASSERT_TRUE(uitest::Click(&d, IDOK));
-          focused = c.focus == 0 || Focused(d, c.focus);
-        },
-        &open);
-    EXPECT_TRUE(open);
-    EXPECT_TRUE(focused);
-    EXPECT_EQ(hub.script.texts(), (std::vector<std::string>{c.message}));
-    EXPECT_FALSE(hub.root.exists(PushHub::settingsFile(kKeyA)));
-    ExpectNothingPushed();
-  }
+  ExpectRefusal<CGeneralSettings>([](CDialog&) {}, "Please select atleast one setting to apply", 0);
+  ExpectRefusal<CGeneralSettings>(
+      [](CDialog& d) {
+        uitest::Click(&d, 1048);
+        uitest::Click(&d, 1052);
+      },
+      "Please enter shield password", 1053);
 }
 
 TEST_F(ShieldSettings, PresetFromTheCopy) {
@@ -134,11 +111,7 @@ TEST_F(ShieldSettings, PresetFromTheCopy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.copy ? c.copy : "no copy");
-    hub.dlg.m_lstClients.DeleteAllItems();
-    hub.addRow(kKeyA, kIpA);
-    const std::string copy = PushHub::lastSettingsFile(kKeyA);
-    if (c.copy) hub.root.writeFile(copy, c.copy);
-    else std::remove(hub.root.hostPath(copy).c_str());
+    OnePcWithCopy(c.copy);
     CGeneralSettings dlg;
     Run(dlg, [&](CDialog& d) {
       EXPECT_EQ(List(d, 1049)->GetCurSel(), c.app);

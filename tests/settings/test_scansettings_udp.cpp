@@ -146,30 +146,20 @@ TEST_F(ScanSettings, RefusalsWriteNothingAndKeepTheDialogOpen) {
        },
        "Please enter valid extensions", 1078},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
-    hub.script.clear();
-    hub.dlg.m_lstClients.DeleteAllItems();
-    hub.addRow(kKeyA, kIpA);
-    hub.addRow(kKeyB, kIpB);
-    CScanSettings dlg;
-    bool open = false, focused = false;
-    std::string extensions = "-";
-    Run(dlg,
-        [&](CDialog& d) {
-          c.act(d);
-          ASSERT_TRUE(uitest::Click(&d, IDOK));
-          focused = c.focus == 0 || Focused(d, c.focus);
-          extensions = Text(&d, 1078);
-        },
-        &open);
-    EXPECT_TRUE(open);
-    EXPECT_TRUE(focused);
-    EXPECT_EQ(hub.script.texts(), (std::vector<std::string>{c.message}));
-    if (std::string(c.message) == "Please enter valid extensions") EXPECT_EQ(extensions, "");
-    EXPECT_FALSE(hub.root.exists(PushHub::settingsFile(kKeyA)));
-    ExpectNothingPushed();
-  }
+  for (const auto& c : cases) ExpectRefusal<CScanSettings>(c.act, c.message, c.focus);
+}
+
+// A refused extension list is emptied.
+TEST_F(ScanSettings, RefusedExtensionsAreEmptied) {
+  hub.addRow(kKeyA, kIpA);
+  CScanSettings dlg;
+  Run(dlg, [&](CDialog& d) {
+    ASSERT_TRUE(uitest::Click(&d, 1073));
+    ASSERT_TRUE(uitest::Click(&d, 1076));
+    ASSERT_TRUE(uitest::TypeText(&d, 1078, ".EXE1"));
+    ASSERT_TRUE(uitest::Click(&d, IDOK));
+    EXPECT_EQ(Text(&d, 1078), "");
+  });
 }
 
 TEST_F(ScanSettings, PresetFromTheCopy) {
@@ -194,11 +184,7 @@ TEST_F(ScanSettings, PresetFromTheCopy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.copy ? c.copy : "no copy");
-    hub.dlg.m_lstClients.DeleteAllItems();
-    hub.addRow(kKeyA, kIpA);
-    const std::string copy = PushHub::lastSettingsFile(kKeyA);
-    if (c.copy) hub.root.writeFile(copy, c.copy);
-    else std::remove(hub.root.hostPath(copy).c_str());
+    OnePcWithCopy(c.copy);
     CScanSettings dlg;
     Run(dlg, [&](CDialog& d) {
       EXPECT_EQ(List(d, 1066)->GetCurSel(), c.status);

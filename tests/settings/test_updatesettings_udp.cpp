@@ -228,29 +228,8 @@ TEST_F(UpdateSettings, RefusalsWriteNothingAndKeepTheDialogOpen) {
        },
        "Please select time for schedule", 1104},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
-    hub.script.clear();
-    hub.dlg.m_lstClients.DeleteAllItems();
-    hub.addRow(kKeyA, kIpA);
-    hub.addRow(kKeyB, kIpB);
-    hub.addRow("KEYCCCCCCC03", "127.0.11.3");
-    CUpdateUnderTest dlg;
-    bool open = false, focused = false;
-    Run(dlg,
-        [&](CDialog& d) {
-          c.act(d);
-          ASSERT_TRUE(uitest::Click(&d, IDOK));
-          focused = c.focus == 0 || Focused(d, c.focus);
-        },
-        &open);
-    EXPECT_TRUE(open);
-    EXPECT_TRUE(focused);
-    // Shown once, not once per PC.
-    EXPECT_EQ(hub.script.texts(), (std::vector<std::string>{c.message}));
-    EXPECT_FALSE(hub.root.exists(PushHub::settingsFile(kKeyA)));
-    ExpectNothingPushed();
-  }
+  // Shown once, not once per PC.
+  for (const auto& c : cases) ExpectRefusal<CUpdateUnderTest>(c.act, c.message, c.focus);
 }
 
 TEST_F(UpdateSettings, PresetFromTheCopyAndTickingOnlyEnables) {
@@ -276,11 +255,7 @@ TEST_F(UpdateSettings, PresetFromTheCopyAndTickingOnlyEnables) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.copy ? c.copy : "no copy");
-    hub.dlg.m_lstClients.DeleteAllItems();
-    hub.addRow(kKeyA, kIpA);
-    const std::string copy = PushHub::lastSettingsFile(kKeyA);
-    if (c.copy) hub.root.writeFile(copy, c.copy);
-    else std::remove(hub.root.hostPath(copy).c_str());
+    OnePcWithCopy(c.copy);
     CUpdateUnderTest dlg;
     Run(dlg, [&](CDialog& d) {
       for (int tick : {0, 1}) {

@@ -55,11 +55,7 @@ TEST_F(WebShield, PresetFromTheCopy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.copy ? c.copy : "no copy");
-    hub.dlg.m_lstClients.DeleteAllItems();
-    hub.addRow(kKeyA, kIpA);
-    const std::string copy = PushHub::lastSettingsFile(kKeyA);
-    if (c.copy) hub.root.writeFile(copy, c.copy);
-    else std::remove(hub.root.hostPath(copy).c_str());
+    OnePcWithCopy(c.copy);
     CWebShield dlg;
     Run(dlg, [&](CDialog& d) {
       const int ids[] = {1196, 1197, 1198, 1199, 1200, 1201, 1202};
