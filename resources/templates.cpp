@@ -16,6 +16,13 @@ extern const DlgTemplate kDirBrowserTemplate;  // dlg_remote.cpp
 extern const DlgTemplate kTaskManagerTemplate; // dlg_remote.cpp
 extern const DlgTemplate kBlockedTemplate;     // dlg_remote.cpp
 extern const DlgTemplate kClientLogTemplate;   // dlg_remote.cpp
+extern const DlgTemplate kWebShieldTemplate;   // dlg_settings1.cpp
+extern const DlgTemplate kDeviceControlTemplate;  // dlg_settings1.cpp
+extern const DlgTemplate kShieldTemplate;      // dlg_settings1.cpp
+extern const DlgTemplate kScanTemplate;        // dlg_settings1.cpp
+extern const DlgTemplate kScanExcludeTemplate;  // dlg_settings1.cpp
+extern const DlgTemplate kUpdateTemplate;      // dlg_settings1.cpp
+extern const DlgTemplate kBackupTemplate;      // dlg_settings1.cpp
 
 namespace {
 
@@ -33,6 +40,13 @@ const DlgTemplate* const kTemplates[] = {
     &kTaskManagerTemplate,
     &kBlockedTemplate,
     &kClientLogTemplate,
+    &kWebShieldTemplate,
+    &kDeviceControlTemplate,
+    &kShieldTemplate,
+    &kScanTemplate,
+    &kScanExcludeTemplate,
+    &kUpdateTemplate,
+    &kBackupTemplate,
     nullptr,
 };
 
