@@ -28,6 +28,10 @@ bool RightClickListItem(CListCtrl* list, int row, int col = 0);
 bool ClickListHeader(CListCtrl* list, int col);
 // Starts dragging the divider right of column col; TRUE when the drag was allowed.
 bool DragListHeaderDivider(CListCtrl* list, int col, int dx);
+// Uses a scroll bar as the mouse does: SB_LINEUP/DOWN, SB_PAGEUP/DOWN,
+// SB_TOP/BOTTOM, SB_THUMBTRACK (drags the thumb to pos and holds it) or
+// SB_THUMBPOSITION (drags to pos and lets go). FALSE when no bar.
+bool Scroll(CScrollBar* bar, UINT code, int pos = 0);
 // Mouse messages to a window (client coordinates), through its Qt widget.
 bool MouseMove(CWnd* wnd, CPoint pt);
 bool MouseLeave(CWnd* wnd);
