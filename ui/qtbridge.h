@@ -94,6 +94,8 @@ int QtKeyOf(UINT vk);
 void TitleChanged(CWnd* wnd);
 // The list control's Qt view (listctrl.cpp).
 QWidget* CreateListWidget(QWidget* parent, WindowPeer** peerOut, CWnd* owner, int id, DWORD style, DWORD exStyle);
+// The list control's view takes a style change (ModifyStyle).
+void ListStyleChanged(WindowPeer* list);
 
 // Enter/Escape and manual window drags, once per application.
 void InstallAppFilter();

@@ -911,6 +911,7 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT) {
     if (remove & WS_VISIBLE) w->hide();
     if (add & WS_DISABLED) w->setEnabled(false);
     if (remove & WS_DISABLED) w->setEnabled(true);
+    if (peer_->kind == Kind::List && before != peer_->style) ListStyleChanged(peer_);
   });
   return TRUE;
 }
