@@ -106,8 +106,8 @@ void RunGroupStatistics() {}      // group statistics dialog: not built yet
 void RunNonProductPcs() {}        // PCs-without-the-product warning dialog: not built yet
 void RunNonProtectedPcs() {}      // non-protected PCs dialog: not built yet
 void RunConsolePassword() {}      // console password dialogs: not built yet
-void RunWindowsUpdatesTool() {}   // Windows-updates companion program: not built yet
-void RunTrafficMonitor() {}       // traffic monitor companion program: not built yet
+void RunWindowsUpdatesTool() { g_pMainDlg->OnWindowsUpdatesTool(); }
+void RunTrafficMonitor() { g_pMainDlg->OnTrafficMonitor(); }
 
 // ---- what opens what
 

@@ -258,10 +258,13 @@ TEST_F(Openers, DoubleClickOnARowOpensHardwareInformation) {
     LRESULT result = 5;
     opened.clear();
     dlg.m_nReportType = 0;
+    CancelNextDialogIf(kReportViewer);
     dlg.SendMessage(WM_NOTIFY, 1013, reinterpret_cast<LPARAM>(&hdr));
     EXPECT_EQ(opened, std::vector<int>{kReportViewer});
     EXPECT_EQ(dlg.m_nReportType, 6);
+    CancelNextDialogIf(kReportViewer);
     dlg.OnClientListDblClk(&hdr, &result);
+    uitest::OnNextModal(nullptr);
     EXPECT_EQ(result, 0);
   });
 }
