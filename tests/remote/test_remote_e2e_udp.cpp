@@ -98,6 +98,27 @@ TEST_F(EndToEnd, BrowsePropertiesAndFetchALog) {
   dlg->OnCancel();
 }
 
+TEST_F(EndToEnd, HostileNamesAndStatusWords) {
+  hub.root.writeFile(std::string("C:\\AgentPCs\\") + kKey + "\\C\\Data\\kept.txt", "x");
+  hub.root.writeFile(std::string("C:\\AgentPCs\\") + kKey + "\\hostile.txt", "");
+  auto dlg = std::make_unique<CDirectoryBrowser>(pc);
+  ASSERT_TRUE(dlg->Create(CDirectoryBrowser::IDD, nullptr));
+  auto& list = *static_cast<CListCtrl*>(dlg->GetDlgItem(CDirectoryBrowser::kList));
+  ASSERT_TRUE(PumpUntil([&] { return !dlg->IsBusy(); }));
+  dlg->StartFetch("C:\\Data");
+  ASSERT_TRUE(PumpUntil([&] { return !dlg->IsBusy(); }));
+  // Only the ".." of the browser and the real file: the agent's "..",
+  // "..\..\Windows" and "C:evil.txt" are left out.
+  EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"..", "kept.txt"}));
+  EXPECT_NE(hub.log().find("Dir list entry refused: C:evil.txt"), std::string::npos);
+  hub.root.writeFile(std::string("C:\\AgentPCs\\") + kKey + "\\status.txt", "ERROR_ACCESS_DENIED\r\n");
+  dlg->StartFetch("C:\\Windows");
+  ASSERT_TRUE(PumpUntil([&] { return !dlg->IsBusy(); }));
+  EXPECT_EQ(hub.script.texts(), std::vector<std::string>{"Access is denied."});
+  EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"..", "kept.txt"}));
+  dlg->OnCancel();
+}
+
 TEST_F(EndToEnd, ListEndAndListAgain) {
   CTaskManager dlg(pc);
   uitest::OnNextModal([&](CWnd*) {

@@ -9,6 +9,7 @@
 //   hostile.txt   its listings also name entries no Windows folder holds
 //   oldprl.txt    its process lists have no blocked-process tail
 //   remote.txt    its reply to the remote-desktop question ("none": no reply)
+//   status.txt    the status word of its listings (ERROR_ACCESS_DENIED, ...)
 //   processes.txt its process table, one "PID#image$type#path#..." line each
 #include <strings.h>
 #include <sys/stat.h>
@@ -138,9 +139,15 @@ bool AnswerDir(const AgentContext& pc) {
   const std::string folder = LocalFolder(pc, pc.value);
   std::vector<Entry> entries;
   const bool found = !folder.empty() && ListHost(HostOf(folder), &entries);
+  std::string status = found ? "OK" : "ERROR_PATH_NOT_FOUND";
+  std::string chosen;
+  if (ReadText(PcFolder(pc) + "\\status.txt", &chosen)) {
+    while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r')) chosen.pop_back();
+    status = chosen;
+  }
   std::string text = "Drives=" + Drives(pc) + "\r\nVolume=Local Disk\r\nTotalSize=100 GB\r\nFreeSize=40 GB\r\nPath=" +
-                     pc.value + "\r\nStatus=" + (found ? "OK" : "ERROR_PATH_NOT_FOUND") + "\r\n";
-  if (found) {
+                     pc.value + "\r\nStatus=" + status + "\r\n";
+  if (found && status == "OK") {
     for (const Entry& e : entries)
       text += e.name + "|" + (e.folder ? "D" : "F") + "|" + std::to_string(e.size) + "|" + FileDate(e.changed) + "|" +
               FileDate(e.changed) + "|" + (e.folder ? "----" : "-A--") + "\r\n";
