@@ -69,7 +69,8 @@ QFont Font(int px, bool bold = false) {
 // ---------------------------------------------------------------------------
 // The table
 // ---------------------------------------------------------------------------
-enum class Kind { Skin, Banner, Strip, Icon, Cursor };
+// Picture: a glyph drawn as an icon is, loaded as a bitmap.
+enum class Kind { Skin, Banner, Strip, Icon, Cursor, Picture };
 // Command: on the light content area; PaneCommand: on the dark navigation band.
 enum class Look { None, MainSkin, HomePage, DialogSkin, Nav, NavSelected, Command, PaneCommand, DialogCmd, Tool,
                   Window };
@@ -196,6 +197,32 @@ const std::vector<Res>& Table() {
       {291, Kind::Icon, 20, 20, Look::None, Glyph::Groups, ""}, // group filter
       // Cursor
       {129, Kind::Cursor, 32, 32, Look::None, Glyph::Hand, ""},
+  };
+  return t;
+}
+
+// The report viewer's buttons and the commands dialog's icon.
+const std::vector<Res>& ReportsTable() {
+  static const std::vector<Res> t = {
+      {196, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Prev"},
+      {197, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Next"},
+      {324, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Refresh"},
+      {279, Kind::Icon, 16, 16, Look::None, Glyph::Arrow, ""},  // commands dialog
+  };
+  return t;
+}
+
+// The settings dialogs' own images: their small icons, the "Default"
+// button of the backup settings and the pictures beside the device
+// settings.
+const std::vector<Res>& SettingsDialogImages() {
+  static const std::vector<Res> t = {
+      {277, Kind::Icon, 16, 16, Look::None, Glyph::Backup, ""},  // backup settings
+      {286, Kind::Icon, 16, 16, Look::None, Glyph::Scan, ""},    // scan settings
+      {290, Kind::Icon, 16, 16, Look::None, Glyph::Shield, ""},  // shield and web shield settings
+      {247, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Default"},
+      {344, Kind::Picture, 32, 32, Look::None, Glyph::Device, ""},   // USB removable drives
+      {345, Kind::Picture, 32, 32, Look::None, Glyph::Monitor, ""},  // mobile devices
   };
   return t;
 }
@@ -1130,9 +1157,11 @@ int main(int argc, char** argv) {
   std::vector<QString> files;  // relative to out, for the .qrc
   std::vector<std::pair<QString, QImage>> sheet;
   bool ok = true;
-  std::vector<Res> table = Table();
-  table.insert(table.end(), RemoteTable().begin(), RemoteTable().end());
-  for (const Res& r : table) {
+  std::vector<Res> all = Table();
+  all.insert(all.end(), ReportsTable().begin(), ReportsTable().end());
+  all.insert(all.end(), RemoteTable().begin(), RemoteTable().end());
+  all.insert(all.end(), SettingsDialogImages().begin(), SettingsDialogImages().end());
+  for (const Res& r : all) {
     QImage img;
     QString rel;
     switch (r.kind) {
@@ -1151,6 +1180,10 @@ int main(int argc, char** argv) {
       case Kind::Icon:
         img = IsRemoteIcon(r.id) ? DrawRemoteIcon(r) : DrawIcon(r);
         rel = QString("icon/%1.png").arg(r.id);
+        break;
+      case Kind::Picture:
+        img = DrawIcon(r);
+        rel = QString("bitmap/%1.png").arg(r.id);
         break;
       case Kind::Cursor: {
         QPoint hot;

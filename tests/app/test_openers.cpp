@@ -26,6 +26,7 @@ constexpr const char* kCommands = "Please select PC to send commands";
 constexpr int kAdvertiseBlocker = 220;
 constexpr int kAboutBox = 100;
 constexpr int kClientLog = 217;
+constexpr int kSetGroup = 213;
 constexpr int kReportViewer = 195;
 constexpr int kThreatReports = 130;
 constexpr int kNoReport = -1;  // the opener leaves m_nReportType alone
@@ -83,10 +84,13 @@ class Openers : public ::testing::Test {
   // Templates of the dialogs that really ran modally, in order.
   std::vector<UINT> ran;
 
-  // The advertise blocker and the About box are real dialogs: close them as
-  // soon as they run, noting which template came up.
+  // The advertise blocker, set group, the commands dialog, the client log,
+  // the report viewer and the About box are real dialogs: close them as soon as they run,
+  // noting which template came up.
   void CancelNextDialogIf(int target) {
-    if (target != kAdvertiseBlocker && target != kAboutBox && target != kClientLog) return;
+    if (target != kAdvertiseBlocker && target != kAboutBox && target != kSetGroup && target != 193 &&
+        target != kReportViewer && target != kClientLog)
+      return;
     uitest::OnNextModal([this](CWnd* w) {
       auto* d = static_cast<CDialog*>(w);
       ran.push_back(d->GetTemplateId());
