@@ -2,6 +2,9 @@
 // opens, what it refuses, and what it sets before and after.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +28,9 @@ constexpr const char* kApply = "Please select PC to apply settings";
 constexpr const char* kCommands = "Please select PC to send commands";
 constexpr int kAdvertiseBlocker = 220;
 constexpr int kAboutBox = 100;
+// Settings dialogs that really run (shield, device control, update, scan,
+// web shield, data backup).
+constexpr int kRealSettingsDialogs[] = {183, 339, 191, 187, 219, 236};
 constexpr int kReportViewer = 195;
 constexpr int kThreatReports = 130;
 constexpr int kNoReport = -1;  // the opener leaves m_nReportType alone
@@ -85,7 +91,10 @@ class Openers : public ::testing::Test {
   // The advertise blocker and the About box are real dialogs: close them as
   // soon as they run, noting which template came up.
   void CancelNextDialogIf(int target) {
-    if (target != kAdvertiseBlocker && target != kAboutBox) return;
+    const bool real = target == kAdvertiseBlocker || target == kAboutBox ||
+                      std::find(std::begin(kRealSettingsDialogs), std::end(kRealSettingsDialogs), target) !=
+                          std::end(kRealSettingsDialogs);
+    if (!real) return;
     uitest::OnNextModal([this](CWnd* w) {
       auto* d = static_cast<CDialog*>(w);
       ran.push_back(d->GetTemplateId());
