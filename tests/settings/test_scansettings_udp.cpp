@@ -204,6 +204,39 @@ TEST_F(ScanSettings, PresetFromTheCopy) {
   }
 }
 
+// What Save writes for one PC pre-sets the same lists when it is opened
+// again.
+TEST_F(ScanSettings, SavedScheduleReadsBack) {
+  // type, day, hour, minute, marker indexes
+  const struct {
+    int type, day, hour, minute, marker;
+  } cases[] = {{0, -1, 0, 0, 0}, {1, -1, 11, 59, 1}, {2, 6, 11, 59, 0}, {2, 0, 4, 30, 1}};
+  for (const auto& c : cases) {
+    OnePcWithCopy(nullptr);
+    CScanSettings save;
+    Run(save, [&](CDialog& d) {
+      ASSERT_TRUE(uitest::Click(&d, 1064));
+      ASSERT_TRUE(uitest::SelectComboItem(&d, 1068, c.type));
+      if (c.day >= 0) {
+        ASSERT_TRUE(uitest::SelectComboItem(&d, 1081, c.day));
+      }
+      ASSERT_TRUE(uitest::SelectComboItem(&d, 1070, c.hour));
+      ASSERT_TRUE(uitest::SelectComboItem(&d, 1071, c.minute));
+      ASSERT_TRUE(uitest::SelectComboItem(&d, 1072, c.marker));
+      ASSERT_TRUE(uitest::Click(&d, IDOK));
+    });
+    hub.dlg.m_lstClients.SetCheck(0, TRUE);
+    CScanSettings load;
+    Run(load, [&](CDialog& d) {
+      EXPECT_EQ(List(d, 1068)->GetCurSel(), c.type);
+      EXPECT_EQ(List(d, 1081)->GetCurSel(), c.day);
+      EXPECT_EQ(List(d, 1070)->GetCurSel(), c.hour);
+      EXPECT_EQ(List(d, 1071)->GetCurSel(), c.minute);
+      EXPECT_EQ(List(d, 1072)->GetCurSel(), c.marker);
+    });
+  }
+}
+
 TEST_F(ScanSettings, CountersAreBlueOnWhite) {
   hub.dlg.m_hbrWhite = CreateSolidBrush(0xFFFFFF);
   hub.addRow(kKeyA, kIpA);
