@@ -283,6 +283,7 @@ TEST_F(ScanExclude, AddRefusesDuplicatesParentsInvalidPathsAndRoots) {
       {"C:\\Program Files", "This path is already added to exclude list"},
       {"C:\\Program Files\\", "This path is already added to exclude list"},
       {"C:\\Program Files\\X\\Sub", nullptr},
+      {"C:\\Program Files\\X\\Sub\\", "This path is already added to exclude list"},
       {"D:", "Please enter valid path"},
       {"D:\\", "Please enter valid path"},
       {"relative\\path", "Please enter valid path"},
