@@ -243,8 +243,6 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_NOTIFY(NM_RCLICK, 1013, OnRClickClientList)
   ON_COMMAND(32795, OnRemovePc)
   ON_COMMAND(32796, OnUngroupPc)
-  ON_COMMAND(32794, OnCheckConnectivity)
-  ON_COMMAND(32805, OnTrafficMonitor)
   ON_COMMAND(32797, OnDiskInformation)
   // ---- end lists handlers
   // ---- dashboard and drawing handlers

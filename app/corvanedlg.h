@@ -323,8 +323,6 @@ class CCorvaneDlg : public CDialogSK {
   afx_msg void OnRClickClientList(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnRemovePc();                // 32795
   afx_msg void OnUngroupPc();               // 32796
-  afx_msg void OnCheckConnectivity();       // 32794
-  afx_msg void OnTrafficMonitor();          // 32805
   afx_msg void OnDiskInformation();         // 32797
   // ==== end lists ====
   // ==== dashboard, main window drawing (charts helper) ====
