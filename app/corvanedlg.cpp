@@ -204,6 +204,21 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_BN_CLICKED(1308, OnIpFilter)
   ON_NOTIFY(HDN_BEGINTRACKA, 0, OnHeaderBeginTrack)
   // ---- end views handlers
+  // ---- lists handlers
+  ON_NOTIFY(LVN_COLUMNCLICK, 1013, OnColumnClickClientList)
+  ON_CBN_SELCHANGE(1288, OnGroupComboChange)
+  ON_BN_CLICKED(1026, OnSearch)
+  ON_EN_SETFOCUS(1025, OnSearchSetFocus)
+  ON_EN_KILLFOCUS(1025, OnSearchKillFocus)
+  ON_BN_CLICKED(1154, OnSearchByIp)
+  ON_BN_CLICKED(1138, OnExportClientList)
+  ON_NOTIFY(NM_RCLICK, 1013, OnRClickClientList)
+  ON_COMMAND(32795, OnRemovePc)
+  ON_COMMAND(32796, OnUngroupPc)
+  ON_COMMAND(32794, OnCheckConnectivity)
+  ON_COMMAND(32805, OnTrafficMonitor)
+  ON_COMMAND(32797, OnDiskInformation)
+  // ---- end lists handlers
 END_MESSAGE_MAP()
 
 BOOL CCorvaneDlg::OnInitDialog() {
@@ -392,7 +407,6 @@ void CCorvaneDlg::CreateHomePage() {
 }
 
 // Steps whose work arrives later; each stays empty until then.
-void CCorvaneDlg::FillGroupFilter() {}       // group filter and its last choice
 void CCorvaneDlg::RunUnattended() {}         // fill, export, upload, hardware mail
 BOOL CCorvaneDlg::CheckConsolePassword() { return TRUE; }  // console password prompt
 void CCorvaneDlg::FillDashboardChart() {}    // dashboard bar chart of the home view
@@ -412,8 +426,8 @@ void CCorvaneDlg::OnPaint() {
 }
 
 void CCorvaneDlg::OnOK() {
-  // Enter never closes the console; it runs the search of the client list
-  // once the search is in.
+  // Enter never closes the console: it runs the search of the client list.
+  OnSearch();
 }
 
 void CCorvaneDlg::OnClose() {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/path.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
 #else
     (void)kDemoClients;
 #endif
+    // Marks the root as a demo: the run command starts the fake agent for it.
+    std::ofstream(root + "/.corvane-demo") << "demo machine root written by corvane-demo\n";
     std::printf("demo machine root written to %s\n", root.c_str());
     return 0;
   } catch (const std::exception& e) {
