@@ -514,6 +514,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
       p = CreateControl(parent->Peer(), wc ? "" : cls.c_str(), static_cast<int>(id), name.c_str(),
                         style & ~WS_VISIBLE, exStyle, ToQRect(rect));
       p->Rebind(this);
+      OnPeerAttached();
     } else {
       Qt::WindowFlags f = Qt::Window;
       if ((style & WS_CAPTION) != WS_CAPTION) f |= Qt::FramelessWindowHint;

@@ -353,11 +353,12 @@ bool WindowPeer::ApplyCtlColor() {
     QColor bg = BrushColorOf(br);
     QColor fg = ToQColor(text);
     if (kind == Kind::Button && buttonType <= BS_DEFPUSHBUTTON) {
-      if (bg.isValid()) pal.setColor(QPalette::Button, bg);
-      pal.setColor(QPalette::ButtonText, fg);
+      // Push buttons are drawn by the theme: the colours are asked for
+      // and not used, as with visual styles on Windows.
     } else if (kind == Kind::Button) {
-      if (bg.isValid()) pal.setColor(QPalette::Window, bg);
-      fill = bg.isValid();
+      // A group box takes the text colour; its frame stays see-through.
+      fill = bg.isValid() && buttonType != BS_GROUPBOX;
+      if (fill) pal.setColor(QPalette::Window, bg);
       pal.setColor(QPalette::WindowText, fg);
     } else {
       if (bg.isValid()) pal.setColor(QPalette::Base, bg);
