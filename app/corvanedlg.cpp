@@ -228,6 +228,21 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_NOTIFY(NM_CUSTOMDRAW, 1013, OnCustomDrawClientList)
   ON_BN_CLICKED(1307, OnShowLowDriveList)
   // ---- end dashboard and drawing handlers
+  // ---- lists handlers
+  ON_NOTIFY(LVN_COLUMNCLICK, 1013, OnColumnClickClientList)
+  ON_CBN_SELCHANGE(1288, OnGroupComboChange)
+  ON_BN_CLICKED(1026, OnSearch)
+  ON_EN_SETFOCUS(1025, OnSearchSetFocus)
+  ON_EN_KILLFOCUS(1025, OnSearchKillFocus)
+  ON_BN_CLICKED(1154, OnSearchByIp)
+  ON_BN_CLICKED(1138, OnExportClientList)
+  ON_NOTIFY(NM_RCLICK, 1013, OnRClickClientList)
+  ON_COMMAND(32795, OnRemovePc)
+  ON_COMMAND(32796, OnUngroupPc)
+  ON_COMMAND(32794, OnCheckConnectivity)
+  ON_COMMAND(32805, OnTrafficMonitor)
+  ON_COMMAND(32797, OnDiskInformation)
+  // ---- end lists handlers
 END_MESSAGE_MAP()
 
 BOOL CCorvaneDlg::OnInitDialog() {
@@ -417,7 +432,6 @@ void CCorvaneDlg::CreateHomePage() {
 }
 
 // Steps whose work arrives later; each stays empty until then.
-void CCorvaneDlg::FillGroupFilter() {}       // group filter and its last choice
 void CCorvaneDlg::RunUnattended() {}         // fill, export, upload, hardware mail
 BOOL CCorvaneDlg::CheckConsolePassword() { return TRUE; }  // console password prompt
 void CCorvaneDlg::AddFirewallExceptions() {} // firewall exceptions
@@ -436,8 +450,8 @@ void CCorvaneDlg::OnPaint() {
 }
 
 void CCorvaneDlg::OnOK() {
-  // Enter never closes the console; it runs the search of the client list
-  // once the search is in.
+  // Enter never closes the console: it runs the search of the client list.
+  OnSearch();
 }
 
 void CCorvaneDlg::OnClose() {

@@ -310,6 +310,23 @@ class CCorvaneDlg : public CDialogSK {
   afx_msg HCURSOR OnQueryDragIcon() override;
   afx_msg void OnCustomDrawClientList(NMHDR* pNMHDR, LRESULT* pResult);  // 1013
   // ==== end dashboard ====
+  // ==== sort, groups, search, export, row menu (lists helper) ====
+  afx_msg void OnColumnClickClientList(NMHDR* pNMHDR, LRESULT* pResult);  // LVN_COLUMNCLICK 1013
+  afx_msg void OnGroupComboChange();        // CBN_SELCHANGE 1288
+  // Search (1026, and Enter through OnOK) and the IP filter's "Go" (1154).
+  afx_msg void OnSearch();
+  afx_msg void OnSearchSetFocus();          // EN_SETFOCUS 1025
+  afx_msg void OnSearchKillFocus();         // EN_KILLFOCUS 1025
+  afx_msg void OnSearchByIp();
+  afx_msg void OnExportClientList();        // 1138
+  // Row menu (NM_RCLICK 1013) and its commands.
+  afx_msg void OnRClickClientList(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnRemovePc();                // 32795
+  afx_msg void OnUngroupPc();               // 32796
+  afx_msg void OnCheckConnectivity();       // 32794
+  afx_msg void OnTrafficMonitor();          // 32805
+  afx_msg void OnDiskInformation();         // 32797
+  // ==== end lists ====
 
  protected:
   BOOL OnInitDialog() override;

@@ -7,6 +7,7 @@
 #include "app/aboutdlg.h"
 #include "app/agentchannel.h"
 #include "app/corvanedlg.h"
+#include "app/groups.h"
 #include "app/log.h"
 #include "settings/addblock.h"
 
@@ -34,7 +35,7 @@ void RunInstallSoftware() {}      // software installation dialog: not built yet
 void RunClientLog() {}            // client log dialog: not built yet
 void RunLdmSetting() {}           // lock-down mode settings dialog: not built yet
 void RunOsProtection() {}         // OS protection settings dialog: not built yet
-void RunSetGroup() {}             // set-group dialog: not built yet
+void RunSetGroup() { RunSetGroupDialog(); }
 void RunSmbLanSharing() {}        // SMB1 sharing dialog: not built yet
 void RunReportViewer() {}         // report viewer (reads m_nReportType): not built yet
 // Threat report viewer: not built yet. Once it is, it is constructed here

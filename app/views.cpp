@@ -537,16 +537,7 @@ void CCorvaneDlg::OnIpFilter() {
 
 // ---- stand-ins for work of other parts (each owner replaces its own)
 
-void CCorvaneDlg::ResortClientList() {}
 void CCorvaneDlg::HidePrinterReportControls(int) {}
 void CCorvaneDlg::FillPolicyCombo() {}
 void CCorvaneDlg::LoadIpGroups() {}
 void CCorvaneDlg::LoadAllScanResults() {}
-
-void CCorvaneDlg::RefillClientListForGroup() {
-  m_nTotalPcs = m_nOldUpdates = m_nShieldOff = m_nAppControlOff = m_nScanAborted = 0;
-  m_nThreatsCleaned = m_nThreatsBlocked = m_nExpiringSoon = m_nAutoBackupOff = m_nWebShieldOff = 0;
-  PauseStatusWatcher();
-  FillClientList();
-  ResumeStatusWatcher();
-}

@@ -8,6 +8,7 @@ extern const DlgTemplate kMainWindowTemplate;  // dlg_main.cpp
 extern const DlgTemplate kHomePageTemplate;    // dlg_main.cpp
 extern const DlgTemplate kAboutTemplate;       // dlg_about.cpp
 extern const DlgTemplate kAddBlockTemplate;    // dlg_settings.cpp
+extern const DlgTemplate kSetGroupTemplate;    // dlg_lists.cpp
 
 namespace {
 
@@ -17,6 +18,7 @@ const DlgTemplate* const kTemplates[] = {
     &kHomePageTemplate,
     &kAboutTemplate,
     &kAddBlockTemplate,
+    &kSetGroupTemplate,
     nullptr,
 };
 

@@ -1206,6 +1206,30 @@ BOOL CListCtrl::SortItemsEx(PFNLVCOMPARE compare, DWORD_PTR data) {
   return TRUE;
 }
 
+BOOL CListCtrl::PermuteRows(const std::vector<int>& order) {
+  Lock lock(store_->mutex);
+  const size_t n = store_->rows.size();
+  if (order.size() != n) return FALSE;
+  std::vector<char> seen(n, 0);
+  for (int i : order) {
+    if (i < 0 || static_cast<size_t>(i) >= n || seen[i]) return FALSE;
+    seen[i] = 1;
+  }
+  std::vector<ListStore::Row> moved;
+  moved.reserve(n);
+  int mark = -1;
+  for (size_t k = 0; k < n; ++k) {
+    if (order[k] == store_->selectionMark) mark = static_cast<int>(k);
+    moved.push_back(std::move(store_->rows[order[k]]));
+  }
+  store_->rows.swap(moved);
+  store_->selectionMark = mark;
+  store_->appendOnly = false;
+  store_->rowsChanged = store_->stateChanged = true;
+  store_->Touch();
+  return TRUE;
+}
+
 BOOL CListCtrl::RedrawItems(int, int) {
   store_->Touch();
   return TRUE;

@@ -270,6 +270,11 @@ class CListCtrl : public CWnd {
   BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data);
   // Sorts rows with their indexes passed to compare (as LVM_SORTITEMSEX).
   BOOL SortItemsEx(PFNLVCOMPARE compare, DWORD_PTR data);
+  // Puts the rows in a new order in one step: new row i is the old row
+  // order[i]. Each row keeps its cells, image, check and state; the
+  // selection mark follows its row. FALSE (nothing moved) unless order is a
+  // permutation of every row.
+  BOOL PermuteRows(const std::vector<int>& order);
   BOOL SetItemCountEx(int count, DWORD flags = 0) { return TRUE; }
   BOOL RedrawItems(int first, int last);
   COLORREF SetBkColor(COLORREF c);

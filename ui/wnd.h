@@ -212,6 +212,9 @@ class CWnd : public CCmdTarget {
   static const CWnd wndTopMost;
   static const CWnd wndNoTopMost;
 
+  // The clipboard for this window (ui/clipboard.h).
+  BOOL OpenClipboard();
+
   int GetDlgCtrlID() const;
   void SetDlgCtrlID(int id);
   // First created child with that id (as on the original platform), NULL if none.
