@@ -13,6 +13,7 @@
 #include "platform/shell.h"
 #include "platform/strings.h"
 #include "platform/sysdirs.h"
+#include "remote/remotedesk.h"
 #include "ui/resload.h"
 
 CCorvaneDlg* g_pMainDlg = nullptr;
@@ -113,6 +114,7 @@ CCorvaneDlg::~CCorvaneDlg() {
   // still has its watcher running: no thread may outlive the window whose
   // rows it writes.
   StopStatusWatcher();
+  StopRemoteRequest();
   if (m_hbrWindowButtons) DeleteObject(m_hbrWindowButtons);
 }
 
@@ -186,6 +188,7 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_COMMAND(32793, OnSetGroup)
   ON_COMMAND(32799, OnDirectoryBrowser)
   ON_COMMAND(32801, OnTaskManager)
+  ON_BN_CLICKED(1018, OnRemote)
   ON_CBN_SELCHANGE(1286, OnSettingsComboChange)
   ON_CBN_SELCHANGE(1287, OnReportsComboChange)
   ON_BN_CLICKED(1030, OnSetButton)
@@ -221,13 +224,6 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_BN_CLICKED(1308, OnIpFilter)
   ON_NOTIFY(HDN_BEGINTRACKA, 0, OnHeaderBeginTrack)
   // ---- end views handlers
-  // ---- dashboard and drawing handlers
-  ON_WM_CTLCOLOR()
-  ON_WM_SETCURSOR()
-  ON_WM_QUERYDRAGICON()
-  ON_NOTIFY(NM_CUSTOMDRAW, 1013, OnCustomDrawClientList)
-  ON_BN_CLICKED(1307, OnShowLowDriveList)
-  // ---- end dashboard and drawing handlers
   // ---- lists handlers
   ON_NOTIFY(LVN_COLUMNCLICK, 1013, OnColumnClickClientList)
   ON_CBN_SELCHANGE(1288, OnGroupComboChange)
@@ -243,6 +239,13 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_COMMAND(32805, OnTrafficMonitor)
   ON_COMMAND(32797, OnDiskInformation)
   // ---- end lists handlers
+  // ---- dashboard and drawing handlers
+  ON_WM_CTLCOLOR()
+  ON_WM_SETCURSOR()
+  ON_WM_QUERYDRAGICON()
+  ON_NOTIFY(NM_CUSTOMDRAW, 1013, OnCustomDrawClientList)
+  ON_BN_CLICKED(1307, OnShowLowDriveList)
+  // ---- end dashboard and drawing handlers
 END_MESSAGE_MAP()
 
 BOOL CCorvaneDlg::OnInitDialog() {

@@ -182,6 +182,9 @@ class CCorvaneDlg : public CDialogSK {
   afx_msg void OnUpdateStatus();   // menu command 32813
   // ==== end push ====
 
+  // The remote-desktop request of the "Remote" button (remote/remotedesk.cpp).
+  afx_msg void OnRemote();         // 1018
+
   // ==== dialog openers (openers helper) ====
   // Tests see what an opener opens through this: called with the dialog's
   // template id (or a kOpen* id of app/openers.h) just before it runs.
@@ -295,21 +298,6 @@ class CCorvaneDlg : public CDialogSK {
   void RefillClientListForGroup();          // group-filter change, steps 2-7
   // ==== end views ====
 
-  // ==== dashboard, main window drawing (charts helper) ====
-  CBarChart m_chartDashboard;              // the home view's chart (1050)
-  CBadgeBtn m_badges[kBadgeCount];         // kBadgeIds
-  HBRUSH m_hbrWindowButtons = nullptr;     // 0x9A9A99 behind "X" and "--"
-  // The dashboard counter a badge shows, NULL for another id.
-  int* BadgeCounter(int id);
-  void ShowNavigationCounters();
-  // Shows or hides the chart with the home view.
-  void ShowDashboardPanel(int nCmdShow);
-  afx_msg void OnShowLowDriveList();       // click on 1307
-  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
-  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
-  afx_msg HCURSOR OnQueryDragIcon() override;
-  afx_msg void OnCustomDrawClientList(NMHDR* pNMHDR, LRESULT* pResult);  // 1013
-  // ==== end dashboard ====
   // ==== sort, groups, search, export, row menu (lists helper) ====
   afx_msg void OnColumnClickClientList(NMHDR* pNMHDR, LRESULT* pResult);  // LVN_COLUMNCLICK 1013
   afx_msg void OnGroupComboChange();        // CBN_SELCHANGE 1288
@@ -327,6 +315,21 @@ class CCorvaneDlg : public CDialogSK {
   afx_msg void OnTrafficMonitor();          // 32805
   afx_msg void OnDiskInformation();         // 32797
   // ==== end lists ====
+  // ==== dashboard, main window drawing (charts helper) ====
+  CBarChart m_chartDashboard;              // the home view's chart (1050)
+  CBadgeBtn m_badges[kBadgeCount];         // kBadgeIds
+  HBRUSH m_hbrWindowButtons = nullptr;     // 0x9A9A99 behind "X" and "--"
+  // The dashboard counter a badge shows, NULL for another id.
+  int* BadgeCounter(int id);
+  void ShowNavigationCounters();
+  // Shows or hides the chart with the home view.
+  void ShowDashboardPanel(int nCmdShow);
+  afx_msg void OnShowLowDriveList();       // click on 1307
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
+  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+  afx_msg HCURSOR OnQueryDragIcon() override;
+  afx_msg void OnCustomDrawClientList(NMHDR* pNMHDR, LRESULT* pResult);  // 1013
+  // ==== end dashboard ====
 
  protected:
   BOOL OnInitDialog() override;
