@@ -13,6 +13,7 @@
 #include "remote/clientlog.h"
 #include "remote/dirbrowser.h"
 #include "remote/taskmgr.h"
+#include "reports/threatreports.h"
 #include "settings/addblock.h"
 #include "settings/commands.h"
 #include "settings/backupsetting.h"
@@ -76,9 +77,12 @@ void RunReportViewer() {  // reads the hub's m_nReportType
   CAllReports dlg;
   dlg.DoModal();
 }
-// Threat report viewer: not built yet. Once it is, it is constructed here
-// before the type is stored: CReports dlg; hub.m_nReportType = 0; dlg.DoModal();
-void RunThreatReports(CCorvaneDlg& hub) { hub.m_nReportType = 0; }
+// The threat report viewer is constructed before the type is stored.
+void RunThreatReports(CCorvaneDlg& hub) {
+  CReports dlg;
+  hub.m_nReportType = 0;
+  dlg.DoModal();
+}
 void RunAboutBox() {
   CAboutDlg dlg;
   dlg.DoModal();
