@@ -8,6 +8,7 @@
 #include "app/agentchannel.h"
 #include "app/corvanedlg.h"
 #include "app/groups.h"
+#include "app/groupstats.h"
 #include "app/log.h"
 #include "reports/allreports.h"
 #include "remote/clientlog.h"
@@ -106,7 +107,10 @@ void RunTaskManager() {
   CTaskManager dlg(pc);
   dlg.DoModal();
 }
-void RunGroupStatistics() {}      // group statistics dialog: not built yet
+void RunGroupStatistics() {
+  CGroupStatistics dlg;
+  dlg.DoModal();
+}
 void RunNonProductPcs() {}        // PCs-without-the-product warning dialog: not built yet
 void RunNonProtectedPcs() {}      // non-protected PCs dialog: not built yet
 void RunConsolePassword() {}      // console password dialogs: not built yet
