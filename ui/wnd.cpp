@@ -1001,6 +1001,21 @@ void CWnd::SetWindowRgnRoundRect(int w, int h, int e) {
   });
 }
 
+int CWnd::SetWindowRgn(HRGN rgn, BOOL) {
+  if (!peer_) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  OnGui([&] {
+    if (rgn) peer_->widget->setMask(RegionOf(rgn));
+    else peer_->widget->clearMask();
+  });
+  // The mask is a copy. The region is not deleted here: callers holding it
+  // in a CRgn delete it themselves, and a handle freed twice could hit an
+  // object made meanwhile at the same address.
+  return 1;
+}
+
 BOOL CWnd::SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags) {
   if (!peer_) return FALSE;
   OnGui([&] {
