@@ -1,6 +1,7 @@
 #include "ui/listctrl.h"
 
 #include <QAbstractTableModel>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
@@ -531,6 +532,16 @@ class ListView : public QTableView {
     QPoint vp = viewport()->mapTo(this, pos);
     nm.ptAction = POINT{vp.x(), vp.y()};
     NotifyParent(peer, &nm.hdr);
+  }
+
+  // Taking the focus chooses no row: the toolkit would make the first row
+  // current, which the list control does not do.
+  void focusInEvent(QFocusEvent* e) override {
+    bool had = currentIndex().isValid();
+    programSelect = true;
+    QTableView::focusInEvent(e);
+    if (!had && currentIndex().isValid()) selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    programSelect = false;
   }
 
   void mouseReleaseEvent(QMouseEvent* e) override {

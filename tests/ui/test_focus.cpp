@@ -11,13 +11,14 @@
 using namespace corvane::ui;
 
 namespace {
-enum { kEdit1 = 1001, kEdit2 = 1002, kButton = 1003, kMulti = 1004, kCombo = 1005 };
+enum { kEdit1 = 1001, kEdit2 = 1002, kButton = 1003, kMulti = 1004, kCombo = 1005, kList = 1006 };
 const DlgItem kItems[] = {
     {kEdit1, "EDIT", "one", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 5, 5, 80, 12},
     {kEdit2, "EDIT", "two", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 5, 20, 80, 12},
     {kButton, "BUTTON", "Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 5, 35, 40, 14},  // no tab stop
     {kMulti, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 90, 5, 80, 40},
     {kCombo, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, 0, 90, 48, 80, 40},
+    {kList, "SysListView32", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT, 0, 5, 52, 80, 8},
 };
 const DlgTemplate kTemplate = {9501, "Focus", WS_POPUP | WS_CAPTION, 0, 0, 180, 60, "Verdana", 8, kItems,
                                static_cast<int>(std::size(kItems))};
@@ -85,6 +86,20 @@ TEST_F(FocusTest, ComboBoxesTooAndOnlyOnceEach) {
                                           {CBN_SETFOCUS, kCombo, kCombo},
                                           {CBN_KILLFOCUS, kCombo, kEdit1},
                                           {EN_SETFOCUS, kEdit1, kEdit1}}));
+}
+
+TEST_F(FocusTest, AListTakingTheFocusChoosesNoRow) {
+  auto* list = static_cast<CListCtrl*>(dlg.GetDlgItem(kList));
+  list->InsertColumn(0, "Name", LVCFMT_LEFT, 60);
+  list->InsertItem(0, "a");
+  list->InsertItem(1, "b");
+  test::Pump();
+  list->SetFocus();
+  test::Pump();
+  EXPECT_EQ(CWnd::GetFocus(), list);
+  EXPECT_EQ(list->GetSelectionMark(), -1);
+  EXPECT_EQ(list->GetNextItem(-1, LVNI_FOCUSED), -1);
+  EXPECT_EQ(list->GetSelectedCount(), 0u);
 }
 
 TEST_F(FocusTest, LinesOfAnEdit) {
