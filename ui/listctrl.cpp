@@ -396,6 +396,15 @@ class ListView : public QTableView {
   bool programSelect = false;
   bool afterDouble = false;
 
+  // Taking the focus moves the toolkit's current row to the first row; a
+  // Windows list keeps its selection mark until a row is chosen.
+  void focusInEvent(QFocusEvent* e) override {
+    bool was = programSelect;
+    programSelect = true;
+    QTableView::focusInEvent(e);
+    programSelect = was;
+  }
+
   void ApplyStyles() {
     DWORD ex, st;
     {

@@ -116,6 +116,22 @@ bool TypeText(CWnd* dlg, int id, const char* text) {
   });
 }
 
+bool TypeIpAddress(CWnd* dlg, int id, const char* fields) {
+  WindowPeer* p = Control(dlg, id);
+  if (!p || !fields) return false;
+  return OnGui([&]() -> bool {
+    if (!p->widget->isEnabled()) return false;
+    const QList<QLineEdit*> edits = p->widget->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+    const QStringList parts = QString::fromLatin1(fields).split('.');
+    if (edits.size() != 4 || parts.size() != 4) return false;
+    for (int i = 0; i < 4; ++i) {
+      edits[i]->clear();
+      edits[i]->insert(parts[i]);  // an edit by the user, as TypeText
+    }
+    return true;
+  });
+}
+
 bool PressKey(CWnd* dlg, UINT vk, int focusId) {
   if (!dlg || !dlg->Peer()) return false;
   QWidget* target = dlg->Peer()->widget;

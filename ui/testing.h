@@ -16,6 +16,9 @@ bool Click(CWnd* dlg, int id);
 bool SelectComboItem(CWnd* dlg, int id, int index);
 // Types text into an edit (replacing its selection), one EN_CHANGE per call.
 bool TypeText(CWnd* dlg, int id, const char* text);
+// Types into the four fields of an IP address control, one text per field
+// separated by dots ("127.0..1" leaves the third field blank).
+bool TypeIpAddress(CWnd* dlg, int id, const char* fields);
 // Presses a key (VK_RETURN, VK_ESCAPE, VK_F11, ...) in dlg with the focus on
 // control focusId (0: the dialog itself).
 bool PressKey(CWnd* dlg, UINT vk, int focusId = 0);

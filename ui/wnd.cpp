@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QVariant>
 #include <QWindow>
 #include <cstring>
 #include <mutex>
@@ -284,9 +285,19 @@ bool WindowPeer::eventFilter(QObject* obj, QEvent* ev) {
       }
       trackFlags &= ~TME_HOVER;
       return false;
-    case QEvent::Resize:
+    case QEvent::Resize: {
       o->OnSize(widget->isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED, widget->width(), widget->height());
+      QVariant key = widget->property("corvaneColourKey");
+      if (key.isValid()) {
+        // The colour key follows the new size once the window has settled.
+        QPointer<WindowPeer> self = this;
+        QTimer::singleShot(0, this, [self, key] {
+          if (self && !self->dying && self->owner)
+            self->owner->SetLayeredWindowAttributes(key.toUInt(), 0, LWA_COLORKEY);
+        });
+      }
       return false;
+    }
     case QEvent::Close:
       if (widget->isWindow()) {
         ev->ignore();
@@ -695,6 +706,7 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     const bool topMost = insertAfter == HWND_TOPMOST || insertAfter == &wndTopMost;
     const bool notTopMost = insertAfter == HWND_NOTOPMOST || insertAfter == &wndNoTopMost;
     if (!(flags & SWP_NOZORDER) && top && !w->isWindow()) w->raise();
+    if (!(flags & SWP_NOZORDER) && insertAfter == &wndBottom && !w->isWindow()) w->lower();
     if (!(flags & SWP_NOZORDER) && (topMost || notTopMost) && w->isWindow() &&
         w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != topMost) {
       bool shown = w->isVisible();  // changing the flags hides the window
@@ -1025,6 +1037,10 @@ BOOL CWnd::SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags) {
     if (flags & LWA_ALPHA) w->setWindowOpacity(alpha / 255.0);
     if (flags & LWA_COLORKEY) {
       // Colour key: the window is masked to the pixels of another colour.
+      // Kept with the widget so that a new size (a stretched skin) is
+      // masked again; the old mask must not clip the grab.
+      w->setProperty("corvaneColourKey", QVariant::fromValue<uint>(key & 0xFFFFFF));
+      w->clearMask();
       QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
       QRgb k = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
       QRegion keep;

@@ -83,10 +83,13 @@ class Openers : public ::testing::Test {
   // Templates of the dialogs that really ran modally, in order.
   std::vector<UINT> ran;
 
-  // The advertise blocker, set group and the About box are real dialogs: close them as
-  // soon as they run, noting which template came up.
+  // The advertise blocker, set group, the commands dialog, the report viewer
+  // and the About box are real dialogs: close them as soon as they run,
+  // noting which template came up.
   void CancelNextDialogIf(int target) {
-    if (target != kAdvertiseBlocker && target != kAboutBox && target != kSetGroup) return;
+    if (target != kAdvertiseBlocker && target != kAboutBox && target != kSetGroup && target != 193 &&
+        target != kReportViewer)
+      return;
     uitest::OnNextModal([this](CWnd* w) {
       auto* d = static_cast<CDialog*>(w);
       ran.push_back(d->GetTemplateId());
