@@ -400,8 +400,11 @@ class ListView : public QTableView {
   // Windows list keeps its selection mark until a row is chosen.
   void focusInEvent(QFocusEvent* e) override {
     bool was = programSelect;
+    bool had = currentIndex().isValid();
     programSelect = true;
     QTableView::focusInEvent(e);
+    // Nor does the view keep a current row the list does not know of.
+    if (!had && currentIndex().isValid()) selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     programSelect = was;
   }
 
@@ -541,16 +544,6 @@ class ListView : public QTableView {
     QPoint vp = viewport()->mapTo(this, pos);
     nm.ptAction = POINT{vp.x(), vp.y()};
     NotifyParent(peer, &nm.hdr);
-  }
-
-  // Taking the focus chooses no row: the toolkit would make the first row
-  // current, which the list control does not do.
-  void focusInEvent(QFocusEvent* e) override {
-    bool had = currentIndex().isValid();
-    programSelect = true;
-    QTableView::focusInEvent(e);
-    if (!had && currentIndex().isValid()) selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    programSelect = false;
   }
 
   void mouseReleaseEvent(QMouseEvent* e) override {
