@@ -267,11 +267,13 @@ bool WindowPeer::eventFilter(QObject* obj, QEvent* ev) {
     }
     case QEvent::FocusIn:
     case QEvent::FocusOut:
-      // Edits tell their parent of every focus change (the program's own
-      // SetFocus too); the focus has moved already, so GetFocus names the
-      // new owner. A menu or a tip opening leaves the focus where it is.
-      if (kind == Kind::Edit && static_cast<QFocusEvent*>(ev)->reason() != Qt::PopupFocusReason)
-        NotifyCommand(this, ev->type() == QEvent::FocusIn ? EN_SETFOCUS : EN_KILLFOCUS);
+      // Edits and combo boxes tell their parent of every focus change (the
+      // program's own SetFocus too); the focus has moved already, so
+      // GetFocus names the new owner. A menu or a drop-down opening leaves
+      // the focus where it is.
+      if (static_cast<QFocusEvent*>(ev)->reason() == Qt::PopupFocusReason) return false;
+      if (kind == Kind::Edit) NotifyCommand(this, ev->type() == QEvent::FocusIn ? EN_SETFOCUS : EN_KILLFOCUS);
+      else if (kind == Kind::Combo) NotifyCommand(this, ev->type() == QEvent::FocusIn ? CBN_SETFOCUS : CBN_KILLFOCUS);
       return false;
     case QEvent::Enter:
       SetCursorFor(this, WM_MOUSEMOVE);
@@ -1011,6 +1013,21 @@ void CWnd::SetWindowRgnRoundRect(int w, int h, int e) {
     peer_->widget->setMask(RegionOf(r));
     ::DeleteObject(r);
   });
+}
+
+int CWnd::SetWindowRgn(HRGN rgn, BOOL) {
+  if (!peer_) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  OnGui([&] {
+    if (rgn) peer_->widget->setMask(RegionOf(rgn));
+    else peer_->widget->clearMask();
+  });
+  // The mask is a copy. The region is not deleted here: callers holding it
+  // in a CRgn delete it themselves, and a handle freed twice could hit an
+  // object made meanwhile at the same address.
+  return 1;
 }
 
 BOOL CWnd::SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags) {

@@ -286,6 +286,9 @@ class CWnd : public CCmdTarget {
   BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
   BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
   void SetWindowRgnRoundRect(int w, int h, int ellipse);  // rounded window mask
+  // The window shows only inside rgn (window coordinates), copied now; the
+  // handle stays the caller's. NULL shows the whole window again.
+  int SetWindowRgn(HRGN rgn, BOOL redraw);
   // Colour key: pixels of this colour become transparent (layered windows).
   BOOL SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags);
   BOOL TrackMouseEvent(DWORD flags, DWORD hoverMs = 1);
