@@ -20,11 +20,6 @@ namespace {
 
 constexpr time_t kDay = 86400;
 
-// The fill's "now": one instant for the shares it adds and takes off, so a
-// day boundary passing mid-fill cannot make them differ (UI thread only).
-time_t g_fillNow = 0;
-time_t FillNow() { return g_fillNow ? g_fillNow : time(nullptr); }
-
 // During a fill the rows are only the fill's own: appended, or replaced in
 // place. So the first row of each host can be kept in an index instead of
 // scanning the list for every record (which made a large fill quadratic).
@@ -53,10 +48,6 @@ time_t InfoDateTime(const char* text) {
   return CheckedLocalTime(year, month, day, hour, minute, 0);
 }
 
-void ReadRowCells(const CListCtrl& list, int row, CString* cells) {
-  for (int c = 0; c < kClientColumnCount; ++c) cells[c] = list.GetItemText(row, c);
-}
-
 }  // namespace
 
 int CCorvaneDlg::RemoveOlderHostDuplicate(const char* infoDate, const char* host) {
@@ -82,14 +73,14 @@ int CCorvaneDlg::RemoveOlderHostDuplicate(const char* infoDate, const char* host
   if (tNew == -1 || tOld == -1) return count;  // cannot tell which is newer: keep both
   const time_t d = tNew - tOld;
   if (d >= 60) {
-    CString cells[kClientColumnCount];
-    ReadRowCells(m_lstClients, row, cells);
-    ApplyDashboardShare(this, ClientRowShare(cells, FillNow()), -1);
-    char path[1024];
-    std::snprintf(path, sizeof path, "%s\\CLIENTUPDH\\%s.ini", m_szDataFolder, cells[kColKey].GetString());
-    DeleteFileA(path);
+    // The share the row was counted with, not one worked out again from its
+    // cells (some rules look at more than a cell shows).
+    ApplyDashboardShare(this, static_cast<unsigned>(m_lstClients.GetItemData(row)), -1);
+    const std::string path = std::string(m_szDataFolder) + "\\CLIENTUPDH\\" +
+                             m_lstClients.GetItemText(row, kColKey).GetString() + ".ini";
+    DeleteFileA(path.c_str());
     WriteLog("Expired:");
-    WriteLog(path);
+    WriteLog(path.c_str());
     m_lstClients.DeleteItem(row);
     return row;
   }
@@ -101,7 +92,6 @@ void CCorvaneDlg::FillClientList() {
   WriteLog("In Fill");
   m_lstClients.DeleteAllItems();
   const time_t now = time(nullptr);
-  g_fillNow = now;
   std::unordered_map<std::string, int> hostIndex;
   g_hostIndex = &hostIndex;
   auto indexHost = [&hostIndex](const char* host, int row) {
@@ -233,11 +223,12 @@ void CCorvaneDlg::FillClientList() {
       row.has[kColSrNo] = false;  // the insert wrote it
       WriteClientRow(m_lstClients, at, row);
       indexHost(host, at);
-      ApplyDashboardShare(this, ClientRowShare(row.text, now), +1);
+      const unsigned share = ClientRowShare(row.text, now, facts.scanAborted);
+      m_lstClients.SetItemData(at, share);
+      ApplyDashboardShare(this, share, +1);
     } while (FindNextFileA(find, &fd));
     FindClose(find);
   }
-  g_fillNow = 0;
   g_hostIndex = nullptr;
   m_nTotalPcs = m_lstClients.GetItemCount();
   WriteLog("Out Fill");

@@ -155,7 +155,7 @@ time_t ExpiryDay(const char* text) {
 
 }  // namespace
 
-unsigned ClientRowShare(const CString* cells, time_t now) {
+unsigned ClientRowShare(const CString* cells, time_t now, bool scanAborted) {
   if (cells[kColCurrentUpdate].IsEmpty()) return 0;  // short row
   unsigned share = 0;
   time_t day = ShownUpdateDay(cells[kColCurrentUpdate]);
@@ -164,7 +164,7 @@ unsigned ClientRowShare(const CString* cells, time_t now) {
   if (std::atoi(cells[kColThreatsBlocked]) > 0) share |= kShareThreatsBlocked;
   if (std::strcmp(cells[kColShield], "OFF") == 0) share |= kShareShieldOff;
   if (_stricmp(cells[kColAppControl], "ON") != 0) share |= kShareAppControlOff;
-  if (std::strstr(cells[kColScanResult], "Abort")) share |= kShareScanAborted;
+  if (scanAborted) share |= kShareScanAborted;
   time_t expiry = ExpiryDay(cells[kColExpiry]);
   if (expiry != -1 && (expiry - now) / kDay <= 30) share |= kShareExpiringSoon;
   if (_stricmp(cells[kColAutoBackup], "ON") != 0) share |= kShareAutoBackupOff;

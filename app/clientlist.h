@@ -114,8 +114,9 @@ int MonthFromName(const char* text);
 time_t CheckedLocalTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
 // What one row adds to the dashboard counters. The fill adds it when it
-// inserts a row and the duplicate rule takes the same share off the row it
-// replaces, so the counters always equal the sum over the rows.
+// inserts a row and keeps it with the row (its item data); the duplicate
+// rule takes that same share off the row it replaces, so the counters always
+// equal the sum over the rows.
 enum DashboardShareBit : unsigned {
   kShareOldUpdate = 1u << 0,
   kShareShieldOff = 1u << 1,
@@ -127,6 +128,8 @@ enum DashboardShareBit : unsigned {
   kShareAutoBackupOff = 1u << 7,
   kShareWebShieldOff = 1u << 8,
 };
-// cells: the 57 texts of a row. A short row (no update date) has no share.
-unsigned ClientRowShare(const CString* cells, time_t now);
+// cells: the 57 texts of a row; scanAborted: its whole scan result text
+// holds "Abort" (the cell is cut at the first comma). A short row (no update
+// date) has no share.
+unsigned ClientRowShare(const CString* cells, time_t now, bool scanAborted);
 void ApplyDashboardShare(CCorvaneDlg* dlg, unsigned share, int sign);

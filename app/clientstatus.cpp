@@ -134,6 +134,9 @@ StatFileFacts ReadStatFileColumns(const char* stat, ClientRow& row, bool osProte
   row.Set(kColShield, OnOff(_stricmp(service, "ON") == 0 && StrStrIA(driver, "ON")));
   row.Set(kColAppControl, st.Get("ApconService", "-", 256).c_str());
   CString result = st.Get("ScanPCResult", "-", 256);
+  // Column 15 shows the text up to its first comma; the counter looks at
+  // all of it ("Completed,Aborted" counts).
+  facts.scanAborted = std::strstr(result, "Abort") != nullptr;
   const char* comma = std::strchr(result, ',');
   row.Set(kColScanResult, comma ? CString(result.GetString(), int(comma - result.GetString())) : result);
   CString usb = st.Get("USBRemovableDriveStatus", "-", 256);

@@ -40,6 +40,7 @@ CString FormatConnectTime(const char* time);
 struct StatFileFacts {
   bool webProtection = false;   // webprot non-zero
   bool webControlOn = false;    // WebSecureStatus is "ON"
+  bool scanAborted = false;     // the whole ScanPCResult holds "Abort"
   time_t updateDay = -1;        // start of the update day, -1 when none
 };
 StatFileFacts ReadStatFileColumns(const char* statPath, ClientRow& row, bool osProtection);

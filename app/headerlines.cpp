@@ -20,7 +20,9 @@ constexpr const char* kPolicyRoot = "SOFTWARE\\Mirelund\\Halvorn\\App_Pol";
 // A string value of the configuration key, cut to the bytes the caller
 // reads (limit, terminator included; 0: whole); false when the key or value
 // is missing.
-bool ReadConfigString(const char* name, std::string& out, size_t limit = 0) {
+// limit: the size of the read buffer; a longer value is cut to fit, or with
+// whole set, is not read at all (as a read into a buffer too small fails).
+bool ReadConfigString(const char* name, std::string& out, size_t limit = 0, bool whole = false) {
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kConfigKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
     return false;
@@ -32,7 +34,8 @@ bool ReadConfigString(const char* name, std::string& out, size_t limit = 0) {
     ok = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &got) == ERROR_SUCCESS;
     if (ok) {
       out.assign(buf.c_str());
-      if (limit > 0 && out.size() >= limit) out.resize(limit - 1);
+      if (limit > 0 && whole && (size > limit || out.size() >= limit)) ok = false;
+      else if (limit > 0 && out.size() >= limit) out.resize(limit - 1);
     }
   }
   RegCloseKey(key);
@@ -101,8 +104,9 @@ void FormatServerLine(char* out, size_t size, const char* host, const char* ip) 
 void ShowHeaderLines(CCorvaneDlg* dlg) {
   std::string value;
   char line[256];
-  // Company name read up to 256 bytes, corporate ID up to 32: longer
-  // values are cut to what the lines were made for.
+  // Company name read up to 256 bytes and cut to what the line was made
+  // for. The corporate ID is read into 32 bytes: a longer one fails the read
+  // and leaves the line as it stands (a cut ID would name another company).
   if (ReadConfigString("CompanyName", value, 256) && FormatWelcomeLine(line, 256, value.c_str()))
     dlg->SetDlgItemText(1136, line);
 
@@ -111,7 +115,7 @@ void ShowHeaderLines(CCorvaneDlg* dlg) {
   if (FormatBackupLine(line, 64, lastBackup)) dlg->SetDlgItemText(1051, line);
 
   value.clear();
-  if (ReadConfigString("CorporateID", value, 32) && FormatCorporateIdLine(line, 64, value.c_str()))
+  if (ReadConfigString("CorporateID", value, 32, true) && FormatCorporateIdLine(line, 64, value.c_str()))
     dlg->SetDlgItemText(1127, line);
 }
 

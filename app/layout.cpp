@@ -111,9 +111,11 @@ const Placement kPlacements[] = {
     {1297, false, [](int W, int H) { return Box{PaneX(W) + 115, H / 6 + 58, 60, 20}; }},
     {1298, false, [](int W, int H) { return Box{PaneX(W) + 180, H / 6 + 58, 65, 20}; }},
     {1289, false, [](int W, int H) { return Box{PaneX(W) + 250, H / 6 + 58, W / 10, 20}; }},
-    {1419, false, [](int W, int H) { return Box{PaneX(W) + W / 8 + 4, H / 6 - 2, 36, 32}; }},
-    {1420, false, [](int W, int H) { return Box{PaneX(W) + W / 8 + 44, H / 6 - 2, 36, 32}; }},
-    {1422, false, [](int W, int H) { return Box{PaneX(W) + W / 8 + 84, H / 6 - 2, 36, 32}; }},
+    // "+" and "NS" load the strips of the lower bar's "Create" and "Scan
+    // Now": their boxes take that button size so the strips show whole.
+    {1419, false, [](int W, int H) { return Box{PaneX(W) + W / 8 + 4, H / 6 - 2, 104, 32}; }},
+    {1420, false, [](int W, int H) { return Box{PaneX(W) + W / 8 + 112, H / 6 - 2, 104, 32}; }},
+    {1422, false, [](int W, int H) { return Box{PaneX(W) + W / 8 + 220, H / 6 - 2, 36, 32}; }},
     {1138, false, [](int W, int H) { return Box{ListRight(W) - 205, BarY(H), 100, 40}; }},
     {1139, false, [](int W, int H) { return Box{ListRight(W) - 205, BarY(H), 100, 40}; }},
     {1018, false, [](int W, int H) { return Box{ListRight(W) - 100, BarY(H), 100, 40}; }},

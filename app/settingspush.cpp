@@ -162,6 +162,11 @@ BOOL CSettingsPush::Finish(CSettingsTarget& target, bool notify) {
 }
 
 void CSettingsPush::Complete() {
+  // Every PC's files are written by now; the stamp file takes all keys in
+  // one write, then the notices go out in row order. Stamping and notifying
+  // each PC in turn would rewrite the stamp file once per PC: this way a
+  // push stays linear, and each PC's files and stamp are in place before
+  // its notice.
   if (!stampKeys_.empty() && stampIni_[0]) WriteProfileKeys("downloaded-files", stampKeys_, stamp_, stampIni_);
   stampKeys_.clear();
   for (const std::string& ip : notices_) NotifyClientSettings(ip.c_str());
@@ -273,9 +278,11 @@ void CCorvaneDlg::FireCommandToSelectedPcs(const char* command) {
     HubMessageBox(1, 1, "Please select PCs to fire command");
     return;
   }
+  // The stamp is the time of the click, taken before the question: a slow
+  // answer must not move it.
+  CSettingsPush push;
   bool silent = false;
   if (_stricmp(command, "Scannow") == 0) silent = HubMessageBox(6, 3, "Do you want to scan PC(s) silently ?") == 6;
-  CSettingsPush push;
 
   // All files first, the notices after (Complete() writes the stamps
   // between): an agent woken early finds every PC's command in place.

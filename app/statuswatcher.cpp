@@ -20,24 +20,19 @@ namespace {
 // The cells of a client's row as its files hold them now.
 ClientRow ReadRowFiles(CCorvaneDlg* dlg, const char* key) {
   ClientRow row;
-  char stat[1024], status[1024], buf[1024];
-  const char* data = dlg->m_szDataFolder;
-  std::snprintf(stat, sizeof stat, "%s\\TQSTATUS\\%s.stat", data, key);
-  ReadStatFileColumns(stat, row, false);
+  const std::string data = dlg->m_szDataFolder;
+  ReadStatFileColumns((data + "\\TQSTATUS\\" + key + ".stat").c_str(), row, false);
 
-  std::snprintf(status, sizeof status, "%s\\CLIENTUPDH\\%s.ini", data, key);
+  const std::string status = data + "\\CLIENTUPDH\\" + key + ".ini";
   FILETIME written;
-  if (GetLastWriteTime(status, &written)) row.Set(kColInfoDate, FormatInfoDate(written));
-  const corvane::ProfileSection section(status, "Status");
+  if (GetLastWriteTime(status.c_str(), &written)) row.Set(kColInfoDate, FormatInfoDate(written));
+  const corvane::ProfileSection section(status.c_str(), "Status");
   const CString ip = section.Get("IP", "-", 32);
-  if (ip != "-") {
-    std::snprintf(buf, sizeof buf, "%s\\CLIENTUPD\\%s.ini", data, ip.GetString());
-    ReadClientConnect(buf, row, true);
-  }
-  ReadBackupStatus(data, key, row);
-  ReadTrafficMonitorStatus(data, key, TodayDayText(), row);
-  ReadAppControlPolicyStatus(data, section, row);
-  ReadVulnerabilityCounts(data, key, row);
+  if (ip != "-") ReadClientConnect((data + "\\CLIENTUPD\\" + ip.GetString() + ".ini").c_str(), row, true);
+  ReadBackupStatus(data.c_str(), key, row);
+  ReadTrafficMonitorStatus(data.c_str(), key, TodayDayText(), row);
+  ReadAppControlPolicyStatus(data.c_str(), section, row);
+  ReadVulnerabilityCounts(data.c_str(), key, row);
   return row;
 }
 
@@ -59,11 +54,11 @@ void ReloadRow(CCorvaneDlg* dlg, int index, const char* key) {
   WriteToKeyRow(list, index, key, [&](int at) { WriteClientRow(list, at, row); });
 }
 
-void ReloadAck(CCorvaneDlg* dlg, int index, const char* key) {
-  WriteLog(key);
-  char path[1024];
-  std::snprintf(path, sizeof path, "%s\\TQLastSettings\\%s.bin", dlg->m_szDataFolder, key);
-  const int image = ReadLastSettingsAck(path);
+// notified: the name as the folder reported it, for the log.
+void ReloadAck(CCorvaneDlg* dlg, int index, const char* key, const char* notified) {
+  WriteLog(notified);
+  const std::string path = std::string(dlg->m_szDataFolder) + "\\TQLastSettings\\" + key + ".bin";
+  const int image = ReadLastSettingsAck(path.c_str());
   char text[16];
   std::snprintf(text, sizeof text, "%d", image);
   CListCtrl& list = dlg->m_lstClients;
@@ -83,23 +78,8 @@ std::string StatusNameToKey(const std::string& name) {
   return name;
 }
 
-bool StatusRepeatRule::Next(const std::string& name) {
-  const bool repeat = _stricmp(name.c_str(), p1_.c_str()) == 0 && _stricmp(name.c_str(), p2_.c_str()) != 0;
-  p2_ = p1_;
-  p1_ = name;
-  return !repeat;
-}
-
-void StatusRepeatRule::Reset() {
-  p1_.clear();
-  p2_.clear();
-}
-
-CStatusWatcher::CStatusWatcher(CCorvaneDlg* dlg) : dlg_(dlg) {
-  char path[512];
-  std::snprintf(path, sizeof path, "%s\\TQSTATUS", dlg->m_szDataFolder);
-  folder_ = path;
-}
+CStatusWatcher::CStatusWatcher(CCorvaneDlg* dlg)
+    : dlg_(dlg), folder_(std::string(dlg->m_szDataFolder) + "\\TQSTATUS") {}
 
 CStatusWatcher::~CStatusWatcher() { Stop(); }
 
@@ -114,7 +94,6 @@ bool CStatusWatcher::Start() {
       return false;
     }
   }
-  repeat_.Reset();
   return worker_.Start([this](corvane::WorkerContext& ctx) { return Run(ctx); });
 }
 
@@ -200,21 +179,17 @@ int CStatusWatcher::RowOf(const std::string& key) {
 
 void CStatusWatcher::HandleName(const std::string& name) {
   const std::string key = StatusNameToKey(name);
-  const bool reload = repeat_.Next(key);
   const int row = RowOf(key);
   if (row >= 0) {
-    if (reload) {
-      ReloadRow(dlg_, row, key.c_str());
-      ++reloads_;
-    }
-    ReloadAck(dlg_, row, key.c_str());
+    ReloadRow(dlg_, row, key.c_str());
+    ++reloads_;
+    ReloadAck(dlg_, row, key.c_str(), name.c_str());
   }
   ++handled_;
 }
 
 void CStatusWatcher::RefreshAllRows() {
   // Changes were lost: every row may be stale.
-  repeat_.Reset();
   CListCtrl& list = dlg_->m_lstClients;
   const int n = list.GetItemCount();
   char key[32];
@@ -223,7 +198,7 @@ void CStatusWatcher::RefreshAllRows() {
     list.GetItemText(i, kColKey, key, sizeof key);
     if (!key[0]) continue;
     ReloadRow(dlg_, i, key);
-    ReloadAck(dlg_, i, key);
+    ReloadAck(dlg_, i, key, key);
   }
   ++fullRefreshes_;
 }
@@ -258,5 +233,5 @@ void CCorvaneDlg::UpdateClientRowFromStatus(const char* key) {
 
 void CCorvaneDlg::UpdateSettingsAckColumn(const char* key) {
   const int index = FindClientRowByKey(m_lstClients, key);
-  if (index >= 0) ReloadAck(this, index, key);
+  if (index >= 0) ReloadAck(this, index, key, key);
 }

@@ -20,18 +20,6 @@ class DirWatch;
 // ".stat" (any case).
 std::string StatusNameToKey(const std::string& name);
 
-// Writers may report one file several times in a row. Of two notices of one
-// name in a row the second does not reload the row; a third one does.
-class StatusRepeatRule {
- public:
-  // True when the row of this name is to be reloaded.
-  bool Next(const std::string& name);
-  void Reset();
-
- private:
-  std::string p1_, p2_;
-};
-
 class CStatusWatcher {
  public:
   explicit CStatusWatcher(CCorvaneDlg* dlg);
@@ -50,7 +38,9 @@ class CStatusWatcher {
   void Resume();
   bool IsRunning() const { return worker_.IsRunning(); }
 
-  // Names handled so far (tests wait on it) and rows reloaded.
+  // Names handled so far (tests wait on it) and rows reloaded. Every notice
+  // reloads its row: our folder watch reports each completed write once, so
+  // two notices of one name in a row are two real rewrites.
   unsigned long Handled() const { return handled_.load(); }
   unsigned long Reloads() const { return reloads_.load(); }
   unsigned long FullRefreshes() const { return fullRefreshes_.load(); }
@@ -71,7 +61,6 @@ class CStatusWatcher {
   corvane::Worker worker_;
   std::mutex watchMutex_;  // guards watch_ being replaced while woken
   std::unique_ptr<corvane::DirWatch> watch_;
-  StatusRepeatRule repeat_;
   std::unordered_map<std::string, int> rowHints_;  // lower-cased key -> row
   std::atomic<unsigned long> handled_{0}, reloads_{0}, fullRefreshes_{0};
 };

@@ -187,6 +187,7 @@ BOOL CCorvaneDlg::IsClientListPanelShown() const {
 
 void CCorvaneDlg::ShowClientListPanel() {
   m_wndHome.ShowWindow(SW_HIDE);
+  ShowDashboardPanel(SW_HIDE);
   Show(this, 1002, SW_SHOW);
   Show(this, 1032, SW_HIDE);
   for (int id : {kClientList, kSettingsCombo, kReportsCombo, kGroupCombo, kSearchEdit, kSearchButton,
@@ -199,6 +200,7 @@ void CCorvaneDlg::ShowClientListPanel() {
 
 void CCorvaneDlg::ShowHomePanel() {
   m_wndHome.ShowWindow(SW_SHOW);
+  ShowDashboardPanel(SW_SHOW);
   Show(this, 1032, SW_SHOW);
   Show(this, 1002, SW_HIDE);
   for (int id : {kIpFilterBox, kSettingsCombo, kReportsCombo, kGroupCombo, kRep, kSet, kClientList,
@@ -243,6 +245,9 @@ namespace {
 
 void SwitchToListView(CCorvaneDlg* dlg, const ListView& v) {
   if (g_nCurrentView == v.view && !dlg->m_bOtherPanelShown) return;
+  // A switch starts from the normal layout: the next view must not open
+  // enlarged with the side pane gone.
+  if (dlg->m_bFullScreen) dlg->RestoreClientList();
   // Coming back from the home page or from another panel, the list and its
   // side controls come back too.
   const bool listWasHidden = g_nCurrentView == kViewHome || dlg->m_bOtherPanelShown;
@@ -312,6 +317,7 @@ void CCorvaneDlg::OnWindowsUpdatesView() { SwitchToListView(this, *FindListView(
 
 void CCorvaneDlg::OnHome() {
   if (g_nCurrentView == kViewHome && !m_bOtherPanelShown) return;
+  if (m_bFullScreen) RestoreClientList();  // brings back the header lines and the link
   HidePrinterReportControls(SW_HIDE);
   for (int id : {kScanList, kPrinterList, kPrinterPicker, kPrinterPickerLabel, kExport, kPrinterExport})
     Show(this, id, SW_HIDE);
@@ -334,13 +340,17 @@ void CCorvaneDlg::OnHome() {
 }
 
 void CCorvaneDlg::OnLanScanView() {
+  if (m_bFullScreen) RestoreClientList();
   Show(this, kClientList, SW_HIDE);
   Show(this, kScanList, SW_SHOW);
   Show(this, kPrinterList, SW_HIDE);
   m_wndHome.ShowWindow(SW_HIDE);
+  ShowDashboardPanel(SW_HIDE);
   for (int id : {1360, 1361, 1368, 1401}) Show(this, id, SW_HIDE);
   ShowScanViewControls(SW_HIDE);
-  for (int id : {kReportsCombo, kSet, kRemote, kExport, kPrinterExport, kSelectAll, kIpFilterBox, kRep})
+  // The full-screen hint too: F11 does nothing on this panel.
+  for (int id : {kReportsCombo, kSet, kRemote, kExport, kPrinterExport, kSelectAll, kIpFilterBox, kRep,
+                 kFullScreenText})
     Show(this, id, SW_HIDE);
   ShowAll(this, kTrafficControls, SW_HIDE);
   Show(this, 1040, SW_SHOW);
@@ -362,8 +372,9 @@ void CCorvaneDlg::EnlargeClientList() {
   CRect rc;
   GetClientRect(&rc);
   ShowSidePane(SW_HIDE);
-  m_lstClients.SetWindowPos(nullptr, rc.left + 5, rc.top + 55, rc.right - 11, rc.bottom - 64,
-                            SWP_NOZORDER | SWP_SHOWWINDOW);
+  // On top of every other control of the panel: the navigation and command
+  // buttons it now covers must neither show through nor take its clicks.
+  m_lstClients.SetWindowPos(HWND_TOP, rc.left + 5, rc.top + 55, rc.right - 11, rc.bottom - 64, SWP_SHOWWINDOW);
   m_bFullScreen = TRUE;
 }
 
@@ -526,16 +537,7 @@ void CCorvaneDlg::OnIpFilter() {
 
 // ---- stand-ins for work of other parts (each owner replaces its own)
 
-void CCorvaneDlg::ResortClientList() {}
 void CCorvaneDlg::HidePrinterReportControls(int) {}
 void CCorvaneDlg::FillPolicyCombo() {}
 void CCorvaneDlg::LoadIpGroups() {}
 void CCorvaneDlg::LoadAllScanResults() {}
-
-void CCorvaneDlg::RefillClientListForGroup() {
-  m_nTotalPcs = m_nOldUpdates = m_nShieldOff = m_nAppControlOff = m_nScanAborted = 0;
-  m_nThreatsCleaned = m_nThreatsBlocked = m_nExpiringSoon = m_nAutoBackupOff = m_nWebShieldOff = 0;
-  PauseStatusWatcher();
-  FillClientList();
-  ResumeStatusWatcher();
-}

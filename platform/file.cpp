@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/path.h"
+#include "platform/testclock.h"
 
 namespace corvane {
 namespace {
@@ -127,13 +128,19 @@ bool CopyContents(int from, int to) {
 class FileObject : public KernelObject {
  public:
   explicit FileObject(int fd) : fd_(fd) {}
-  ~FileObject() override { close(fd_); }
+  ~FileObject() override {
+    if (written_) StampPinnedTime(fd_);  // a pinned test clock dates the file
+    close(fd_);
+  }
   int fd() const { return fd_; }
+  // Written since the last-write time was last set.
+  void MarkWritten(bool written = true) { written_ = written; }
   // A file handle is always signalled.
   DWORD Wait(DWORD) override { return WAIT_OBJECT_0; }
 
  private:
   int fd_;
+  bool written_ = false;
 };
 
 FileObject* AsFile(HANDLE h) { return dynamic_cast<FileObject*>(ToObject(h)); }
@@ -275,6 +282,7 @@ namespace {
 struct TextCookie {
   int fd;
   std::string pend;  // raw bytes read ahead and not yet given out
+  bool wrote = false;
 };
 
 ssize_t TextRead(void* c, char* buf, size_t size) {
@@ -325,6 +333,7 @@ bool Unread(TextCookie* tc) {
 ssize_t TextWrite(void* c, const char* buf, size_t size) {
   auto* tc = static_cast<TextCookie*>(c);
   if (!Unread(tc)) return -1;
+  tc->wrote = true;
   std::string raw;
   raw.reserve(size + size / 16 + 2);
   for (size_t i = 0; i < size; ++i) {
@@ -352,6 +361,7 @@ int TextSeek(void* c, off64_t* pos, int whence) {
 
 int TextClose(void* c) {
   auto* tc = static_cast<TextCookie*>(c);
+  if (tc->wrote) StampPinnedTime(tc->fd);
   int rc = close(tc->fd);
   delete tc;
   return rc;
@@ -816,6 +826,7 @@ BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERL
     }
     put += static_cast<DWORD>(n);
   }
+  if (put) f->MarkWritten();
   if (written) *written = put;
   return TRUE;
 }
@@ -868,6 +879,7 @@ BOOL SetEndOfFile(HANDLE h) {
   if (!f) return Fail(ERROR_INVALID_HANDLE);
   off_t pos = lseek(f->fd(), 0, SEEK_CUR);
   if (pos < 0 || ftruncate(f->fd(), pos) != 0) return Fail(ERROR_ACCESS_DENIED);
+  f->MarkWritten();
   return TRUE;
 }
 
@@ -899,6 +911,7 @@ BOOL SetFileTime(HANDLE h, const FILETIME*, const FILETIME* lastAccess, const FI
   if (lastAccess) ts[0] = corvane::ToTimespec(*lastAccess);
   if (lastWrite) ts[1] = corvane::ToTimespec(*lastWrite);
   if (futimens(f->fd(), ts) != 0) return Fail(ERROR_ACCESS_DENIED);
+  if (lastWrite) f->MarkWritten(false);  // the time set stays
   return TRUE;
 }
 

@@ -25,6 +25,7 @@
 
 #include "platform/path.h"
 #include "platform/profile_watch.h"
+#include "platform/testclock.h"
 
 namespace {
 
@@ -1292,6 +1293,7 @@ bool StampAndKey(int fd, FileKey* key) {
     --ts[1].tv_sec;
     ts[1].tv_nsec = 999999999;
   }
+  corvane::PinnedFileStamp(&ts[1]);  // a pinned test clock dates the file
   futimens(fd, ts);
   if (fstat(fd, &st) != 0) return false;
   *key = KeyOf(st);

@@ -34,7 +34,8 @@ class PushHub : AppFirst {
     strcpy(dlg.m_szDataFolder, kDataDir);
     strcpy(dlg.m_szInstallFolder, kInstallDir);
     module_ = LoadLibraryA((std::string(kInstallDir) + "TQMSG.DLL").c_str());
-    dlg.m_pfnSetMessageBox = reinterpret_cast<PFN_SETMESSAGEBOX>(GetProcAddress(module_, "SetMessageBoxA"));
+    dlg.m_pfnSetMessageBox =
+        reinterpret_cast<PFN_SETMESSAGEBOX>(reinterpret_cast<void*>(GetProcAddress(module_, "SetMessageBoxA")));
     root.writeFile(std::string(kInstallDir) + "QKUPDATE\\CMSET\\.keep", "");
     root.writeFile(std::string(kDataDir) + "\\TQLastSettings\\.keep", "");
     for (int col = 0; col < 57; ++col) dlg.m_lstClients.InsertColumn(col, "", LVCFMT_LEFT, 50);

@@ -9,7 +9,10 @@
 #include "app/clientlist.h"
 #include "platform/profile.h"
 #include "platform/timeutil.h"
+#include "tests/app/main_dialog_run.h"
 #include "tests/support/fleet.h"
+#include "tests/support/transcript.h"
+#include "ui/app.h"
 
 namespace {
 
@@ -26,6 +29,8 @@ struct Stat {
   int expiryDays = 400;  // from now
   int updateAgeDays = 1;
   const char* webSecure = "OFF";
+  int blocked = 0;             // ShieldScanTotalCount
+  bool autoBackupOff = false;  // the backup report says AutoHVDataBkp=OFF
 };
 
 std::string Ymd(time_t t, const char* fmt) {
@@ -63,7 +68,10 @@ class FillTest : public ::testing::Test {
     t += std::string("ScanPCResult=") + s.scan + "\n";
     t += "webprot=" + std::to_string(s.webprot) + "\n";
     t += std::string("WebSecureStatus=") + s.webSecure + "\n";
+    t += "ShieldScanTotalCount=" + std::to_string(s.blocked) + "\n";
     d.machine().writeFile(d.data("TQSTATUS\\" + key + ".stat"), t);
+    if (s.autoBackupOff)
+      d.machine().writeFile(d.data("TQNewReports\\" + key + ".bkp"), "[BKPSETTING]\nAutoHVDataBkp=OFF\n");
   }
   int Row(const std::string& key) { return FindClientRowByKey(d.list(), key.c_str()); }
   std::string Cell(const std::string& key, int col) {
@@ -116,8 +124,9 @@ TEST_F(FillTest, ShortRowNamesThePcOnly) {
       {kColInfoDate, "03/02/2026 12:05 PM"}, {kColExpiry, "01/01/2030"}, {kColIcon, "1"}};
   for (auto [col, text] : filled) EXPECT_EQ(Cell("SHORTROW0001", col), text) << col;
   for (int c = 0; c < kClientColumnCount; ++c)
-    if (std::none_of(std::begin(filled), std::end(filled), [c](auto& f) { return f.first == c; }))
+    if (std::none_of(std::begin(filled), std::end(filled), [c](auto& f) { return f.first == c; })) {
       EXPECT_EQ(Cell("SHORTROW0001", c), "") << c;
+    }
   // A short row adds to no counter.
   EXPECT_EQ(d.dlg().m_nShieldOff + d.dlg().m_nAppControlOff + d.dlg().m_nWebShieldOff, 0);
   EXPECT_EQ(d.dlg().m_nTotalPcs, 1);
@@ -181,6 +190,11 @@ TEST_F(FillTest, DuplicateHostsAndCounters) {
   StatFile("CCCCCCCCCC01", {.webprot = 0});
   Client("CCCCCCCCCC02", "GAMMA", minute - 2 * kDay);
   StatFile("CCCCCCCCCC02", {.shieldOn = false, .fast = 9});
+  // Less than a day older than the row shown: both stay.
+  Client("FFFFFFFFFF01", "EPSILON", minute);
+  StatFile("FFFFFFFFFF01", {});
+  Client("FFFFFFFFFF02", "EPSILON", minute - 20 * 3600);
+  StatFile("FFFFFFFFFF02", {});
   // Missing hosts never pair, whatever their dates.
   const std::string upd = "LastUPDTime=" + Dmy(now) + "\n";
   Client("DDDDDDDDDD01", "-", minute, upd);
@@ -210,15 +224,16 @@ TEST_F(FillTest, DuplicateHostsAndCounters) {
   ASSERT_NE(at + 1, lines.end());
   EXPECT_EQ(*(at + 1), "CCCCCCCCCC02");
 
-  for (const char* k : {"DDDDDDDDDD01", "DDDDDDDDDD02", "DDDDDDDDDD03", "DDDDDDDDDD04"}) {
+  for (const char* k : {"DDDDDDDDDD01", "DDDDDDDDDD02", "DDDDDDDDDD03", "DDDDDDDDDD04", "FFFFFFFFFF01",
+                        "FFFFFFFFFF02"}) {
     EXPECT_GE(Row(k), 0) << k;
     EXPECT_TRUE(HasStatus(k)) << k;
   }
 
-  // Rows: A02, B01, B02, C01 and the four host-less PCs (no status file:
-  // shield, application control and web shield count as off).
+  // Rows: A02, B01, B02, C01, F01, F02 and the four host-less PCs (no
+  // status file: shield, application control and web shield count as off).
   CCorvaneDlg& g = d.dlg();
-  EXPECT_EQ(g.m_nTotalPcs, 8);
+  EXPECT_EQ(g.m_nTotalPcs, 10);
   EXPECT_EQ(g.m_nShieldOff, 1 + 4);
   EXPECT_EQ(g.m_nAppControlOff, 4);
   EXPECT_EQ(g.m_nWebShieldOff, 1 + 4);
@@ -228,6 +243,64 @@ TEST_F(FillTest, DuplicateHostsAndCounters) {
   EXPECT_EQ(g.m_nExpiringSoon, 0);
   EXPECT_EQ(g.m_nAutoBackupOff, 0);
   EXPECT_EQ(g.m_nThreatsBlocked, 0);
+}
+
+// Each counter rule on its own: one PC per case, each differing from a
+// healthy PC in one value; the counters must equal the cases that count.
+TEST_F(FillTest, EachCounterRule) {
+  const struct {
+    const char* key;
+    Stat stat;
+  } pcs[] = {
+      {"HEALTHY00001", {}},
+      {"EXPIRING0001", {.expiryDays = 10}},
+      {"EXPIRED00001", {.expiryDays = -5}},  // already past counts too
+      {"NOTEXPIRING1", {.expiryDays = 45}},
+      {"ABORTED00001", {.scan = "Aborted by user,2"}},
+      {"ABORTLATE001", {.scan = "Completed,Aborted"}},  // past the shown part
+      {"ABORTCASE001", {.scan = "aborted,1"}},          // "Abort" is case-sensitive
+      {"BACKUPOFF001", {.autoBackupOff = true}},
+      {"BLOCKED00001", {.blocked = 3}},
+      {"CLEANED00001", {.fast = 2}},
+      {"OLDUPDATE001", {.updateAgeDays = 20}},
+      {"SHIELDOFF001", {.shieldOn = false}},
+      {"APCONOFF0001", {.apconOn = false}},
+      {"WEBOFF000001", {.webprot = 0}},
+  };
+  int i = 0;
+  for (const auto& pc : pcs) {
+    Client(pc.key, ("HOST" + std::to_string(i++)).c_str(), now - 3600);
+    StatFile(pc.key, pc.stat);
+  }
+  d.dlg().FillClientList();
+  CCorvaneDlg& g = d.dlg();
+  EXPECT_EQ(g.m_nTotalPcs, static_cast<int>(std::size(pcs)));
+  EXPECT_EQ(g.m_nExpiringSoon, 2);
+  EXPECT_EQ(g.m_nScanAborted, 2);
+  EXPECT_EQ(Cell("ABORTLATE001", kColScanResult), "Completed");
+  EXPECT_EQ(g.m_nAutoBackupOff, 1);
+  EXPECT_EQ(g.m_nThreatsBlocked, 1);
+  EXPECT_EQ(g.m_nThreatsCleaned, 1);
+  EXPECT_EQ(g.m_nOldUpdates, 1);
+  EXPECT_EQ(g.m_nShieldOff, 1);
+  EXPECT_EQ(g.m_nAppControlOff, 1);
+  EXPECT_EQ(g.m_nWebShieldOff, 1);
+}
+
+// A replaced row takes off the share it was counted with, also where its
+// cells no longer show why it counted.
+TEST_F(FillTest, ReplacedRowTakesOffTheShareItWasCountedWith) {
+  const time_t minute = (now - 5 * 3600) / 60 * 60;
+  Client("LATEABORT001", "DELTA", minute);
+  StatFile("LATEABORT001", {.scan = "Completed,Aborted", .blocked = 4, .autoBackupOff = true});
+  Client("LATEABORT002", "DELTA", minute + 3600);
+  StatFile("LATEABORT002", {});
+  d.dlg().FillClientList();
+  EXPECT_EQ(Row("LATEABORT001"), -1);
+  EXPECT_EQ(d.dlg().m_nTotalPcs, 1);
+  EXPECT_EQ(d.dlg().m_nScanAborted, 0);
+  EXPECT_EQ(d.dlg().m_nThreatsBlocked, 0);
+  EXPECT_EQ(d.dlg().m_nAutoBackupOff, 0);
 }
 
 // Host cells are compared as 64-byte buffers: names too long for one never
@@ -289,8 +362,57 @@ TEST_F(FillTest, FleetCountersMatchRows) {
   EXPECT_EQ(d.dlg().m_nShieldOff, shield);
   EXPECT_EQ(d.dlg().m_nWebShieldOff, web);
   EXPECT_EQ(d.dlg().m_nThreatsCleaned, cleaned);
-  for (auto& c : fleet.clients)
-    if (c.duplicateOlder) EXPECT_EQ(Row(c.key), -1) << c.key;
+  for (auto& c : fleet.clients) {
+    if (c.duplicateOlder) {
+      EXPECT_EQ(Row(c.key), -1) << c.key;
+    }
+  }
+}
+
+// The group filter of combo 1288 in the running main window; the unattended
+// run ("/S", any case) lists every client whatever the choice.
+TEST(FillGroupFilter, ChoiceOfTheComboAndTheUnattendedRun) {
+  corvane::test::MachineRoot root;
+  corvane::test::MessageScript script(root.root());
+  const std::string data = corvane::test::kDataDir;
+  const struct {
+    const char* key;
+    const char* group;  // nullptr: none
+  } pcs[] = {{"GROUPED00001", "Accounts"}, {"GROUPED00002", "accounts"}, {"GONEGROUP001", "Sales"},
+             {"NOGROUP00001", nullptr}};
+  CWinApp app;  // holds the command line the fill looks at
+  CCorvaneDlg dlg;
+  corvane::test::RunMainDialog(dlg, [&](CCorvaneDlg& d) {
+    root.writeFile(data + "\\Group\\Accounts.ini", "[Group]\n");  // "Sales" has no file: deleted
+    for (const auto& pc : pcs)
+      root.writeFile(data + "\\ClientUPDH\\" + pc.key + ".ini",
+                     std::string("[Status]\nIP=127.0.0.7\nHost=") + pc.key + "\n" +
+                         (pc.group ? std::string("GroupName=") + pc.group + "\n" : ""));
+    d.m_cmbGroup.ResetContent();  // the set-up filled it from the (empty) group list
+    for (const char* item : {"[Select Group]", "<All Groups>", "<No Group>", "Accounts"}) d.m_cmbGroup.AddString(item);
+    auto shown = [&](int sel, const char* args) {
+      d.m_cmbGroup.SetCurSel(sel);
+      char prog[] = "corvane";
+      char arg[8] = "";
+      std::snprintf(arg, sizeof arg, "%s", args ? args : "");
+      char* argv[] = {prog, arg};
+      app.SetCommandLine(args ? 2 : 1, argv);
+      d.FillClientList();
+      app.SetCommandLine(1, argv);
+      std::string keys;
+      for (const auto& pc : pcs)
+        if (FindClientRowByKey(d.m_lstClients, pc.key) >= 0) keys += std::string(keys.empty() ? "" : " ") + pc.key;
+      return keys;
+    };
+    const std::string all = "GROUPED00001 GROUPED00002 GONEGROUP001 NOGROUP00001";
+    EXPECT_EQ(shown(0, nullptr), all);
+    EXPECT_EQ(shown(1, nullptr), all);
+    EXPECT_EQ(shown(2, nullptr), "GONEGROUP001 NOGROUP00001");
+    EXPECT_EQ(shown(3, nullptr), "GROUPED00001 GROUPED00002");
+    EXPECT_EQ(shown(3, "/S"), all);
+    EXPECT_EQ(shown(2, "/s"), all);
+    EXPECT_EQ(shown(3, "/S2"), "GROUPED00001 GROUPED00002");
+  });
 }
 
 }  // namespace

@@ -87,8 +87,10 @@ const HeaderCase kHeaderCases[] = {
     {"BackupFileOnDWithoutTheKeyWins", "", "", "from C", "<nokey>", "", "", ""},
     // The welcome line holds 255 characters: a long name is cut, not overrun.
     {"LongCompanyNameIsCut", kLongName, "", "", "", "Welcome, " + std::string(255 - 9, 'N'), "", ""},
-    // The corporate ID is read into 32 bytes: 31 characters reach the line.
-    {"LongCorporateIdIsCut", "", std::string(100, '7'), "", "", "", "", "Corporate ID : " + std::string(31, '7')},
+    // The corporate ID is read into 32 bytes: 31 characters and the end
+    // fit; a longer ID fails the read and the line keeps its text.
+    {"LongCorporateIdLeavesTheLine", "", std::string(100, '7'), "", "", "", "", ""},
+    {"CorporateIdOfThirtyTwoCharactersLeavesTheLine", "", std::string(32, '7'), "", "", "", "", ""},
     {"CorporateIdOfThirtyOneCharactersIsWhole", "", std::string(30, '7') + "X", "", "", "", "",
      "Corporate ID : " + std::string(30, '7') + "X"},
 };
@@ -306,7 +308,9 @@ TEST_F(Choosers, EveryEntryReachesItsOpener) {
       ASSERT_TRUE(corvane::ui::test::SelectComboItem(&d, 1287, i));
       ASSERT_EQ(opened.size(), 1u) << kReports[i];
       EXPECT_EQ(opened[0], reportTargets[i - 1].first) << kReports[i];
-      if (reportTargets[i - 1].second >= 0) EXPECT_EQ(d.m_nReportType, reportTargets[i - 1].second) << kReports[i];
+      if (reportTargets[i - 1].second >= 0) {
+        EXPECT_EQ(d.m_nReportType, reportTargets[i - 1].second) << kReports[i];
+      }
       EXPECT_EQ(d.m_cmbReports.GetCurSel(), 0);
     }
   });

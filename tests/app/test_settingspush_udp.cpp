@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -28,8 +30,8 @@ std::string Value(const char* section, const char* key, const std::string& winPa
   return buf;
 }
 
-// Destinations of the datagrams, sorted, after the expected count arrived
-// (and a short wait for any extra one).
+// Destinations of the datagrams in the order they arrived, after the
+// expected count arrived (and a short wait for any extra one).
 std::vector<std::string> Destinations(FakeAgent& agent, size_t expected) {
   agent.waitFor(expected, 3000);
   agent.waitFor(expected + 1, 200);
@@ -38,7 +40,6 @@ std::vector<std::string> Destinations(FakeAgent& agent, size_t expected) {
     EXPECT_EQ(d.bytes, "GSUI");
     to.push_back(d.to);
   }
-  std::sort(to.begin(), to.end());
   return to;
 }
 
@@ -88,9 +89,10 @@ TEST_F(SettingsPush, LocalToggleFollowsTheOldValue) {
 }
 
 TEST_F(SettingsPush, WritesEveryFileWithOneStampResetsRowsAndNotifiesOncePerPc) {
-  hub.addRow("KEY000000001", "127.0.0.11");
+  // Addresses against row order: the notices must follow the rows.
+  hub.addRow("KEY000000001", "127.0.0.13");
   hub.addRow("KEY000000002", "127.0.0.12", false);
-  hub.addRow("KEY000000003", "127.0.0.13");
+  hub.addRow("KEY000000003", "127.0.0.11");
   hub.root.writeFile(PushHub::stampIni(), "[downloaded-files]\r\nOLDKEY000000=2020-01-01 00:00:00\r\n");
   OkCounter dialog;
 
@@ -118,7 +120,7 @@ TEST_F(SettingsPush, WritesEveryFileWithOneStampResetsRowsAndNotifiesOncePerPc) 
   EXPECT_EQ(list.GetItemText(1, 22), "2");
   EXPECT_FALSE(list.GetCheck(1));  // never checked, never pushed
 
-  EXPECT_EQ(Destinations(agent, 2), (std::vector<std::string>{"127.0.0.11", "127.0.0.13"}));
+  EXPECT_EQ(Destinations(agent, 2), (std::vector<std::string>{"127.0.0.13", "127.0.0.11"}));
   EXPECT_EQ(hub.script.entries(), (std::vector<MessageEntry>{{"TQMSG", 5, 1, "Settings will apply shortly", 1}}));
   EXPECT_EQ(dialog.oks, 1);
   EXPECT_EQ(hub.log().rfind("Add Blocker Settings\r\n", 0), 0u) << hub.log();
@@ -242,7 +244,8 @@ class CommandButtons : public ::testing::Test {
     corvane::test::RunMainDialog(dlg, [&](CCorvaneDlg& d) {
       for (int i = 0; i < rows; ++i) {
         int row = d.m_lstClients.InsertItem(d.m_lstClients.GetItemCount(), "1", 2);
-        d.m_lstClients.SetItemText(row, 1, ("127.0.2." + std::to_string(i + 1)).c_str());
+        // Addresses fall as rows go down: the notices must follow the rows.
+        d.m_lstClients.SetItemText(row, 1, ("127.0.2." + std::to_string(9 - i)).c_str());
         d.m_lstClients.SetItemText(row, 3, ("CMDKEY00000" + std::to_string(i + 1)).c_str());
         d.m_lstClients.SetCheck(row, TRUE);
       }
@@ -294,10 +297,10 @@ TEST_F(CommandButtons, WriteTheCommandInOrderThenResetAndNotify) {
         EXPECT_EQ(d.m_lstClients.GetItemText(row, 22), "0");
       }
     });
-    std::vector<std::string> want;
-    if (c.id == 1360) want.push_back("Do you want to scan PC(s) silently ?");
-    want.push_back("Setting will apply shortly..");
-    EXPECT_EQ(script.texts(), want);
+    std::vector<MessageEntry> want;
+    if (c.id == 1360) want.push_back({"TQMSG", 6, 3, "Do you want to scan PC(s) silently ?", c.answers[0]});
+    want.push_back({"TQMSG", 5, 1, "Setting will apply shortly..", 1});
+    EXPECT_EQ(script.entries(), want);
     EXPECT_EQ(selectAllAfter, 0);
 
     const std::string file = PushHub::settingsFile("CMDKEY000001");
@@ -307,8 +310,36 @@ TEST_F(CommandButtons, WriteTheCommandInOrderThenResetAndNotify) {
     EXPECT_EQ(root.readFile(PushHub::lastSettingsFile("CMDKEY000002")),
               "[data]\r\nLastSettingTime=" + stamp + "\r\n[Commands]\r\n" + c.word + "=TRUE\r\n");
     EXPECT_EQ(Value("downloaded-files", "CMDKEY000002", PushHub::stampIni()), stamp);
-    EXPECT_EQ(Destinations(agent, 2), (std::vector<std::string>{"127.0.2.1", "127.0.2.2"}));
+    EXPECT_EQ(Destinations(agent, 2), (std::vector<std::string>{"127.0.2.9", "127.0.2.8"}));
   }
+}
+
+// The scan question may take its time: the stamp is the time of the click,
+// taken before the question is asked.
+std::string g_askedAt;
+int SlowAnswer(int kind, int, const char*) {
+  if (kind != 6) return 1;
+  char at[32], later[32];
+  FormatSettingTimeStamp(at, sizeof at);
+  g_askedAt = at;
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    FormatSettingTimeStamp(later, sizeof later);
+  } while (g_askedAt == later);
+  return 7;
+}
+
+TEST_F(CommandButtons, StampIsTakenBeforeTheScanQuestion) {
+  Run(1, [&](CCorvaneDlg& d) {
+    const PFN_SETMESSAGEBOX module = d.m_pfnSetMessageBox;
+    d.m_pfnSetMessageBox = SlowAnswer;
+    Press(d, 1360);
+    d.m_pfnSetMessageBox = module;
+  });
+  const std::string stamp = Value("data", "LastSettingTime", PushHub::settingsFile("CMDKEY000001"));
+  ASSERT_EQ(stamp.size(), g_askedAt.size()) << stamp;
+  EXPECT_LE(stamp, g_askedAt);
+  EXPECT_EQ(Value("data", "ScannowSilent", PushHub::settingsFile("CMDKEY000001")), "<missing>");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/agentchannel.h"
 #include "app/statuswatcher.h"
 #include "platform/module.h"
 #include "tests/app/main_dialog_run.h"
@@ -175,9 +176,19 @@ TEST_F(Setup, ExitButtonEndsAsCancelAndKeepsTheModule) {
 }
 
 TEST_F(Setup, CloseCommandFreesTheModuleAndEndsAsCancel) {
-  INT_PTR result = RunMainDialog(dlg, [](CCorvaneDlg& d) { EXPECT_TRUE(corvane::ui::test::CloseWindow(&d)); });
+  int lateAnswer = -1;
+  INT_PTR result = RunMainDialog(dlg, [&](CCorvaneDlg& d) {
+    EXPECT_TRUE(corvane::ui::test::CloseWindow(&d));
+    // A caller after the close (another thread finishing its work) falls
+    // back instead of calling into the unloaded module.
+    script.clear();
+    lateAnswer = HubMessageBox(1, 1, "late message");
+  });
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(dlg.m_hMessagingModule, nullptr);
+  EXPECT_EQ(dlg.m_pfnSetMessageBox, nullptr);
+  EXPECT_EQ(lateAnswer, 0);
+  EXPECT_TRUE(script.entries().empty());
 }
 
 TEST_F(Setup, EveryStepRunsOnceInItsPlace) {
@@ -213,8 +224,12 @@ TEST(SetupEnd, NoWatcherOutlivesTheWindow) {
     bool watcherRan = false;
     RunMainDialog(*dlg, [&](CCorvaneDlg& d) {
       watcherRan = d.m_pStatusWatcher != nullptr && g_pStatusWatcherThread == d.m_pStatusWatcher;
-      if (c.how == End::ExitButton) EXPECT_TRUE(corvane::ui::test::Click(&d, 1000));
-      if (c.how == End::CloseCommand) EXPECT_TRUE(corvane::ui::test::CloseWindow(&d));
+      if (c.how == End::ExitButton) {
+        EXPECT_TRUE(corvane::ui::test::Click(&d, 1000));
+      }
+      if (c.how == End::CloseCommand) {
+        EXPECT_TRUE(corvane::ui::test::CloseWindow(&d));
+      }
     });
     EXPECT_TRUE(watcherRan) << c.name;
     EXPECT_EQ(dlg->m_pStatusWatcher == nullptr, c.stoppedBeforeDestruction) << c.name;

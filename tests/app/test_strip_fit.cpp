@@ -17,11 +17,6 @@ using corvane::test::RunMainDialog;
 
 namespace {
 
-// The LAN-scan view's small "Create" and "Scan Now" squares load the strips
-// of the wide lower-bar buttons of the same name; they stay cut until they
-// get strips of their own.
-bool SharesAWideStrip(int id) { return id == 1419 || id == 1420; }
-
 TEST(StripFit, NoFrameIsLargerThanItsBoxOnTheDesignWorkArea) {
   MachineRoot root;
   MessageScript script(root.root());
@@ -35,7 +30,7 @@ TEST(StripFit, NoFrameIsLargerThanItsBoxOnTheDesignWorkArea) {
     for (int id : ids) {
       CHoverBtn* b = d.HoverButton(id);
       ASSERT_NE(b, nullptr) << id;
-      if (b->GetFrameWidth() == 0 || SharesAWideStrip(id)) continue;  // no strip loaded
+      if (b->GetFrameWidth() == 0) continue;  // no strip loaded
       const CRect box = ChildRect(&d, id);
       EXPECT_LE(b->GetFrameWidth(), box.Width()) << "control " << id << " is cut at its right edge";
       EXPECT_LE(b->GetFrameHeight(), box.Height()) << "control " << id << " is cut at its bottom edge";

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <QWidget>
+
 #include "app/views.h"
 #include "platform/strings.h"
 #include "tests/app/combo_texts.h"
@@ -339,10 +341,78 @@ TEST_F(Views, F11AndEscape) {
   });
 }
 
+// Points of the list's rectangle (a grid) where another control lies on top
+// and would take the click.
+int PointsCoveredOverTheList(CCorvaneDlg& d) {
+  QWidget* top = d.GetQWidget();
+  QWidget* list = d.m_lstClients.GetQWidget();
+  const CRect rc = ListRect(d);
+  int covered = 0;
+  for (int y = rc.top + 1; y < rc.bottom; y += 6) {
+    for (int x = rc.left + 1; x < rc.right; x += 6) {
+      CPoint pt(x, y);
+      d.ClientToScreen(&pt);
+      QWidget* hit = top->childAt(top->mapFromGlobal(QPoint(pt.x, pt.y)));
+      if (hit != list && !list->isAncestorOf(hit)) ++covered;
+    }
+  }
+  return covered;
+}
+
+// Enlarged, the list lies above every control of the panel it covers.
+TEST_F(Views, EnlargedListLiesAboveEveryOtherControl) {
+  RunMainDialog(dlg, [](CCorvaneDlg& d) {
+    for (int view : {1006, 1007, 1008, 1042, 1049, 1353}) {
+      SCOPED_TRACE(view);
+      ASSERT_TRUE(uitest::Click(&d, view));
+      uitest::PressKey(&d, VK_F11);
+      ASSERT_TRUE(d.m_bFullScreen);
+      EXPECT_EQ(PointsCoveredOverTheList(d), 0);
+      uitest::PressKey(&d, VK_F11);
+      EXPECT_EQ(PointsCoveredOverTheList(d), 0);
+    }
+  });
+}
+
+// Home or another view chosen while enlarged starts from the normal layout.
+TEST_F(Views, ViewSwitchWhileEnlargedRestoresFirst) {
+  RunMainDialog(dlg, [](CCorvaneDlg& d) {
+    ASSERT_TRUE(uitest::Click(&d, 1006));
+    const CRect normal = ListRect(d);
+    uitest::PressKey(&d, VK_F11);
+    ASSERT_TRUE(d.m_bFullScreen);
+    d.OnHome();  // covered by the list: the handler, as a click would run it
+    EXPECT_FALSE(d.m_bFullScreen);
+    for (int id : {1039, 1127, 1041}) EXPECT_TRUE(Visible(&d, id)) << id;
+    for (int id : {1013, 1286, 1034, 1044}) EXPECT_FALSE(Visible(&d, id)) << id;
+    ASSERT_TRUE(uitest::Click(&d, 1007));
+    EXPECT_FALSE(d.m_bFullScreen);
+    EXPECT_EQ(ListRect(d), normal);
+    EXPECT_EQ(PointsCoveredOverTheList(d), 0);
+
+    // From one list view to the next, and through the LAN-scan panel.
+    for (int next : {1008, 1417, 1006}) {
+      SCOPED_TRACE(next);
+      uitest::PressKey(&d, VK_F11);
+      if (next == 1006) ASSERT_FALSE(d.m_bFullScreen);  // F11 does nothing on the LAN-scan panel
+      else ASSERT_TRUE(d.m_bFullScreen);
+      if (next == 1417) d.OnLanScanView();
+      else ASSERT_TRUE(uitest::Click(&d, next));
+      EXPECT_FALSE(d.m_bFullScreen);
+      EXPECT_EQ(ListRect(d), normal);
+      for (int id : {1039, 1127, 1041}) EXPECT_TRUE(Visible(&d, id)) << id;
+      EXPECT_EQ(Visible(&d, 1288), next != 1417);
+    }
+    for (int id : {1286, 1025, 1026, 1308, 1044, 1034}) EXPECT_TRUE(Visible(&d, id)) << id;
+  });
+}
+
 TEST_F(Views, F11OnTheLanScanPanelDoesNothing) {
   RunMainDialog(dlg, [](CCorvaneDlg& d) {
     ASSERT_TRUE(uitest::Click(&d, 1006));
+    EXPECT_TRUE(Visible(&d, 1044));
     ASSERT_TRUE(uitest::Click(&d, 1417));
+    EXPECT_FALSE(Visible(&d, 1044)) << "no full-screen hint where F11 does nothing";
     uitest::PressKey(&d, VK_F11);
     EXPECT_FALSE(d.m_bFullScreen);
     EXPECT_FALSE(Visible(&d, 1013));

@@ -1,10 +1,12 @@
-// The status-folder watcher: repeat rule on real notices, ".stat" names,
-// overflow, pause at the safe point, stop and join.
+// The status-folder watcher: every notice reloads its row, the columns it
+// refreshes and those it leaves, ".stat" names, overflow, pause at the safe
+// point, stop and join.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -78,22 +80,77 @@ TEST_F(WatcherTest, StatNameReachesItsRow) {
   EXPECT_EQ(d.list().GetItemText(item.iItem, kColIcon), "1");
 }
 
-TEST_F(WatcherTest, RepeatRuleOnRealNotices) {
+// Our folder watch reports one notice per completed write: a second notice
+// of one name in a row is a second rewrite and must show.
+TEST_F(WatcherTest, EveryNoticeReloadsItsRow) {
   Start();
-  // A, A, A: reloaded on the first and third.
-  Notice(keys[0], 1);
-  EXPECT_EQ(Threats(keys[0]), "1");
-  Notice(keys[0], 2);
-  EXPECT_EQ(Threats(keys[0]), "1");
-  Notice(keys[0], 3);
-  EXPECT_EQ(Threats(keys[0]), "3");
-  // B between two notices of A: both of A reload.
-  Notice(keys[0], 4);
-  EXPECT_EQ(Threats(keys[0]), "4");
+  for (int threats : {1, 2, 3}) {
+    Notice(keys[0], threats);
+    EXPECT_EQ(Threats(keys[0]), std::to_string(threats));
+  }
   Notice(keys[2], 5);
   Notice(keys[0], 6);
   EXPECT_EQ(Threats(keys[0]), "6");
   EXPECT_EQ(Threats(keys[2]), "5");
+  EXPECT_EQ(W().Reloads(), 5u);
+  // The acknowledgement refresh logs each name as it was notified.
+  auto lines = d.logLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(keys[0]) + ".stat"), 4);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(keys[0])), 0);
+}
+
+// Besides the status file the watcher refreshes column 7 from the client's
+// ClientUPDH file and columns 5 and 6 from its daily-connect file; the
+// columns of the row's identity, "OK", and OS protection stay as the fill
+// left them.
+TEST_F(WatcherTest, RefreshesInfoDateAndConnectAndLeavesTheRest) {
+  const std::string key = keys[1];
+  const std::string statusIni = d.data("ClientUPDH\\" + key + ".ini");
+  const std::string connect = d.data("ClientUPD\\127.0.0.5.ini");
+  const int row = FindClientRowByKey(d.list(), key.c_str());
+  const int kept[] = {kColSrNo, kColIp, kColHost, kColOk, kColOsProtection, kColDrivesProtected,
+                      kColOsProtectionMode};
+  for (int col : kept) d.list().SetItemText(row, col, ("fill " + std::to_string(col)).c_str());
+  auto cell = [&](int col) { return d.list().GetItemText(FindClientRowByKey(d.list(), key.c_str()), col).str(); };
+  auto writeStat = [&](int threats) {
+    unsigned long before = W().Handled();
+    d.machine().writeFile(d.data("TQSTATUS\\" + key + ".stat"),
+                          "[Status]\nFastScanTotalCount=" + std::to_string(threats) +
+                              "\n[OSProtection]\nOSProtect=true\nRootFiles=true\nOSProtectAud=true\n");
+    ASSERT_TRUE(WaitFor([&] { return W().Handled() > before; }));
+  };
+  Start();
+
+  d.machine().writeFile(statusIni, "[Status]\nIP=127.0.0.5\nHost=other\n",
+                        corvane::test::LocalTime(2026, 3, 4, 13, 7));
+  d.machine().writeFile(connect, "[Status]\nTime=02/03/2026 08:15:00 AM\nCount=9\n");
+  writeStat(1);
+  EXPECT_EQ(cell(kColInfoDate), "04/03/2026 01:07 PM");
+  EXPECT_EQ(cell(kColClientConnect), "02-Mar 08:15 AM");
+  EXPECT_EQ(cell(kColDailyConnect), "9");
+  EXPECT_EQ(cell(kColKey), key);
+  for (int col : kept) EXPECT_EQ(cell(col), "fill " + std::to_string(col)) << col;
+
+  // A connect time of "-" keeps the shown time; the count still follows.
+  d.machine().writeFile(connect, "[Status]\nTime=-\nCount=10\n");
+  writeStat(2);
+  EXPECT_EQ(cell(kColClientConnect), "02-Mar 08:15 AM");
+  EXPECT_EQ(cell(kColDailyConnect), "10");
+
+  // An IP of "-" reads no connect file at all.
+  d.machine().writeFile(statusIni, "[Status]\nIP=-\n", corvane::test::LocalTime(2026, 3, 5, 0, 1));
+  d.machine().writeFile(d.data("ClientUPD\\-.ini"), "[Status]\nTime=01/01/2026 01:01:00 PM\nCount=77\n");
+  writeStat(3);
+  EXPECT_EQ(cell(kColInfoDate), "05/03/2026 00:01 AM");
+  EXPECT_EQ(cell(kColClientConnect), "02-Mar 08:15 AM");
+  EXPECT_EQ(cell(kColDailyConnect), "10");
+
+  // Without its ClientUPDH file the info date stays.
+  std::filesystem::remove(d.machine().hostPath(statusIni));
+  writeStat(4);
+  EXPECT_EQ(cell(kColThreatsCleaned), "4");
+  EXPECT_EQ(cell(kColInfoDate), "05/03/2026 00:01 AM");
+  for (int col : kept) EXPECT_EQ(cell(col), "fill " + std::to_string(col)) << col;
 }
 
 TEST_F(WatcherTest, EveryNameOfABurstIsHandledInOrder) {
