@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/clientlist.h"
+#include "app/clientstatus.h"
 #include "platform/profile.h"
 #include "platform/timeutil.h"
 #include "tests/app/main_dialog_run.h"
@@ -148,6 +149,31 @@ TEST_F(FillTest, FullRowColumns) {
       {kColPolicyAssigned, "-"}, {kColAutoBackup, "ON"}, {kColSmb1, "ON"}, {kColVulTotal, "0"}};
   for (auto [col, text] : cells) EXPECT_EQ(Cell("FULLROW00001", col), text) << col;
   EXPECT_TRUE(d.dlg().m_bWebControlSeen);
+}
+
+// The fill lists the traffic and console-copy folders once instead of
+// looking for each client's entry: entries spelled in another case are
+// still found, missing ones read as missing.
+TEST_F(FillTest, TrafficRecordAndConsoleCopyFoundWhateverTheirCase) {
+  const std::string day = TodayDayText().str();
+  std::string rec(192, '\0');
+  rec[160] = '\x2A';
+  const char* keys[] = {"TRAFFIC00001", "TRAFFIC00002", "TRAFFIC00003"};
+  for (const char* k : keys) {
+    Client(k, k, now - 3600);
+    StatFile(k, {});
+  }
+  d.machine().writeFile(d.data("TQREPORTS\\TRAFFIC00001\\TQVantrel\\" + day + ".tdl"), rec);
+  d.machine().writeFile(d.data("tqreports\\traffic00002\\tqvantrel\\" + day + ".TDL"), rec + "");
+  d.machine().writeFile(d.data("TQLastSettings\\TRAFFIC00001.bin"), "[data]\nLastSettingTime=2026-01-01 10:00:00\n");
+  d.machine().writeFile(d.data("TQLastSettings\\traffic00002.BIN"), "[data]\nLastSettingTime=2026-01-01 10:00:00\n");
+  d.dlg().FillClientList();
+  EXPECT_EQ(Cell("TRAFFIC00001", kColNetUsage), "42 bytes");
+  EXPECT_EQ(Cell("TRAFFIC00002", kColNetUsage), "42 bytes");
+  EXPECT_EQ(Cell("TRAFFIC00003", kColNetUsage), "");
+  EXPECT_EQ(Cell("TRAFFIC00001", kColIcon), "1");
+  EXPECT_EQ(Cell("TRAFFIC00002", kColIcon), "1");
+  EXPECT_EQ(Cell("TRAFFIC00003", kColIcon), "2");
 }
 
 TEST_F(FillTest, UnreadableLastUpdateTimeBecomesToday) {
