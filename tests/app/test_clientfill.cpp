@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <ostream>
 #include <string>
 
 #include "app/clientlist.h"
@@ -47,6 +48,23 @@ std::string Dmy(time_t t) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
   return buf;
+}
+
+// The dashboard counters after a fill, compared as one record.
+struct Counters {
+  int total = 0, shieldOff = 0, appControlOff = 0, webShieldOff = 0, threatsCleaned = 0, oldUpdates = 0,
+      scanAborted = 0, expiringSoon = 0, autoBackupOff = 0, threatsBlocked = 0;
+  bool operator==(const Counters&) const = default;
+};
+void PrintTo(const Counters& c, std::ostream* os) {
+  *os << "{total " << c.total << ", shield off " << c.shieldOff << ", app control off " << c.appControlOff
+      << ", web shield off " << c.webShieldOff << ", cleaned " << c.threatsCleaned << ", old updates "
+      << c.oldUpdates << ", aborted " << c.scanAborted << ", expiring " << c.expiringSoon << ", backup off "
+      << c.autoBackupOff << ", blocked " << c.threatsBlocked << "}";
+}
+Counters CountersOf(const CCorvaneDlg& g) {
+  return {g.m_nTotalPcs,       g.m_nShieldOff,  g.m_nAppControlOff, g.m_nWebShieldOff,  g.m_nThreatsCleaned,
+          g.m_nOldUpdates,     g.m_nScanAborted, g.m_nExpiringSoon,  g.m_nAutoBackupOff, g.m_nThreatsBlocked};
 }
 
 class FillTest : public ::testing::Test {
@@ -258,17 +276,8 @@ TEST_F(FillTest, DuplicateHostsAndCounters) {
 
   // Rows: A02, B01, B02, C01, F01, F02 and the four host-less PCs (no
   // status file: shield, application control and web shield count as off).
-  CCorvaneDlg& g = d.dlg();
-  EXPECT_EQ(g.m_nTotalPcs, 10);
-  EXPECT_EQ(g.m_nShieldOff, 1 + 4);
-  EXPECT_EQ(g.m_nAppControlOff, 4);
-  EXPECT_EQ(g.m_nWebShieldOff, 1 + 4);
-  EXPECT_EQ(g.m_nThreatsCleaned, 1);
-  EXPECT_EQ(g.m_nOldUpdates, 1);
-  EXPECT_EQ(g.m_nScanAborted, 0);
-  EXPECT_EQ(g.m_nExpiringSoon, 0);
-  EXPECT_EQ(g.m_nAutoBackupOff, 0);
-  EXPECT_EQ(g.m_nThreatsBlocked, 0);
+  EXPECT_EQ(CountersOf(d.dlg()), (Counters{.total = 10, .shieldOff = 1 + 4, .appControlOff = 4, .webShieldOff = 1 + 4,
+                                      .threatsCleaned = 1, .oldUpdates = 1}));
 }
 
 // Each counter rule on its own: one PC per case, each differing from a
@@ -299,18 +308,11 @@ TEST_F(FillTest, EachCounterRule) {
     StatFile(pc.key, pc.stat);
   }
   d.dlg().FillClientList();
-  CCorvaneDlg& g = d.dlg();
-  EXPECT_EQ(g.m_nTotalPcs, static_cast<int>(std::size(pcs)));
-  EXPECT_EQ(g.m_nExpiringSoon, 2);
-  EXPECT_EQ(g.m_nScanAborted, 2);
+  EXPECT_EQ(CountersOf(d.dlg()),
+            (Counters{.total = static_cast<int>(std::size(pcs)), .shieldOff = 1, .appControlOff = 1, .webShieldOff = 1,
+                      .threatsCleaned = 1, .oldUpdates = 1, .scanAborted = 2, .expiringSoon = 2, .autoBackupOff = 1,
+                      .threatsBlocked = 1}));
   EXPECT_EQ(Cell("ABORTLATE001", kColScanResult), "Completed");
-  EXPECT_EQ(g.m_nAutoBackupOff, 1);
-  EXPECT_EQ(g.m_nThreatsBlocked, 1);
-  EXPECT_EQ(g.m_nThreatsCleaned, 1);
-  EXPECT_EQ(g.m_nOldUpdates, 1);
-  EXPECT_EQ(g.m_nShieldOff, 1);
-  EXPECT_EQ(g.m_nAppControlOff, 1);
-  EXPECT_EQ(g.m_nWebShieldOff, 1);
 }
 
 // A replaced row takes off the share it was counted with, also where its
@@ -323,10 +325,7 @@ TEST_F(FillTest, ReplacedRowTakesOffTheShareItWasCountedWith) {
   StatFile("LATEABORT002", {});
   d.dlg().FillClientList();
   EXPECT_EQ(Row("LATEABORT001"), -1);
-  EXPECT_EQ(d.dlg().m_nTotalPcs, 1);
-  EXPECT_EQ(d.dlg().m_nScanAborted, 0);
-  EXPECT_EQ(d.dlg().m_nThreatsBlocked, 0);
-  EXPECT_EQ(d.dlg().m_nAutoBackupOff, 0);
+  EXPECT_EQ(CountersOf(d.dlg()), Counters{.total = 1});
 }
 
 // Host cells are compared as 64-byte buffers: names too long for one never
