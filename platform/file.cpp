@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/path.h"
+#include "platform/testclock.h"
 
 namespace corvane {
 namespace {
@@ -127,13 +128,19 @@ bool CopyContents(int from, int to) {
 class FileObject : public KernelObject {
  public:
   explicit FileObject(int fd) : fd_(fd) {}
-  ~FileObject() override { close(fd_); }
+  ~FileObject() override {
+    if (written_) StampPinnedTime(fd_);  // a pinned test clock dates the file
+    close(fd_);
+  }
   int fd() const { return fd_; }
+  // Written since the last-write time was last set.
+  void MarkWritten(bool written = true) { written_ = written; }
   // A file handle is always signalled.
   DWORD Wait(DWORD) override { return WAIT_OBJECT_0; }
 
  private:
   int fd_;
+  bool written_ = false;
 };
 
 FileObject* AsFile(HANDLE h) { return dynamic_cast<FileObject*>(ToObject(h)); }
@@ -142,7 +149,16 @@ struct FindEntry {
   std::string name;
   struct stat st;
   timespec birth;
+  bool folderLink = false;  // a link to a folder: a walk must not enter it twice
 };
+
+// A name no Windows file can have: it would turn into separators, a drive,
+// wildcards or control bytes in a path built from it.
+bool WindowsName(const char* n) {
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(n); *c; ++c)
+    if (*c < 0x20 || *c == 0x7F || std::strchr("\\/:*?\"<>|", *c)) return false;
+  return true;
+}
 
 class FindObject : public KernelObject {
  public:
@@ -208,6 +224,31 @@ bool Match(const char* n, const char* p) {
 
 }  // namespace
 
+int OpenRegularFile(const std::string& host, int flags, unsigned mode, struct stat* out) {
+  int fd = open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    const int e = errno;
+    close(fd);
+    errno = e;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    return -1;
+  }
+  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int e = errno;
+    close(fd);
+    errno = e;
+    return -1;
+  }
+  if (out) *out = st;
+  return fd;
+}
+
 bool WildcardMatch(const std::string& name, const std::string& pattern) {
   if (Match(name.c_str(), pattern.c_str())) return true;
   // As on Windows, "x.*" also takes a name "x" without an extension and
@@ -241,6 +282,7 @@ namespace {
 struct TextCookie {
   int fd;
   std::string pend;  // raw bytes read ahead and not yet given out
+  bool wrote = false;
 };
 
 ssize_t TextRead(void* c, char* buf, size_t size) {
@@ -291,6 +333,7 @@ bool Unread(TextCookie* tc) {
 ssize_t TextWrite(void* c, const char* buf, size_t size) {
   auto* tc = static_cast<TextCookie*>(c);
   if (!Unread(tc)) return -1;
+  tc->wrote = true;
   std::string raw;
   raw.reserve(size + size / 16 + 2);
   for (size_t i = 0; i < size; ++i) {
@@ -318,6 +361,7 @@ int TextSeek(void* c, off64_t* pos, int whence) {
 
 int TextClose(void* c) {
   auto* tc = static_cast<TextCookie*>(c);
+  if (tc->wrote) StampPinnedTime(tc->fd);
   int rc = close(tc->fd);
   delete tc;
   return rc;
@@ -349,26 +393,13 @@ FILE* WinFopen(const char* winPath, const char* mode) {
   // A read-only file is refused before it is cut: opened without O_TRUNC,
   // checked on the open handle, truncated only then (one stat, not two).
   const bool truncate = (flags & O_TRUNC) != 0;
-  int fd = open(host.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC, 0644);
+  struct stat st;
+  int fd = OpenRegularFile(host, flags & ~O_TRUNC, 0644, &st);
   if (fd < 0) {
     SetLastError(FromErrno(errno, host));
     return nullptr;
   }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    const int e = errno;
-    close(fd);
-    errno = e;
-    SetLastError(FromErrno(e, host));
-    return nullptr;
-  }
   {
-    if (S_ISDIR(st.st_mode)) {
-      close(fd);
-      errno = EISDIR;
-      SetLastError(ERROR_ACCESS_DENIED);
-      return nullptr;
-    }
     if ((flags & (O_WRONLY | O_RDWR)) && ReadOnly(st)) {
       close(fd);
       errno = EACCES;
@@ -482,13 +513,9 @@ BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL failIfExists) {
   if (!existing || !target || !*existing || !*target) return Fail(ERROR_INVALID_PARAMETER);
   std::string src = MapPath(existing);
   std::string dst = MapPath(target);
-  int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return FailErrno(src);
   struct stat sst;
-  if (fstat(in, &sst) != 0 || S_ISDIR(sst.st_mode)) {
-    close(in);
-    return Fail(ERROR_ACCESS_DENIED);
-  }
+  int in = corvane::OpenRegularFile(src, O_RDONLY, 0, &sst);
+  if (in < 0) return FailErrno(src);
   struct stat dstSt;
   if (stat(dst.c_str(), &dstSt) == 0) {
     DWORD err = 0;
@@ -496,7 +523,7 @@ BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL failIfExists) {
       err = ERROR_FILE_EXISTS;
     else if (dstSt.st_dev == sst.st_dev && dstSt.st_ino == sst.st_ino)
       err = ERROR_SHARING_VIOLATION;  // truncating the target would wipe the source
-    else if (S_ISDIR(dstSt.st_mode) || corvane::ReadOnly(dstSt))
+    else if (!S_ISREG(dstSt.st_mode) || corvane::ReadOnly(dstSt))
       err = ERROR_ACCESS_DENIED;
     if (err) {
       close(in);
@@ -504,7 +531,7 @@ BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL failIfExists) {
     }
   }
   int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
-  int out = open(dst.c_str(), flags, sst.st_mode & 0777);
+  int out = corvane::OpenRegularFile(dst, flags & ~O_CLOEXEC, sst.st_mode & 0777);
   if (out < 0) {
     int err = errno;
     close(in);
@@ -591,6 +618,12 @@ namespace {
 void Fill(const corvane::FindEntry& e, LPWIN32_FIND_DATAA data) {
   std::memset(data, 0, sizeof *data);
   data->dwFileAttributes = corvane::Attributes(e.st);
+  // Dot names are what a Windows user would keep hidden.
+  if (e.name[0] == '.' && e.name != "." && e.name != "..") {
+    data->dwFileAttributes &= ~FILE_ATTRIBUTE_NORMAL;
+    data->dwFileAttributes |= FILE_ATTRIBUTE_HIDDEN;
+  }
+  if (e.folderLink) data->dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
   data->ftCreationTime = corvane::FromTimespec(e.birth);
   data->ftLastAccessTime = corvane::FromTimespec(e.st.st_atim);
   data->ftLastWriteTime = corvane::FromTimespec(e.st.st_mtim);
@@ -649,10 +682,16 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
   while (dirent* e = readdir(d)) {
     std::string name(e->d_name);
     if (driveRoot && (name == "." || name == "..")) continue;
-    if (!corvane::WildcardMatch(name, leaf)) continue;
+    if (!corvane::WindowsName(e->d_name) || !corvane::WildcardMatch(name, leaf)) continue;
     corvane::FindEntry entry;
     entry.name = name;
     if (!corvane::StatAt(dirfd(d), e->d_name, entry)) continue;  // vanished meanwhile
+    if (S_ISDIR(entry.st.st_mode) && name != "." && name != "..") {
+      struct stat own;
+      entry.folderLink = e->d_type == DT_LNK ||
+                         (e->d_type == DT_UNKNOWN && fstatat(dirfd(d), e->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          S_ISLNK(own.st_mode));
+    }
     find->entries.push_back(std::move(entry));
   }
   closedir(d);
@@ -704,12 +743,12 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
   if (disposition == OPEN_EXISTING) {
     // Nothing is created or cut: open first and look at what was opened,
     // one call less on the commonest path.
-    int fd = open(host.c_str(), flags, 0644);
+    int fd = corvane::OpenRegularFile(host, flags & ~O_CLOEXEC, 0644, &st);
     if (fd < 0) {
       SetLastError(corvane::FromErrno(errno, host));
       return INVALID_HANDLE_VALUE;
     }
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (wantWrite && corvane::ReadOnly(st))) {
+    if (wantWrite && corvane::ReadOnly(st)) {
       close(fd);
       SetLastError(ERROR_ACCESS_DENIED);
       return INVALID_HANDLE_VALUE;
@@ -738,14 +777,14 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
       return INVALID_HANDLE_VALUE;
     }
     bool writes = wantWrite || disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
-    if (S_ISDIR(st.st_mode) || (writes && corvane::ReadOnly(st))) {
+    if (!S_ISREG(st.st_mode) || (writes && corvane::ReadOnly(st))) {
       SetLastError(ERROR_ACCESS_DENIED);
       return INVALID_HANDLE_VALUE;
     }
   }
   // CREATE_ALWAYS without write access still truncates on Windows.
   if ((flags & O_TRUNC) && !wantWrite) flags = (flags & ~O_RDONLY) | O_RDWR;
-  int fd = open(host.c_str(), flags, 0644);
+  int fd = corvane::OpenRegularFile(host, flags & ~O_CLOEXEC, 0644);
   if (fd < 0) {
     SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : corvane::FromErrno(errno, host));
     return INVALID_HANDLE_VALUE;
@@ -787,6 +826,7 @@ BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERL
     }
     put += static_cast<DWORD>(n);
   }
+  if (put) f->MarkWritten();
   if (written) *written = put;
   return TRUE;
 }
@@ -839,6 +879,7 @@ BOOL SetEndOfFile(HANDLE h) {
   if (!f) return Fail(ERROR_INVALID_HANDLE);
   off_t pos = lseek(f->fd(), 0, SEEK_CUR);
   if (pos < 0 || ftruncate(f->fd(), pos) != 0) return Fail(ERROR_ACCESS_DENIED);
+  f->MarkWritten();
   return TRUE;
 }
 
@@ -870,6 +911,7 @@ BOOL SetFileTime(HANDLE h, const FILETIME*, const FILETIME* lastAccess, const FI
   if (lastAccess) ts[0] = corvane::ToTimespec(*lastAccess);
   if (lastWrite) ts[1] = corvane::ToTimespec(*lastWrite);
   if (futimens(f->fd(), ts) != 0) return Fail(ERROR_ACCESS_DENIED);
+  if (lastWrite) f->MarkWritten(false);  // the time set stays
   return TRUE;
 }
 

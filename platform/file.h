@@ -8,6 +8,8 @@
 // written.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -21,6 +23,7 @@
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 
 #define GENERIC_READ 0x80000000u
@@ -92,7 +95,12 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);
 
 // Listings: names come in case-insensitive name order, "." and ".." first
 // where the folder has them (not in a drive root). The pattern's last
-// component holds the wildcards; "*.*" matches every name.
+// component holds the wildcards; "*.*" matches every name. A host name no
+// Windows file can have (holding \ / : * ? " < > | or a control byte) is
+// never listed, so a path built from a listed name stays in its folder.
+// Names starting with "." carry FILE_ATTRIBUTE_HIDDEN; a link to a folder
+// carries FILE_ATTRIBUTE_REPARSE_POINT beside FILE_ATTRIBUTE_DIRECTORY (a
+// walk of a tree should not enter it).
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
 BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data);
 BOOL FindClose(HANDLE find);
@@ -127,6 +135,12 @@ namespace corvane {
 // "\n" as "\r\n" and drops the "\r" of "\r\n" on read; ftell/fseek positions
 // are byte offsets in the file. NULL with errno set when the open fails.
 FILE* WinFopen(const char* winPath, const char* mode);
+
+// Opens a host path that must be a regular file: opened non-blocking (a
+// FIFO, socket or device never holds the caller), checked, then the flag
+// cleared. -1 with errno set: EISDIR for a folder, EACCES for anything else
+// that is not a regular file, else the open's own errno. O_CLOEXEC is added.
+int OpenRegularFile(const std::string& host, int flags, unsigned mode = 0644, struct ::stat* st = nullptr);
 
 // Windows wildcard match of one name, without regard to case: '*' any run,
 // '?' one character; "x.*" and "x." also match a name "x" without a dot.

@@ -1,21 +1,28 @@
 #include "platform/registry.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/path.h"
 
 struct HKEY__ {
@@ -42,9 +49,17 @@ struct Value {
 
 struct Key {
   std::string name;
-  std::vector<Value> values;
+  std::vector<Value> values;  // enumeration order
+  // Upper-cased value name -> its place in values: a key holds one value
+  // per PC in some policies, so lookups must not scan.
+  std::unordered_map<std::string, size_t> index;
   // Upper-cased name -> key: the map order is the enumeration order.
   std::map<std::string, std::unique_ptr<Key>> subkeys;
+
+  Key() = default;
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+  ~Key() { DropSubkeys(); }
 
   Key* Child(const std::string& n) const {
     auto it = subkeys.find(Upper(n));
@@ -59,19 +74,57 @@ struct Key {
     return slot.get();
   }
   Value* Find(const std::string& n) {
-    std::string u = Upper(n);
-    for (Value& v : values)
-      if (Upper(v.name) == u) return &v;
-    return nullptr;
+    auto it = index.find(Upper(n));
+    return it == index.end() ? nullptr : &values[it->second];
+  }
+  // Sets a value, keeping the place (and the name's case) of an existing one.
+  void Put(Value v) {
+    auto [it, fresh] = index.try_emplace(Upper(v.name), values.size());
+    if (fresh) {
+      values.push_back(std::move(v));
+    } else {
+      values[it->second].type = v.type;
+      values[it->second].data = std::move(v.data);
+    }
+  }
+  bool Erase(const std::string& n) {
+    auto it = index.find(Upper(n));
+    if (it == index.end()) return false;
+    const size_t at = it->second;
+    index.erase(it);
+    values.erase(values.begin() + static_cast<long>(at));
+    for (auto& [u, i] : index)
+      if (i > at) --i;
+    return true;
+  }
+  void ClearValues() {
+    values.clear();
+    index.clear();
+  }
+  // Frees the tree below without recursion: a hand-edited file may nest
+  // keys deeper than the stack would take.
+  void DropSubkeys() {
+    std::vector<std::unique_ptr<Key>> pending;
+    for (auto& [u, child] : subkeys) pending.push_back(std::move(child));
+    subkeys.clear();
+    while (!pending.empty()) {
+      std::unique_ptr<Key> k = std::move(pending.back());
+      pending.pop_back();
+      for (auto& [u, child] : k->subkeys) pending.push_back(std::move(child));
+      k->subkeys.clear();
+    }
   }
 };
+
+// Windows refuses keys deeper than this below a root key.
+constexpr size_t kMaxDepth = 512;
 
 struct Hive {
   Key roots[2];
   void Clear() {
     for (Key& r : roots) {
-      r.values.clear();
-      r.subkeys.clear();
+      r.ClearValues();
+      r.DropSubkeys();
     }
   }
 };
@@ -212,7 +265,7 @@ void ParseText(const std::string& text, Hive* hive) {
       if (comps.empty()) continue;
       std::string r = Upper(comps[0]);
       int root = (r == "HKEY_LOCAL_MACHINE" || r == "HKLM") ? 0 : (r == "HKEY_CURRENT_USER" || r == "HKCU") ? 1 : -1;
-      if (root < 0) continue;
+      if (root < 0 || comps.size() - 1 > kMaxDepth) continue;
       cur = &hive->roots[root];
       for (size_t i = 1; i < comps.size(); ++i) cur = cur->AddChild(comps[i]);
       continue;
@@ -220,12 +273,7 @@ void ParseText(const std::string& text, Hive* hive) {
     if (!cur || (line[0] != '"' && line[0] != '@')) continue;
     Value v;
     if (!ParseValueLine(line, &v)) continue;
-    if (Value* old = cur->Find(v.name)) {
-      old->type = v.type;
-      old->data = std::move(v.data);
-    } else {
-      cur->values.push_back(std::move(v));
-    }
+    cur->Put(std::move(v));
   }
 }
 
@@ -243,14 +291,18 @@ void FormatValue(const Value& v, std::string* out) {
   else
     *out += "\"" + v.name + "\"=";
   if (v.type == REG_SZ || v.type == REG_EXPAND_SZ) {
-    // Stored text always ends in exactly one NUL and holds no other.
+    // Stored text always ends in a NUL. Without another NUL or a line
+    // break it is written as text; else as bytes, the closing NUL left off
+    // (the reader adds it) unless the text holds other NULs, when every
+    // byte is kept so none is lost on the way back.
     std::string text(v.data.begin(), v.data.end() - 1);
-    if (text.find_first_of("\r\n") == std::string::npos) {
+    const bool nuls = text.find('\0') != std::string::npos;
+    if (!nuls && text.find_first_of("\r\n") == std::string::npos) {
       *out += (v.type == REG_SZ ? "sz:\"" : "expand:\"") + text + "\"\n";
       return;
     }
     *out += v.type == REG_SZ ? "hex(1):" : "hex(2):";
-    AppendHex(out, v.data, v.data.size() - 1);
+    AppendHex(out, v.data, nuls ? v.data.size() : v.data.size() - 1);
   } else if (v.type == REG_DWORD && v.data.size() == 4) {
     DWORD n;
     std::memcpy(&n, v.data.data(), 4);
@@ -269,12 +321,23 @@ void FormatValue(const Value& v, std::string* out) {
   *out += "\n";
 }
 
-void FormatKey(const Key& k, const std::string& path, bool isRoot, std::string* out) {
-  if (!isRoot || !k.values.empty()) {
-    *out += "\n[" + path + "]\n";
-    for (const Value& v : k.values) FormatValue(v, out);
+// Keys in enumeration order, each followed by its subkeys; walked with a
+// stack of its own, not the call stack.
+void FormatKey(const Key& top, const std::string& topPath, std::string* out) {
+  std::vector<std::pair<const Key*, std::string>> stack;
+  stack.emplace_back(&top, topPath);
+  bool isRoot = true;
+  while (!stack.empty()) {
+    auto [k, path] = std::move(stack.back());
+    stack.pop_back();
+    if (!isRoot || !k->values.empty()) {
+      *out += "\n[" + path + "]\n";
+      for (const Value& v : k->values) FormatValue(v, out);
+    }
+    isRoot = false;
+    for (auto it = k->subkeys.rbegin(); it != k->subkeys.rend(); ++it)
+      stack.emplace_back(it->second.get(), path + "\\" + it->second->name);
   }
-  for (const auto& [u, child] : k.subkeys) FormatKey(*child, path + "\\" + child->name, false, out);
 }
 
 std::string FormatText(const Hive& h) {
@@ -282,7 +345,7 @@ std::string FormatText(const Hive& h) {
       "; Registry of this machine. One [key] line, then its values as \"name\"=type:data\n"
       "; (sz:\"text\", expand:\"text\", dword:00000001, hex:01,02, hex(N):bytes; @ is the\n"
       "; default value). Text runs from the first to the last quote, taken literally.\n";
-  for (int r = 0; r < 2; ++r) FormatKey(h.roots[r], kRootNames[r], true, &out);
+  for (int r = 0; r < 2; ++r) FormatKey(h.roots[r], kRootNames[r], &out);
   return out;
 }
 
@@ -305,42 +368,84 @@ Stamp StampOf(const struct stat& st) {
   return s;
 }
 
+// Why registry.txt could not be read, as the registry calls report it.
+LSTATUS ReadError(int e) {
+  switch (e) {
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENXIO:
+    case ELOOP: return ERROR_ACCESS_DENIED;
+    default: return ERROR_READ_FAULT;
+  }
+}
+
 class Store {
  public:
-  std::mutex mu;
+  // Recursive: a RegistryScope holds it for its life while the calls made
+  // inside it take it again.
+  std::recursive_mutex mu;
   std::set<HKEY> handles;
 
   std::string FilePath() const { return corvane::MachineRoot() + "/registry.txt"; }
 
   // Brings the cache up to the file on disk; parses only when it changed.
-  void Refresh() {
+  // A file that is there but cannot be read whole is an error, never an
+  // empty registry: a change made on that would replace it.
+  LSTATUS Refresh() {
+    if (scopeDepth_ > 0) return scopeErr_;  // the scope read it under the lock
     std::string path = FilePath();
     if (path != cachedPath_) {
       cachedPath_ = path;
       stamp_ = Stamp();
       loaded_ = false;
     }
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    int fd = corvane::OpenRegularFile(path, O_RDONLY, 0, &st);
     if (fd < 0) {
+      if (errno != ENOENT) {
+        loaded_ = false;
+        return ReadError(errno);
+      }
       hive_.Clear();
       stamp_ = Stamp();
       loaded_ = true;
-      return;
+      return ERROR_SUCCESS;
     }
-    struct stat st;
-    if (fstat(fd, &st) == 0 && loaded_ && StampOf(st) == stamp_) {
+    if (loaded_ && StampOf(st) == stamp_) {
       ::close(fd);
-      return;
+      return ERROR_SUCCESS;
     }
     std::string text;
-    char buf[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-      if (n > 0) text.append(buf, static_cast<size_t>(n));
+    int err = 0;
+    try {
+      text.reserve(static_cast<size_t>(st.st_size));
+      char buf[65536];
+      for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
+        if (n <= 0) break;
+        text.append(buf, static_cast<size_t>(n));
+      }
+    } catch (const std::bad_alloc&) {
+      err = ENOMEM;
+    }
     ::close(fd);
-    ParseText(text, &hive_);
+    if (err || text.size() < static_cast<size_t>(st.st_size)) {
+      loaded_ = false;
+      return ReadError(err ? err : EIO);
+    }
+    try {
+      ParseText(text, &hive_);
+    } catch (const std::bad_alloc&) {
+      hive_.Clear();
+      loaded_ = false;
+      return ERROR_READ_FAULT;
+    }
     stamp_ = StampOf(st);
     loaded_ = true;
+    return ERROR_SUCCESS;
   }
 
   Hive& hive() { return hive_; }
@@ -350,8 +455,14 @@ class Store {
     std::string path = FilePath();
     std::string root = corvane::MachineRoot();
     MakeDirs(root);
+    RemoveStaleTemps(root);
     std::string tmp = path + "." + std::to_string(getpid()) + ".tmp";
-    std::string text = FormatText(hive_);
+    std::string text;
+    try {
+      text = FormatText(hive_);
+    } catch (const std::bad_alloc&) {
+      return Fail();
+    }
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return Fail();
     size_t off = 0;
@@ -375,25 +486,61 @@ class Store {
   }
 
   // Runs a read-modify-write under the cross-process lock, always on the
-  // file as it is now.
+  // file as it is now. Inside a scope the change stays in memory until the
+  // scope saves.
   template <class Fn>
   LSTATUS Change(Fn fn) {
-    std::string root = corvane::MachineRoot();
-    MakeDirs(root);
-    int lock = ::open((root + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lock < 0) return ERROR_WRITE_FAULT;
-    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    if (scopeDepth_ > 0) {
+      if (scopeErr_ != ERROR_SUCCESS) return scopeErr_;
+      bool changed = false;
+      LSTATUS rc = fn(hive_, changed);
+      scopeDirty_ = scopeDirty_ || changed;
+      return rc;
     }
-    loaded_ = false;  // re-read: another writer may share our stamp
-    Refresh();
+    int lock = -1;
+    LSTATUS rc = Lock(&lock);
+    if (rc != ERROR_SUCCESS) return rc;
     bool changed = false;
-    LSTATUS rc = fn(hive_, changed);
+    rc = fn(hive_, changed);
     if (rc == ERROR_SUCCESS && changed && !Save()) rc = ERROR_WRITE_FAULT;
     ::close(lock);  // releases the flock
     return rc;
   }
 
+  // A scope: the lock and one read now, one save at the end.
+  void BeginScope() {
+    if (scopeDepth_++ > 0) return;
+    scopeDirty_ = false;
+    scopeErr_ = Lock(&scopeLock_);
+  }
+  LSTATUS EndScope() {
+    if (scopeDepth_ == 0 || --scopeDepth_ > 0) return ERROR_SUCCESS;
+    LSTATUS rc = scopeErr_;
+    if (rc == ERROR_SUCCESS && scopeDirty_ && !Save()) rc = ERROR_WRITE_FAULT;
+    if (scopeLock_ >= 0) ::close(scopeLock_);
+    scopeLock_ = -1;
+    scopeDirty_ = false;
+    scopeErr_ = ERROR_SUCCESS;
+    return rc;
+  }
+
  private:
+  // Takes the cross-process lock and reads the file under it.
+  LSTATUS Lock(int* lock) {
+    std::string root = corvane::MachineRoot();
+    MakeDirs(root);
+    *lock = ::open((root + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (*lock < 0) return ERROR_WRITE_FAULT;
+    while (::flock(*lock, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    loaded_ = false;  // re-read: another writer may share our stamp
+    LSTATUS rc = Refresh();
+    if (rc != ERROR_SUCCESS) {
+      ::close(*lock);
+      *lock = -1;
+    }
+    return rc;
+  }
   bool Fail() {
     loaded_ = false;  // the cache holds a change that did not reach the file
     return false;
@@ -402,11 +549,33 @@ class Store {
     for (size_t i = 1; i <= dir.size(); ++i)
       if (i == dir.size() || dir[i] == '/') ::mkdir(dir.substr(0, i).c_str(), 0755);
   }
+  // Temp copies left by writers that were killed before their rename
+  // (registry.txt.<pid>.tmp of a process that is gone). Called under the
+  // lock; the root holds a handful of names.
+  static void RemoveStaleTemps(const std::string& root) {
+    DIR* d = ::opendir(root.c_str());
+    if (!d) return;
+    static const char kPrefix[] = "registry.txt.";
+    while (dirent* e = ::readdir(d)) {
+      const char* n = e->d_name;
+      if (std::strncmp(n, kPrefix, sizeof kPrefix - 1) != 0) continue;
+      char* end = nullptr;
+      long pid = std::strtol(n + sizeof kPrefix - 1, &end, 10);
+      if (end == n + sizeof kPrefix - 1 || std::strcmp(end, ".tmp") != 0 || pid <= 0) continue;
+      if (pid == getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+      ::unlinkat(dirfd(d), n, 0);
+    }
+    ::closedir(d);
+  }
 
   Hive hive_;
   Stamp stamp_;
   bool loaded_ = false;
   std::string cachedPath_;
+  int scopeDepth_ = 0;
+  int scopeLock_ = -1;
+  bool scopeDirty_ = false;
+  LSTATUS scopeErr_ = ERROR_SUCCESS;
 };
 
 Store& TheStore() {
@@ -460,7 +629,7 @@ LSTATUS OpenOrCreate(HKEY hKey, LPCSTR lpSubKey, REGSAM sam, bool create, PHKEY 
   *phkResult = nullptr;
   if (create && lpSubKey && (lpSubKey[0] == '\\')) return ERROR_BAD_PATHNAME;
   Store& s = TheStore();
-  std::lock_guard<std::mutex> g(s.mu);
+  std::lock_guard<std::recursive_mutex> g(s.mu);
   int root;
   std::vector<std::string> base;
   REGSAM parentSam;
@@ -471,6 +640,7 @@ LSTATUS OpenOrCreate(HKEY hKey, LPCSTR lpSubKey, REGSAM sam, bool create, PHKEY 
     if (create && c.find_first_of("\r\n") != std::string::npos) return ERROR_INVALID_PARAMETER;
     path.push_back(std::move(c));
   }
+  if (path.size() > kMaxDepth) return create ? ERROR_INVALID_PARAMETER : ERROR_FILE_NOT_FOUND;
   bool created = false;
   if (create) {
     rc = s.Change([&](Hive& h, bool& changed) -> LSTATUS {
@@ -488,7 +658,7 @@ LSTATUS OpenOrCreate(HKEY hKey, LPCSTR lpSubKey, REGSAM sam, bool create, PHKEY 
       return ERROR_SUCCESS;
     });
   } else {
-    s.Refresh();
+    if (LSTATUS r = s.Refresh(); r != ERROR_SUCCESS) return r;
     if (!Walk(s.hive(), root, base)) return ERROR_KEY_DELETED;
     if (!Walk(s.hive(), root, path)) return ERROR_FILE_NOT_FOUND;
   }
@@ -526,12 +696,12 @@ namespace {
 template <class Fn>
 LSTATUS ReadKey(HKEY hKey, REGSAM need, Fn fn) {
   Store& s = TheStore();
-  std::lock_guard<std::mutex> g(s.mu);
+  std::lock_guard<std::recursive_mutex> g(s.mu);
   int root;
   std::vector<std::string> path;
   LSTATUS rc = Resolve(s, hKey, need, &root, &path);
   if (rc != ERROR_SUCCESS) return rc;
-  s.Refresh();
+  if (LSTATUS r = s.Refresh(); r != ERROR_SUCCESS) return r;
   Key* k = Walk(s.hive(), root, path);
   return k ? fn(*k) : ERROR_KEY_DELETED;
 }
@@ -540,7 +710,7 @@ LSTATUS ReadKey(HKEY hKey, REGSAM need, Fn fn) {
 template <class Fn>
 LSTATUS ChangeKey(HKEY hKey, REGSAM need, Fn fn) {
   Store& s = TheStore();
-  std::lock_guard<std::mutex> g(s.mu);
+  std::lock_guard<std::recursive_mutex> g(s.mu);
   int root;
   std::vector<std::string> path;
   LSTATUS rc = Resolve(s, hKey, need, &root, &path);
@@ -571,12 +741,7 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const
   return ChangeKey(hKey, KEY_SET_VALUE, [&](Key& k, bool& changed) -> LSTATUS {
     Value* v = k.Find(name);
     if (v && v->type == nv.type && v->data == nv.data) return ERROR_SUCCESS;
-    if (v) {
-      v->type = nv.type;
-      v->data = nv.data;
-    } else {
-      k.values.push_back(nv);
-    }
+    k.Put(std::move(nv));
     changed = true;
     return ERROR_SUCCESS;
   });
@@ -620,16 +785,11 @@ LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcch
 }
 
 LSTATUS RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
-  std::string name = Upper(lpValueName ? lpValueName : "");
+  std::string name = lpValueName ? lpValueName : "";
   return ChangeKey(hKey, KEY_SET_VALUE, [&](Key& k, bool& changed) -> LSTATUS {
-    for (auto it = k.values.begin(); it != k.values.end(); ++it) {
-      if (Upper(it->name) == name) {
-        k.values.erase(it);
-        changed = true;
-        return ERROR_SUCCESS;
-      }
-    }
-    return ERROR_FILE_NOT_FOUND;
+    if (!k.Erase(name)) return ERROR_FILE_NOT_FOUND;
+    changed = true;
+    return ERROR_SUCCESS;
   });
 }
 
@@ -654,7 +814,7 @@ LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
 LSTATUS RegCloseKey(HKEY hKey) {
   if (RootIndex(hKey) >= 0 || hKey == HKEY_CLASSES_ROOT || hKey == HKEY_USERS) return ERROR_SUCCESS;
   Store& s = TheStore();
-  std::lock_guard<std::mutex> g(s.mu);
+  std::lock_guard<std::recursive_mutex> g(s.mu);
   if (!hKey || !s.handles.erase(hKey)) return ERROR_INVALID_HANDLE;
   delete hKey;
   return ERROR_SUCCESS;
@@ -668,3 +828,59 @@ DWORD SHGetValueA(HKEY hkey, LPCSTR pszSubKey, LPCSTR pszValue, LPDWORD pdwType,
   RegCloseKey(k);
   return static_cast<DWORD>(rc);
 }
+
+LSTATUS RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD, LPDWORD lpcSubKeys,
+                         LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
+                         LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
+                         PFILETIME lpftLastWriteTime) {
+  if (lpClass && !lpcchClass) return ERROR_INVALID_PARAMETER;
+  return ReadKey(hKey, KEY_QUERY_VALUE, [&](Key& k) -> LSTATUS {
+    // Keys here have no class.
+    if (lpcchClass) {
+      if (lpClass && *lpcchClass > 0) lpClass[0] = 0;
+      *lpcchClass = 0;
+    }
+    size_t maxSub = 0, maxName = 0, maxData = 0;
+    for (const auto& [u, child] : k.subkeys) maxSub = std::max(maxSub, child->name.size());
+    for (const Value& v : k.values) {
+      maxName = std::max(maxName, v.name.size());
+      maxData = std::max(maxData, v.data.size());
+    }
+    if (lpcSubKeys) *lpcSubKeys = static_cast<DWORD>(k.subkeys.size());
+    if (lpcbMaxSubKeyLen) *lpcbMaxSubKeyLen = static_cast<DWORD>(maxSub);
+    if (lpcbMaxClassLen) *lpcbMaxClassLen = 0;
+    if (lpcValues) *lpcValues = static_cast<DWORD>(k.values.size());
+    if (lpcbMaxValueNameLen) *lpcbMaxValueNameLen = static_cast<DWORD>(maxName);
+    if (lpcbMaxValueLen) *lpcbMaxValueLen = static_cast<DWORD>(maxData);
+    if (lpcbSecurityDescriptor) *lpcbSecurityDescriptor = 0;
+    if (lpftLastWriteTime) {
+      // Keys keep no times of their own: the file's last write stands in.
+      struct stat st;
+      *lpftLastWriteTime = ::stat(TheStore().FilePath().c_str(), &st) == 0
+                               ? corvane::FileTimeFromUnix(st.st_mtim.tv_sec)
+                               : FILETIME{0, 0};
+    }
+    return ERROR_SUCCESS;
+  });
+}
+
+namespace corvane {
+
+RegistryScope::RegistryScope() {
+  Store& s = TheStore();
+  s.mu.lock();
+  s.BeginScope();
+}
+
+RegistryScope::~RegistryScope() { Commit(); }
+
+LSTATUS RegistryScope::Commit() {
+  if (done_) return rc_;
+  done_ = true;
+  Store& s = TheStore();
+  rc_ = s.EndScope();
+  s.mu.unlock();
+  return rc_;
+}
+
+}  // namespace corvane

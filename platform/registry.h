@@ -30,8 +30,13 @@
 //
 // Every change re-reads the file under a lock (flock on "registry.lock" in
 // the root) and replaces it atomically, so two console processes never lose
-// each other's values. Reads see the file as it is now; an unchanged file
-// is not parsed again.
+// each other's values; corvane::RegistryScope (below) groups many changes
+// into one read and one save. Reads see the file as it is now; an
+// unchanged file is not parsed again. A registry.txt that is there but
+// cannot be read whole (not a regular file, no access, an I/O error) fails
+// every call with ERROR_ACCESS_DENIED or ERROR_READ_FAULT and is never
+// replaced. Keys nest at most 512 levels below a root key, as on Windows;
+// deeper key lines are skipped.
 #pragma once
 
 #include "platform/types.h"
@@ -39,6 +44,7 @@
 typedef struct HKEY__* HKEY;
 typedef HKEY* PHKEY;
 typedef DWORD REGSAM;
+typedef FILETIME* PFILETIME;
 
 #define HKEY_CLASSES_ROOT ((HKEY)(uintptr_t)0x80000000u)
 #define HKEY_CURRENT_USER ((HKEY)(uintptr_t)0x80000001u)
@@ -105,5 +111,50 @@ LSTATUS RegDeleteValueA(HKEY hKey, LPCSTR lpValueName);
 LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey);
 LSTATUS RegCloseKey(HKEY hKey);
 
+// Sizes and counts of a key: subkeys and values with the longest subkey
+// name, value name (characters, without the NUL) and value data (bytes).
+// Keys have no class (empty) and no security descriptor (0); the last
+// write time is that of registry.txt.
+LSTATUS RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved, LPDWORD lpcSubKeys,
+                         LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
+                         LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
+                         PFILETIME lpftLastWriteTime);
+
 // Opens pszSubKey below hkey, reads pszValue, closes.
 DWORD SHGetValueA(HKEY hkey, LPCSTR pszSubKey, LPCSTR pszValue, LPDWORD pdwType, void* pvData, LPDWORD pcbData);
+
+namespace corvane {
+
+// Applies a group of registry changes with one save of registry.txt:
+//
+//   {
+//     corvane::RegistryScope batch;
+//     for (...) RegSetValueExA(key, name, 0, REG_SZ, data, size);
+//     if (batch.Commit() != ERROR_SUCCESS) ...;  // or let it end
+//   }
+//
+// From construction to Commit (or destruction) the scope holds the
+// cross-process lock and the registry of this process: the file is read
+// once, the Reg* calls of this thread answer from and change the copy in
+// memory, and other threads and processes wait. Commit writes every change
+// in one atomic replace, so another process sees all of them or none.
+// Commit returns the first reason the group could not be saved
+// (ERROR_ACCESS_DENIED or ERROR_READ_FAULT when registry.txt could not be
+// read at the start: then every change inside fails with it and nothing is
+// written; ERROR_WRITE_FAULT when the save failed: then none of the
+// changes stays). Scopes nest: only the outermost saves. Keep a scope
+// short and on one thread.
+class RegistryScope {
+ public:
+  RegistryScope();
+  ~RegistryScope();
+  RegistryScope(const RegistryScope&) = delete;
+  RegistryScope& operator=(const RegistryScope&) = delete;
+  LSTATUS Commit();
+
+ private:
+  bool done_ = false;
+  LSTATUS rc_ = ERROR_SUCCESS;
+};
+
+}  // namespace corvane

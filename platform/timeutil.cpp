@@ -1,5 +1,7 @@
 #include "platform/timeutil.h"
 
+#include "platform/testclock.h"
+
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,8 +32,7 @@ void Fill(const struct tm& t, long nsec, LPSYSTEMTIME st) {
 
 void Now(LPSYSTEMTIME st, bool local) {
   if (!st) return;
-  struct timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
+  const struct timespec ts = corvane::ClockNow();
   struct tm t;
   if (local)
     localtime_r(&ts.tv_sec, &t);
@@ -49,7 +50,8 @@ ULONGLONG GetTickCount64() {
   // Boot time counts the time suspended, as the Windows tick count does.
   struct timespec ts;
   clock_gettime(CLOCK_BOOTTIME, &ts);
-  return static_cast<ULONGLONG>(ts.tv_sec) * 1000u + static_cast<ULONGLONG>(ts.tv_nsec) / 1000000u;
+  return corvane::clock_detail::Ticks(static_cast<ULONGLONG>(ts.tv_sec) * 1000u +
+                                      static_cast<ULONGLONG>(ts.tv_nsec) / 1000000u);
 }
 
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }

@@ -18,6 +18,14 @@ enum ImageId : int {
   IDI_CHOOSER_SETTINGS = 274,
   IDI_CHOOSER_REPORTS = 275,
   IDI_CHOOSER_GROUPS = 291,
+  IDB_REPORT_PREV = 196,   // report viewer's hover buttons
+  IDB_REPORT_NEXT = 197,
+  IDB_REPORT_REFRESH = 324,
+  IDI_COMMANDS = 279,      // commands dialog
+  IDI_DIR_FOLDER = 253,     // directory browser: folder rows
+  IDI_DIR_FILE = 254,       // directory browser: file rows
+  IDI_TASK_MANAGER = 266,   // task manager window
+  IDI_FILE_TRANSFER = 222,  // file transfer dialog window
 };
 
 }  // namespace corvane::res

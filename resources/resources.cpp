@@ -1,5 +1,7 @@
 #include "resources/resources.h"
 
+#include "resources/menus.h"
+
 namespace corvane::res {
 
 // The images need no call: the generated resource source is linked into every
@@ -7,6 +9,7 @@ namespace corvane::res {
 void InstallResources() {
   for (const DlgTemplate* t : DialogTemplates())
     if (t) ui::RegisterDialogTemplate(t);
+  for (const MenuTemplate* m : MenuTemplates()) ui::RegisterMenuTemplate(m);
 }
 
 }  // namespace corvane::res

@@ -1,14 +1,17 @@
 // corvane-demo ROOT MODULEDIR: lays out a demo machine at ROOT for trying
 // the console by hand: the product's registry values, the installation
-// folder with the modules from MODULEDIR, the data folder and its sub-
-// folders, and (when the generator is built in) a fleet of clients.
+// folder with the modules from MODULEDIR, the companion stand-in under the
+// name of every companion program, the data folder and its sub-folders, and
+// (when the generator is built in) a fleet of clients.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/path.h"
+#include "tests/support/companion.h"
 #include "tests/support/machine_root.h"
 
 #if __has_include("tests/support/fleet.h")
@@ -49,12 +52,15 @@ int main(int argc, char** argv) {
     options.corporateId = "DEMO-CORP-0001";
     corvane::test::PopulateMachine(options);
     for (const char* folder : kFolders) std::filesystem::create_directories(corvane::MapPath(folder));
+    corvane::test::InstallCompanions();
 
 #ifdef CORVANE_DEMO_FLEET
     corvane::test::WriteDemoFleet(root, kDemoClients);
 #else
     (void)kDemoClients;
 #endif
+    // Marks the root as a demo: the run command starts the fake agent for it.
+    std::ofstream(root + "/.corvane-demo") << "demo machine root written by corvane-demo\n";
     std::printf("demo machine root written to %s\n", root.c_str());
     return 0;
   } catch (const std::exception& e) {

@@ -1,6 +1,8 @@
 #include "ui/app.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <cstdlib>
 #include <cstring>
 
 #include "ui/qtbridge.h"
@@ -72,6 +74,11 @@ HINSTANCE AfxGetResourceHandle() { return reinterpret_cast<HINSTANCE>(g_app); }
 LPSTR GetCommandLineArgs() { return g_cmdLine.GetBuffer(0); }
 
 namespace corvane::ui {
+bool Unattended() {
+  const QString p = QGuiApplication::platformName();
+  return p == QLatin1String("offscreen") || p == QLatin1String("minimal") || std::getenv("CORVANE_TEST");
+}
+
 void EnsureApplication() {
   if (QCoreApplication::instance()) {
     InstallAppFilter();

@@ -58,6 +58,9 @@ LPSTR GetCommandLineArgs();
 namespace corvane::ui {
 // Makes sure a Qt application object exists (tests call it; RunApp too).
 void EnsureApplication();
+// True where no person can answer a window that waits for one (headless
+// platforms, test runs): menus and choosers are then answered by tests.
+bool Unattended();
 // Entry of the program: Qt application, InitInstance, then Run() when it
 // returned TRUE; returns the process exit code.
 int RunApp(CWinApp& app, int argc, char** argv);

@@ -98,7 +98,11 @@ BOOL CDialog::BuildFromTemplate(UINT templateId, CWnd* parent, bool modal) {
     for (int i = 0; i < t->count; ++i) {
       const DlgItem& it = t->items[i];
       CRect pr = DialogUnitsToPixels(CRect(it.x, it.y, it.x + it.cx, it.y + it.cy), face, pt);
-      CreateControl(peer, it.className, it.id, it.text, it.style, it.exStyle, ToQRect(pr));
+      WindowPeer* ctrl = CreateControl(peer, it.className, it.id, it.text, it.style, it.exStyle, ToQRect(pr));
+      for (const char* const* item = it.initItems; item && *item; ++item) {
+        if (ctrl->kind == Kind::Combo) static_cast<CComboBox*>(ctrl->owner)->AddString(*item);
+        else if (ctrl->kind == Kind::ListBox) static_cast<CListBox*>(ctrl->owner)->AddString(*item);
+      }
     }
     return TRUE;
   });

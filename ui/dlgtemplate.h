@@ -126,6 +126,10 @@ struct DlgItem {
   DWORD style;
   DWORD exStyle;
   short x, y, cx, cy;  // dialog units
+  // Initial items of a combo box or list box (the resource script's
+  // initialisation data), ended by nullptr; added as AddString would, so a
+  // sorted control sorts them. NULL: none.
+  const char* const* initItems = nullptr;
 };
 
 struct DlgTemplate {

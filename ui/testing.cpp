@@ -8,15 +8,26 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableView>
+#include <deque>
+#include <mutex>
+#include <optional>
 
 #include "ui/app.h"
+#include "ui/controls.h"
 #include "ui/gdi.h"
 #include "ui/gdi_qt.h"
 #include "ui/qtbridge.h"
 
 namespace corvane::ui {
 std::function<void(CWnd*)>& NextModalHook();
+std::function<UINT(const PoppedMenu&)>& NextMenuHook();
+std::mutex& PoppedMenuMutex();
+std::vector<PoppedMenu>& PoppedMenus();
+std::mutex& ChooserMutex();
+std::deque<std::optional<std::string>>& ChooserAnswers();
+std::vector<ChooserShown>& ShownChoosers();
 }
 
 namespace corvane::ui::test {
@@ -59,6 +70,8 @@ bool Click(CWnd* dlg, int id) {
     QWidget* w = p->widget;
     if (!w->isVisibleTo(w->window()) || !w->isEnabled()) return false;
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      // The press moves the focus first, as a mouse press does.
+      if (b->focusPolicy() & Qt::ClickFocus) b->setFocus(Qt::MouseFocusReason);
       b->click();  // emits clicked as a mouse click does
       return true;
     }
@@ -100,6 +113,22 @@ bool TypeText(CWnd* dlg, int id, const char* text) {
       return true;
     }
     return false;
+  });
+}
+
+bool TypeIpAddress(CWnd* dlg, int id, const char* fields) {
+  WindowPeer* p = Control(dlg, id);
+  if (!p || !fields) return false;
+  return OnGui([&]() -> bool {
+    if (!p->widget->isEnabled()) return false;
+    const QList<QLineEdit*> edits = p->widget->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+    const QStringList parts = QString::fromLatin1(fields).split('.');
+    if (edits.size() != 4 || parts.size() != 4) return false;
+    for (int i = 0; i < 4; ++i) {
+      edits[i]->clear();
+      edits[i]->insert(parts[i]);  // an edit by the user, as TypeText
+    }
+    return true;
   });
 }
 
@@ -201,6 +230,30 @@ bool DragListHeaderDivider(CListCtrl* list, int col, int dx) {
   });
 }
 
+bool Scroll(CScrollBar* bar, UINT code, int pos) {
+  WindowPeer* p = bar ? bar->Peer() : nullptr;
+  auto* sb = p ? qobject_cast<QScrollBar*>(p->widget) : nullptr;
+  if (!sb) return false;
+  return OnGui([&]() -> bool {
+    if (!sb->isEnabled()) return false;
+    switch (code) {
+      case SB_LINEUP: sb->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+      case SB_LINEDOWN: sb->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+      case SB_PAGEUP: sb->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
+      case SB_PAGEDOWN: sb->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+      case SB_TOP: sb->triggerAction(QAbstractSlider::SliderToMinimum); return true;
+      case SB_BOTTOM: sb->triggerAction(QAbstractSlider::SliderToMaximum); return true;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION:
+        sb->setSliderDown(true);
+        sb->setSliderPosition(pos);
+        if (code == SB_THUMBPOSITION) sb->setSliderDown(false);
+        return true;
+      default: return false;
+    }
+  });
+}
+
 bool MouseMove(CWnd* wnd, CPoint pt) {
   if (!wnd || !wnd->GetQWidget()) return false;
   OnGui([&] {
@@ -249,5 +302,35 @@ void Pump(int ms) { ProcessPendingEvents(ms); }
 void OnNextModal(std::function<void(CWnd*)> fn) {
   EnsureApplication();
   NextModalHook() = std::move(fn);
+}
+
+void OnNextMenu(std::function<UINT(const PoppedMenu&)> fn) {
+  EnsureApplication();
+  OnGui([&] { NextMenuHook() = std::move(fn); });
+}
+void PickMenuItem(UINT commandId) {
+  OnNextMenu([commandId](const PoppedMenu&) { return commandId; });
+}
+std::vector<PoppedMenu> PoppedMenus() {
+  std::lock_guard<std::mutex> lock(PoppedMenuMutex());
+  return corvane::ui::PoppedMenus();
+}
+void ClearPoppedMenus() {
+  std::lock_guard<std::mutex> lock(PoppedMenuMutex());
+  corvane::ui::PoppedMenus().clear();
+}
+
+void QueueChooserAnswer(const char* winPath) {
+  std::lock_guard<std::mutex> lock(ChooserMutex());
+  ChooserAnswers().push_back(winPath ? std::optional<std::string>(winPath) : std::nullopt);
+}
+std::vector<ChooserShown> ShownChoosers() {
+  std::lock_guard<std::mutex> lock(ChooserMutex());
+  return corvane::ui::ShownChoosers();
+}
+void ClearChoosers() {
+  std::lock_guard<std::mutex> lock(ChooserMutex());
+  corvane::ui::ShownChoosers().clear();
+  ChooserAnswers().clear();
 }
 }  // namespace corvane::ui::test

@@ -3,7 +3,9 @@
 // notifications fire as they would for a person.
 #pragma once
 
+#include "ui/filedlg.h"
 #include "ui/listctrl.h"
+#include "ui/menu.h"
 #include "ui/wnd.h"
 
 namespace corvane::ui::test {
@@ -14,6 +16,9 @@ bool Click(CWnd* dlg, int id);
 bool SelectComboItem(CWnd* dlg, int id, int index);
 // Types text into an edit (replacing its selection), one EN_CHANGE per call.
 bool TypeText(CWnd* dlg, int id, const char* text);
+// Types into the four fields of an IP address control, one text per field
+// separated by dots ("127.0..1" leaves the third field blank).
+bool TypeIpAddress(CWnd* dlg, int id, const char* fields);
 // Presses a key (VK_RETURN, VK_ESCAPE, VK_F11, ...) in dlg with the focus on
 // control focusId (0: the dialog itself).
 bool PressKey(CWnd* dlg, UINT vk, int focusId = 0);
@@ -26,6 +31,10 @@ bool RightClickListItem(CListCtrl* list, int row, int col = 0);
 bool ClickListHeader(CListCtrl* list, int col);
 // Starts dragging the divider right of column col; TRUE when the drag was allowed.
 bool DragListHeaderDivider(CListCtrl* list, int col, int dx);
+// Uses a scroll bar as the mouse does: SB_LINEUP/DOWN, SB_PAGEUP/DOWN,
+// SB_TOP/BOTTOM, SB_THUMBTRACK (drags the thumb to pos and holds it) or
+// SB_THUMBPOSITION (drags to pos and lets go). FALSE when no bar.
+bool Scroll(CScrollBar* bar, UINT code, int pos = 0);
 // Mouse messages to a window (client coordinates), through its Qt widget.
 bool MouseMove(CWnd* wnd, CPoint pt);
 bool MouseLeave(CWnd* wnd);
@@ -40,4 +49,25 @@ void Pump(int ms = 0);
 // Runs fn once the next modal dialog's event loop is running (e.g. to
 // click its buttons); fn gets the dialog.
 void OnNextModal(std::function<void(CWnd* dlg)> fn);
+
+// Menus: in tests no menu is shown; TrackPopupMenu records what it would
+// show and takes the answer from here (none: dismissed, as by Escape).
+// fn sees the menu and returns the command to choose (0: none). A choice
+// of a grayed, disabled or absent command chooses nothing, as a click on
+// it would. The WM_COMMAND is posted: Pump() delivers it.
+void OnNextMenu(std::function<UINT(const PoppedMenu& menu)> fn);
+void PickMenuItem(UINT commandId);  // the next menu chooses commandId
+// Menus shown so far, oldest first.
+std::vector<PoppedMenu> PoppedMenus();
+void ClearPoppedMenus();
+
+// File and folder choosers: each takes the next queued answer, a Windows
+// path ("C:\\QK\\a.txt"); nullptr answers Cancel; with nothing queued the
+// chooser is cancelled. The answer then meets the chooser's own checks
+// (must exist, overwrite prompt through the message boxes, inside the
+// machine root).
+void QueueChooserAnswer(const char* winPath);
+// Choosers asked for so far, oldest first.
+std::vector<ChooserShown> ShownChoosers();
+void ClearChoosers();  // forgets both the shown ones and unused answers
 }  // namespace corvane::ui::test

@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QVariant>
 #include <QWindow>
 #include <cstring>
 #include <mutex>
@@ -256,6 +258,14 @@ bool WindowPeer::eventFilter(QObject* obj, QEvent* ev) {
       }
       return false;
     }
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+      // Edits tell their parent of every focus change (the program's own
+      // SetFocus too); the focus has moved already, so GetFocus names the
+      // new owner. A menu or a tip opening leaves the focus where it is.
+      if (kind == Kind::Edit && static_cast<QFocusEvent*>(ev)->reason() != Qt::PopupFocusReason)
+        NotifyCommand(this, ev->type() == QEvent::FocusIn ? EN_SETFOCUS : EN_KILLFOCUS);
+      return false;
     case QEvent::Enter:
       SetCursorFor(this, WM_MOUSEMOVE);
       return false;
@@ -266,9 +276,19 @@ bool WindowPeer::eventFilter(QObject* obj, QEvent* ev) {
       }
       trackFlags &= ~TME_HOVER;
       return false;
-    case QEvent::Resize:
+    case QEvent::Resize: {
       o->OnSize(widget->isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED, widget->width(), widget->height());
+      QVariant key = widget->property("corvaneColourKey");
+      if (key.isValid()) {
+        // The colour key follows the new size once the window has settled.
+        QPointer<WindowPeer> self = this;
+        QTimer::singleShot(0, this, [self, key] {
+          if (self && !self->dying && self->owner)
+            self->owner->SetLayeredWindowAttributes(key.toUInt(), 0, LWA_COLORKEY);
+        });
+      }
       return false;
+    }
     case QEvent::Close:
       if (widget->isWindow()) {
         ev->ignore();
@@ -609,8 +629,18 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
       w->resize(std::max(cx - frame.width(), 0), std::max(cy - frame.height(), 0));
     }
     if (!(flags & SWP_NOMOVE)) w->move(x, y);
-    if (!(flags & SWP_NOZORDER) && insertAfter == HWND_TOP && !w->isWindow()) w->raise();
-    if (insertAfter == HWND_TOPMOST && w->isWindow()) w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    const bool top = insertAfter == HWND_TOP || insertAfter == &wndTop;
+    const bool topMost = insertAfter == HWND_TOPMOST || insertAfter == &wndTopMost;
+    const bool notTopMost = insertAfter == HWND_NOTOPMOST || insertAfter == &wndNoTopMost;
+    if (!(flags & SWP_NOZORDER) && top && !w->isWindow()) w->raise();
+    if (!(flags & SWP_NOZORDER) && insertAfter == &wndBottom && !w->isWindow()) w->lower();
+    if (!(flags & SWP_NOZORDER) && (topMost || notTopMost) && w->isWindow() &&
+        w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != topMost) {
+      bool shown = w->isVisible();  // changing the flags hides the window
+      w->setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
+      if (shown) w->show();
+    }
+    if (flags & SWP_NOACTIVATE) w->setAttribute(Qt::WA_ShowWithoutActivating);
     if (flags & SWP_SHOWWINDOW) w->show();
     if (flags & SWP_HIDEWINDOW) w->hide();
   });
@@ -893,6 +923,7 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT) {
     if (remove & WS_VISIBLE) w->hide();
     if (add & WS_DISABLED) w->setEnabled(false);
     if (remove & WS_DISABLED) w->setEnabled(true);
+    if (peer_->kind == Kind::List && before != peer_->style) ListStyleChanged(peer_);
   });
   return TRUE;
 }
@@ -918,6 +949,10 @@ BOOL CWnd::SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags) {
     if (flags & LWA_ALPHA) w->setWindowOpacity(alpha / 255.0);
     if (flags & LWA_COLORKEY) {
       // Colour key: the window is masked to the pixels of another colour.
+      // Kept with the widget so that a new size (a stretched skin) is
+      // masked again; the old mask must not clip the grab.
+      w->setProperty("corvaneColourKey", QVariant::fromValue<uint>(key & 0xFFFFFF));
+      w->clearMask();
       QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
       QRgb k = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
       QRegion keep;
@@ -990,6 +1025,7 @@ BOOL CWnd::OnEraseBkgnd(CDC* dc) {
   if (!peer_ || !dc) return FALSE;
   HBRUSH br = nullptr;
   if (peer_->kind == Kind::Dialog) br = OnCtlColor(dc, this, CTLCOLOR_DLG);
+  else if (peer_->classBrush) br = peer_->classBrush;
   QColor c = br ? BrushColorOf(br) : QColor();
   COLORREF fill = c.isValid() ? FromQColor(c) : GetSysColor(COLOR_BTNFACE);
   dc->FillSolidRect(0, 0, peer_->widget->width(), peer_->widget->height(), fill);
@@ -1022,6 +1058,14 @@ void CWnd::OnSysCommand(UINT id, LPARAM) {
 }
 void CWnd::OnShowWindow(BOOL, UINT) {}
 void CWnd::OnContextMenu(CWnd*, CPoint) {}
+int CWnd::OnCreate(LPCREATESTRUCT) { return 0; }
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {}
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {}
+
+const CWnd CWnd::wndTop;
+const CWnd CWnd::wndBottom;
+const CWnd CWnd::wndTopMost;
+const CWnd CWnd::wndNoTopMost;
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) { return DispatchCommand(HIWORD(wParam), LOWORD(wParam)); }
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {

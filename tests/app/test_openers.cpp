@@ -25,6 +25,7 @@ constexpr const char* kApply = "Please select PC to apply settings";
 constexpr const char* kCommands = "Please select PC to send commands";
 constexpr int kAdvertiseBlocker = 220;
 constexpr int kAboutBox = 100;
+constexpr int kSetGroup = 213;
 constexpr int kReportViewer = 195;
 constexpr int kThreatReports = 130;
 constexpr int kNoReport = -1;  // the opener leaves m_nReportType alone
@@ -82,10 +83,13 @@ class Openers : public ::testing::Test {
   // Templates of the dialogs that really ran modally, in order.
   std::vector<UINT> ran;
 
-  // The advertise blocker and the About box are real dialogs: close them as
-  // soon as they run, noting which template came up.
+  // The advertise blocker, set group, the commands dialog, the report viewer
+  // and the About box are real dialogs: close them as soon as they run,
+  // noting which template came up.
   void CancelNextDialogIf(int target) {
-    if (target != kAdvertiseBlocker && target != kAboutBox) return;
+    if (target != kAdvertiseBlocker && target != kAboutBox && target != kSetGroup && target != 193 &&
+        target != kReportViewer)
+      return;
     uitest::OnNextModal([this](CWnd* w) {
       auto* d = static_cast<CDialog*>(w);
       ran.push_back(d->GetTemplateId());

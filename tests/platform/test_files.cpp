@@ -134,7 +134,7 @@ TEST_F(FileTest, FindDescribesEveryKindOfEntry) {
       {"locked.txt", {FILE_ATTRIBUTE_READONLY, 3, true}},
       {"plain.txt", {FILE_ATTRIBUTE_NORMAL, 300, true}},
       {"sub", {FILE_ATTRIBUTE_DIRECTORY, 0, false}},
-      {"todir", {FILE_ATTRIBUTE_DIRECTORY, 0, false}},
+      {"todir", {FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, 0, false}},
       {"tofile", {FILE_ATTRIBUTE_NORMAL, 300, true}},  // the target, as Windows follows links
   };
   WIN32_FIND_DATAA fd;
@@ -158,6 +158,52 @@ TEST_F(FileTest, FindDescribesEveryKindOfEntry) {
   } while (FindNextFileA(h, &fd));
   FindClose(h);
   EXPECT_EQ(seen, want.size());
+}
+
+// A host file name Windows cannot have would climb out of its folder (or
+// name a drive, or hold wildcards) once put into a path: never listed.
+TEST_F(FileTest, FindNeverListsNamesNoWindowsFileCanHave) {
+  const std::string bad[] = {"..\\..\\..\\Program Files\\Halvorn\\TQMSG.DLL", "a:b.ini", "star*.ini", "q?.ini",
+                             "quote\".ini", "lt<.ini", "gt>.ini", "pipe|.ini", "tab\t.ini", "nl\n.ini",
+                             "esc\x1b.ini", "del\x7f.ini"};
+  Put("QK\\D\\placeholder", "");
+  for (const auto& n : bad) std::ofstream(Host("QK/D/") + n) << "x";
+  Put("QK\\D\\good.ini", "x");
+  EXPECT_EQ(List("C:\\QK\\D\\*"), (Names{".", "..", "good.ini", "placeholder"}));
+  EXPECT_EQ(List("C:\\QK\\D\\*.ini"), (Names{"good.ini"}));
+  // Only bad names: nothing found, as for an empty folder.
+  fs::remove(Host("QK/D/good.ini"));
+  fs::remove(Host("QK/D/placeholder"));
+  WIN32_FIND_DATAA fd;
+  EXPECT_EQ(FindFirstFileA("C:\\QK\\D\\*.ini", &fd), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(FileTest, FindMarksDotNamesHiddenAndFolderLinks) {
+  Put("QK\\H\\.hidden.ini", "x");
+  Put("QK\\H\\shown.ini", "x");
+  fs::create_directories(Host("QK/H/.cfg"));
+  fs::create_directories(Host("QK/H/real"));
+  fs::create_symlink("real", Host("QK/H/link"));
+  fs::create_symlink("/", Host("QK/H/up"));
+  std::map<std::string, DWORD> got;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA("C:\\QK\\H\\*", &fd);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  do got[fd.cFileName] = fd.dwFileAttributes;
+  while (FindNextFileA(h, &fd));
+  FindClose(h);
+  const std::map<std::string, DWORD> want = {
+      {".", FILE_ATTRIBUTE_DIRECTORY},
+      {"..", FILE_ATTRIBUTE_DIRECTORY},
+      {".cfg", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN},
+      {".hidden.ini", FILE_ATTRIBUTE_HIDDEN},
+      {"link", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT},
+      {"real", FILE_ATTRIBUTE_DIRECTORY},
+      {"shown.ini", FILE_ATTRIBUTE_NORMAL},
+      {"up", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT},
+  };
+  EXPECT_EQ(got, want);
 }
 
 TEST_F(FileTest, FindFailuresCarryWindowsCodes) {

@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -395,6 +396,275 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
   // Nothing half-written is left behind.
   for (const auto& e : fs::directory_iterator(root_))
     EXPECT_EQ(std::string::npos, e.path().filename().string().find(".tmp")) << e.path();
+}
+
+
+// Windows stops keys at 512 levels below a root key. A hand-edited file
+// nesting far deeper is read, written and freed without the call stack
+// growing with it.
+TEST_F(RegistryTest, KeysDeeperThan512LevelsAreRefused) {
+  std::string deep = "[HKEY_LOCAL_MACHINE";
+  for (int i = 0; i < 100000; ++i) deep += "\\k";
+  WriteFile(deep + "]\n\"v\"=sz:\"deep\"\n[HKEY_LOCAL_MACHINE\\S]\n\"v\"=sz:\"kept\"\n");
+  HKEY k = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "S", 0, KEY_ALL_ACCESS, &k));
+  EXPECT_EQ(std::string("kept", 5), QueryString(k, "v"));
+  const BYTE one[] = "1";
+  EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(k, "w", 0, REG_SZ, one, sizeof one));
+  RegCloseKey(k);
+  EXPECT_EQ(std::string::npos, FileText().find("\\k\\k\\k"));
+  EXPECT_EQ(std::string::npos, FileText().find("deep"));
+
+  std::string path512, path513;
+  for (int i = 0; i < 512; ++i) path512 += (i ? "\\d" : "d");
+  path513 = path512 + "\\d";
+  HKEY got = nullptr;
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path513.c_str(), 0, nullptr, 0,
+                                                     KEY_ALL_ACCESS, nullptr, &got, nullptr));
+  EXPECT_EQ(nullptr, got);
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, path512.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                           nullptr, &got, nullptr));
+  EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(got, "at512", 0, REG_SZ, one, sizeof one));
+  RegCloseKey(got);
+  // Read back from the file by a fresh parse of what was written.
+  const std::string text = FileText();
+  WriteFile("; touched\n" + text);
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, path512.c_str(), 0, KEY_READ, &got));
+  EXPECT_EQ(std::string("1", 2), QueryString(got, "at512"));
+  RegCloseKey(got);
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(HKEY_LOCAL_MACHINE, path513.c_str(), 0, KEY_READ, &got));
+}
+
+// Text values holding NULs or line breaks come back byte for byte after
+// any later write rewrites the file.
+TEST_F(RegistryTest, TextWithNulsAndBreaksSurvivesRewrites) {
+  const std::vector<std::string> cases = {
+      std::string("a\0\nb\0", 5),  std::string("a\0\nb\0\0", 6), std::string("a\0b\0", 4),
+      std::string("line1\r\nline2\0", 13), std::string("\0", 1),    std::string("\0\0", 2),
+      std::string("plain\0", 6),
+  };
+  std::string file = "[HKEY_LOCAL_MACHINE\\S]\n";
+  for (size_t i = 0; i < cases.size(); ++i) {
+    file += "\"v" + std::to_string(i) + "\"=hex(1):";
+    for (size_t b = 0; b < cases[i].size(); ++b) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, b ? ",%02x" : "%02x", static_cast<unsigned char>(cases[i][b]));
+      file += hex;
+    }
+    file += "\n";
+  }
+  WriteFile(file);
+  HKEY k = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "S", 0, KEY_ALL_ACCESS, &k));
+  for (int round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < cases.size(); ++i)
+      EXPECT_EQ(cases[i], QueryString(k, ("v" + std::to_string(i)).c_str())) << "value " << i << " round " << round;
+    const DWORD n = static_cast<DWORD>(round);
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(k, "other", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&n), 4));
+  }
+  RegCloseKey(k);
+}
+
+// One value per PC in a policy key: thousands of values, found by name,
+// enumerated in the order they were set, deletions keeping the rest in place.
+TEST_F(RegistryTest, ManyValuesKeepTheirOrderAndNames) {
+  HKEY k = Create("SOFTWARE\\Policy\\PC_LIST");
+  {
+    corvane::RegistryScope batch;
+    for (int i = 0; i < 5000; ++i) {
+      const std::string name = "PC-" + std::to_string(i);
+      ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(k, name.c_str(), 0, REG_SZ,
+                                              reinterpret_cast<const BYTE*>(name.c_str()), name.size() + 1));
+    }
+    ASSERT_EQ(ERROR_SUCCESS, batch.Commit());
+  }
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteValueA(k, "pc-10"));
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteValueA(k, "PC-4999"));
+  const BYTE x[] = "x";
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(k, "pc-11", 0, REG_SZ, x, sizeof x));  // keeps place and spelling
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(k, "PC-10", 0, REG_SZ, x, sizeof x));  // now last
+  std::vector<std::string> want;
+  for (int i = 0; i < 4999; ++i)
+    if (i != 10) want.push_back("PC-" + std::to_string(i));
+  want.push_back("PC-10");
+  std::vector<std::string> got;
+  char name[64];
+  for (DWORD i = 0;; ++i) {
+    DWORD cch = sizeof name;
+    if (RegEnumValueA(k, i, name, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    got.emplace_back(name, cch);
+  }
+  EXPECT_EQ(want, got);
+  EXPECT_EQ(std::string("x", 2), QueryString(k, "PC-11"));
+  EXPECT_EQ(std::string("PC-12", 6), QueryString(k, "pc-12"));
+  EXPECT_EQ("<error 2>", QueryString(k, "PC-4999"));
+  RegCloseKey(k);
+}
+
+TEST_F(RegistryTest, QueryInfoKeyCountsAndSizes) {
+  HKEY k = Create("SOFTWARE\\Info");
+  RegCloseKey(Create("SOFTWARE\\Info\\Short"));
+  RegCloseKey(Create("SOFTWARE\\Info\\A longer name"));
+  const BYTE text[] = "twelve chars";
+  const BYTE bin[20] = {};
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(k, "Name", 0, REG_SZ, text, sizeof text));
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(k, "A longest value name", 0, REG_BINARY, bin, sizeof bin));
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(k, nullptr, 0, REG_SZ, text, 1));
+  DWORD subkeys = 99, maxSub = 99, maxClass = 99, values = 99, maxName = 99, maxData = 99, sd = 99;
+  char cls[8] = "xx";
+  DWORD cchClass = sizeof cls;
+  FILETIME ft{};
+  ASSERT_EQ(ERROR_SUCCESS, RegQueryInfoKeyA(k, cls, &cchClass, nullptr, &subkeys, &maxSub, &maxClass, &values,
+                                            &maxName, &maxData, &sd, &ft));
+  EXPECT_STREQ("", cls);
+  EXPECT_EQ(0u, cchClass);
+  EXPECT_EQ(2u, subkeys);
+  EXPECT_EQ(13u, maxSub);
+  EXPECT_EQ(0u, maxClass);
+  EXPECT_EQ(3u, values);
+  EXPECT_EQ(20u, maxName);
+  EXPECT_EQ(20u, maxData);
+  EXPECT_EQ(0u, sd);
+  EXPECT_NE(0u, ft.dwHighDateTime);
+  // Every out pointer may be left out; an empty key counts nothing.
+  HKEY e = Create("SOFTWARE\\Empty");
+  ASSERT_EQ(ERROR_SUCCESS, RegQueryInfoKeyA(e, nullptr, nullptr, nullptr, &subkeys, &maxSub, nullptr, &values,
+                                            &maxName, &maxData, nullptr, nullptr));
+  EXPECT_EQ(0u, subkeys + maxSub + values + maxName + maxData);
+  RegCloseKey(e);
+  HKEY ro = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Info", 0, KEY_SET_VALUE, &ro));
+  EXPECT_EQ(ERROR_ACCESS_DENIED, RegQueryInfoKeyA(ro, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                                                  nullptr, nullptr, nullptr, nullptr, nullptr));
+  RegCloseKey(ro);
+  RegCloseKey(k);
+  EXPECT_EQ(ERROR_INVALID_HANDLE, RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr, nullptr));
+}
+
+// A scope reads the file once, changes it in memory and saves once; the
+// file on disk holds none of the group until then.
+TEST_F(RegistryTest, ScopeSavesTheGroupOnce) {
+  HKEY k = Create(kConfig);
+  const std::string before = FileText();
+  struct stat st0;
+  ASSERT_EQ(0, stat((root_ + "/registry.txt").c_str(), &st0));
+  {
+    corvane::RegistryScope batch;
+    for (int i = 0; i < 50; ++i) {
+      const DWORD v = static_cast<DWORD>(i);
+      ASSERT_EQ(ERROR_SUCCESS,
+                RegSetValueExA(k, ("V" + std::to_string(i)).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4));
+    }
+    HKEY sub = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(k, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteValueA(k, "V0"));
+    // Inside, the calls see the group; the file does not yet.
+    EXPECT_EQ("<error 2>", QueryString(k, "V0"));
+    EXPECT_EQ(std::string("\x31\0\0\0", 4), QueryString(k, "V49"));
+    {
+      corvane::RegistryScope inner;
+      ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(sub, "x", 0, REG_SZ, reinterpret_cast<const BYTE*>("y"), 2));
+      EXPECT_EQ(ERROR_SUCCESS, inner.Commit());  // the outer scope saves
+    }
+    EXPECT_EQ(before, FileText());
+    RegCloseKey(sub);
+    EXPECT_EQ(ERROR_SUCCESS, batch.Commit());
+    EXPECT_EQ(ERROR_SUCCESS, batch.Commit());  // once is enough
+  }
+  const std::string after = FileText();
+  EXPECT_EQ(std::string::npos, after.find("\"V0\""));
+  EXPECT_NE(std::string::npos, after.find("\"V49\"=dword:00000031"));
+  EXPECT_NE(std::string::npos, after.find("Config\\Sub]\n\"x\"=sz:\"y\""));
+  // A scope without changes writes nothing.
+  struct stat st1, st2;
+  ASSERT_EQ(0, stat((root_ + "/registry.txt").c_str(), &st1));
+  { corvane::RegistryScope idle; }
+  ASSERT_EQ(0, stat((root_ + "/registry.txt").c_str(), &st2));
+  EXPECT_EQ(st1.st_ino, st2.st_ino);
+  RegCloseKey(k);
+}
+
+// While a scope is open another process waits for it, sees the whole group
+// or none of it, and its own change made meanwhile is not lost.
+TEST_F(RegistryTest, ScopeIsAllOrNothingForAnotherProcess) {
+  constexpr int kGroup = 200;
+  HKEY k = Create(kConfig);
+  int ready[2], go[2];
+  ASSERT_EQ(0, pipe(ready));
+  ASSERT_EQ(0, pipe(go));
+  pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    // Counts the group's values in the file as it stands, many times over.
+    char c;
+    if (read(go[0], &c, 1) != 1) _exit(3);
+    int partial = 0;
+    for (int round = 0; round < 400; ++round) {
+      std::ifstream in(root_ + "/registry.txt", std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      const std::string t = ss.str();
+      int n = 0;
+      for (size_t at = t.find("\"G"); at != std::string::npos; at = t.find("\"G", at + 1)) ++n;
+      if (n != 0 && n != kGroup) ++partial;
+      if (n == kGroup) break;
+      usleep(500);
+    }
+    _exit(partial ? 1 : 0);
+  }
+  pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    char c;
+    if (read(go[0], &c, 1) != 1) _exit(3);
+    HKEY ck = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kConfig, 0, KEY_ALL_ACCESS, &ck) != ERROR_SUCCESS) _exit(2);
+    if (write(ready[1], "r", 1) != 1) _exit(3);
+    const DWORD v = 7;
+    _exit(RegSetValueExA(ck, "FromOther", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4) == ERROR_SUCCESS ? 0 : 1);
+  }
+  {
+    corvane::RegistryScope batch;
+    ASSERT_EQ(2, write(go[1], "gg", 2));
+    char c;
+    ASSERT_EQ(1, read(ready[0], &c, 1));
+    for (int i = 0; i < kGroup; ++i) {
+      const DWORD v = static_cast<DWORD>(i);
+      ASSERT_EQ(ERROR_SUCCESS,
+                RegSetValueExA(k, ("G" + std::to_string(i)).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4));
+      if (i % 20 == 0) usleep(2000);
+    }
+    ASSERT_EQ(ERROR_SUCCESS, batch.Commit());
+  }
+  for (pid_t pid : {reader, writer}) {
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status)) << (pid == reader ? "reader" : "writer");
+  }
+  DWORD cb = 4, v = 0;
+  EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(k, "FromOther", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &cb));
+  EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(k, "G199", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &cb));
+  EXPECT_EQ(199u, v);
+  RegCloseKey(k);
+}
+
+// A writer killed before its rename leaves registry.txt.<pid>.tmp; the
+// next save removes those of processes that are gone and no others.
+TEST_F(RegistryTest, StaleTempCopiesOfDeadWritersAreRemoved) {
+  pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(gone, waitpid(gone, nullptr, 0));
+  const std::string dead = root_ + "/registry.txt." + std::to_string(gone) + ".tmp";
+  const std::string live = root_ + "/registry.txt." + std::to_string(getppid()) + ".tmp";
+  const std::string other = root_ + "/registry.txt.backup.tmp";
+  for (const auto& p : {dead, live, other}) std::ofstream(p) << "half";
+  RegCloseKey(Create("SOFTWARE\\T"));
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(other));
 }
 
 }  // namespace
