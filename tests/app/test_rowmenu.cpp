@@ -157,6 +157,9 @@ TEST_F(RowMenu, ItemsReachTheirHandlers) {
     d.m_lstClients.SetSelectionMark(0);
     for (UINT id : {ID_SET_GROUP, ID_REMOVE_PC, ID_UNGROUP_PC, ID_DIRECTORY_BROWSER, ID_TASK_MANAGER}) {
       uitest::PickMenuItem(id);
+      // The task manager runs modally: close it as a user would.
+      if (id == ID_TASK_MANAGER)
+        uitest::OnNextModal([](CWnd* w) { static_cast<CDialog*>(w)->EndDialog(IDCANCEL); });
       LRESULT result = 0;
       NMHDR hdr{};
       d.OnRClickClientList(&hdr, &result);
@@ -165,7 +168,9 @@ TEST_F(RowMenu, ItemsReachTheirHandlers) {
   });
   EXPECT_EQ(script.texts(), (std::vector<std::string>{"Please select PC to apply settings",
                                                       "Please select PCs you want to remove",
-                                                      "Please select PCs you want to remove from group"}));
+                                                      "Please select PCs you want to remove from group",
+                                                      // the browser's first fetch: no agent answers here
+                                                      "Failed to get directory list"}));
   EXPECT_EQ(opened, (std::vector<int>{252, 265}));
 }
 
