@@ -141,7 +141,9 @@ TEST_F(BackupSetting, AddRefusesEmptyInvalidAndDuplicateExtensions) {
       SCOPED_TRACE(c.typed);
       hub.script.clear();
       d.SetDlgItemText(1219, "");
-      if (*c.typed) ASSERT_TRUE(uitest::TypeText(&d, 1219, c.typed));
+      if (*c.typed) {
+        ASSERT_TRUE(uitest::TypeText(&d, 1219, c.typed));
+      }
       ASSERT_TRUE(uitest::Click(&d, 1220));
       EXPECT_EQ(hub.script.texts(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
       EXPECT_EQ(Text(&d, 1219), c.left);

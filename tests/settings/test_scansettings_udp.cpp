@@ -196,7 +196,9 @@ TEST_F(ScanSettings, PresetFromTheCopy) {
       EXPECT_EQ(d.IsDlgButtonChecked(1383), c.silent ? 1u : 0u);
       for (int id : {1074, 1075, 1076}) EXPECT_EQ(d.IsDlgButtonChecked(id), id == c.radio ? 1u : 0u) << id;
       EXPECT_EQ(d.GetDlgItem(1078)->IsWindowVisible() != FALSE, c.extensions != nullptr);
-      if (c.extensions) EXPECT_EQ(Text(&d, 1078), c.extensions);
+      if (c.extensions) {
+        EXPECT_EQ(Text(&d, 1078), c.extensions);
+      }
       EXPECT_EQ(Text(&d, 1077), "Settings will be applied to 1 machine");
     });
   }
@@ -369,7 +371,9 @@ TEST_F(ScanExclude, BrowseFillsThePath) {
     ASSERT_EQ(shown.size(), 1u);
     const bool files = c.mode == kScannerFiles || c.mode == kShieldFiles;
     EXPECT_EQ(shown[0].kind, files ? corvane::ui::ChooserShown::Open : corvane::ui::ChooserShown::Folder);
-    if (!files) EXPECT_EQ(shown[0].title, "Please select path to exclude..");
+    if (!files) {
+      EXPECT_EQ(shown[0].title, "Please select path to exclude..");
+    }
   }
 }
 
