@@ -203,6 +203,14 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_BN_CLICKED(1004, OnConsolePassword)
   ON_NOTIFY(NM_DBLCLK, 1013, OnClientListDblClk)
   // ---- end opener handlers
+  // ---- companion handlers
+  ON_STN_CLICKED(1051, OnDataBackupNow)
+  ON_BN_CLICKED(1028, OnSupport)
+  ON_STN_CLICKED(1041, OnWebLink)
+  ON_BN_CLICKED(1147, OnHelp)
+  ON_COMMAND(32794, OnCheckConnectivity)
+  ON_COMMAND(32805, OnTrafficMonitor)
+  // ---- end companion handlers
   // ---- views handlers
   ON_BN_CLICKED(1002, OnHome)
   ON_BN_CLICKED(1006, OnUpdateView)
@@ -235,8 +243,6 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_NOTIFY(NM_RCLICK, 1013, OnRClickClientList)
   ON_COMMAND(32795, OnRemovePc)
   ON_COMMAND(32796, OnUngroupPc)
-  ON_COMMAND(32794, OnCheckConnectivity)
-  ON_COMMAND(32805, OnTrafficMonitor)
   ON_COMMAND(32797, OnDiskInformation)
   // ---- end lists handlers
   // ---- dashboard and drawing handlers

@@ -239,6 +239,18 @@ class CCorvaneDlg : public CDialogSK {
   void OpenReport(int type);
   // ==== end openers ====
 
+  // ==== companion programs and shell hand-offs (reports helper) ====
+  afx_msg void OnDataBackupNow();      // static 1051
+  afx_msg void OnSupport();            // 1028 "S"
+  afx_msg void OnWebLink();            // static 1041
+  afx_msg void OnHelp();               // 1147 "H", and the application's help command
+  afx_msg void OnCheckConnectivity();  // 32794
+  afx_msg void OnTrafficMonitor();     // 32805, "Rep" in the Web Shield view
+  // Settings and reports choosers' "Windows Updates", "Set" and "Rep" in
+  // the Windows Updates view.
+  void OnWindowsUpdatesTool();
+  // ==== end companions ====
+
   // ==== views, header lines (views helper) ====
   // Choosers: the settings chooser (the full list, or only "Windows
   // Updates"), and both choosers at set-up.
@@ -311,8 +323,6 @@ class CCorvaneDlg : public CDialogSK {
   afx_msg void OnRClickClientList(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnRemovePc();                // 32795
   afx_msg void OnUngroupPc();               // 32796
-  afx_msg void OnCheckConnectivity();       // 32794
-  afx_msg void OnTrafficMonitor();          // 32805
   afx_msg void OnDiskInformation();         // 32797
   // ==== end lists ====
   // ==== dashboard, main window drawing (charts helper) ====

@@ -1,5 +1,6 @@
 #include "remote/answers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -75,10 +76,14 @@ void AddEntry(std::string_view line, DirListing* out) {
     WriteLog(("Dir list entry refused: " + shown).c_str());
     return;
   }
-  DirEntry e;
+  DirEntry& e = out->entries.emplace_back();
   e.name.assign(fields[0]);
   e.type.assign(fields[1]);
-  const ULONGLONG bytes = strtoull(std::string(fields[2]).c_str(), nullptr, 10);
+  ULONGLONG bytes = 0;
+  for (char c : fields[2]) {
+    if (c < '0' || c > '9' || bytes > (~0ULL - 9) / 10) break;
+    bytes = bytes * 10 + static_cast<ULONGLONG>(c - '0');
+  }
   if (bytes != 0) {
     char text[64];
     StrFormatByteSize64A(static_cast<LONGLONG>(bytes), text, sizeof text);
@@ -87,7 +92,6 @@ void AddEntry(std::string_view line, DirListing* out) {
   e.created.assign(fields[3]);
   e.modified.assign(fields[4]);
   e.attributes.assign(fields[5]);
-  out->entries.push_back(std::move(e));
 }
 
 }  // namespace
@@ -96,6 +100,12 @@ BOOL ReadWholeFile(const char* winPath, std::string* out) {
   out->clear();
   FILE* f = corvane::WinFopen(winPath, "rb");
   if (!f) return FALSE;
+  // One read into a buffer of the file's size where it can be known.
+  if (fseek(f, 0, SEEK_END) == 0) {
+    const long size = ftell(f);
+    if (size > 0) out->reserve(static_cast<size_t>(size));
+    fseek(f, 0, SEEK_SET);
+  }
   char buf[1 << 16];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
@@ -158,6 +168,8 @@ ULONGLONG ParseDateText(std::string_view text) {
 
 void ParseDirListing(std::string_view text, DirListing* out) {
   *out = DirListing();
+  const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  out->entries.reserve(lines > 6 ? lines - 6 + 1 : 1);
   int lineNo = 0;
   ForEachLine(text, [&](std::string_view line) {
     ++lineNo;

@@ -134,9 +134,7 @@ BOOL CDirectoryBrowser::OnInitDialog() {
   m_barUsed.SetRange(0, 100);
   GetDlgItem(kRemovable)->ShowWindow(SW_HIDE);
 
-  char cached[1024];
-  if (FormatAnswerFile(RemoteRequest::Dir, m_pc.keyNo, cached, sizeof cached) && PathFileExistsA(cached)) {
-    ShowListing(cached, false, std::string());
+  if (ShowCachedListing()) {
     ShowBusy(FALSE, "");
   } else {
     m_editPath.SetWindowText("C:");
@@ -316,7 +314,9 @@ void CDirectoryBrowser::ShowListing(const char* answer, bool fresh, const std::s
 
   if (l.status == "OK") {
     m_strListPath = path;
-    FillRows(l.entries, path.size() > 3);
+    m_entries = std::move(l.entries);
+    m_bParentRow = path.size() > 3;
+    FillRows();
     return;
   }
   if (l.status == "ERROR_ACCESS_DENIED") {
@@ -334,18 +334,18 @@ void CDirectoryBrowser::ShowListing(const char* answer, bool fresh, const std::s
   }
 }
 
-void CDirectoryBrowser::FillRows(const std::vector<DirEntry>& entries, bool withParent) {
+void CDirectoryBrowser::FillRows() {
   m_lstFiles.DeleteAllItems();
   int row = 0;
-  if (withParent) {
+  if (m_bParentRow) {
     m_lstFiles.InsertItem(row, "..", kParentImage);
     m_lstFiles.SetItemText(row++, kDirType, "D");
   }
-  for (const DirEntry& e : entries) {
-    const CString cells[kColumns] = {e.name.c_str(), e.type.c_str(), e.size.c_str(),
-                                     e.created.c_str(), e.modified.c_str(), e.attributes.c_str()};
+  for (const DirEntry& e : m_entries) {
+    const CString cells[kColumns - 1] = {CString(e.type), CString(e.size), CString(e.created), CString(e.modified),
+                                         CString(e.attributes)};
     m_lstFiles.InsertItem(row, e.name.c_str(), e.type == "D" ? 0 : 1);
-    m_lstFiles.SetRowTexts(row++, cells + 1, kColumns - 1, 1);
+    m_lstFiles.SetRowTexts(row++, cells, kColumns - 1, 1);
   }
 }
 
@@ -354,7 +354,11 @@ void CDirectoryBrowser::ShowFolderProperties(const char* answer) {
   ReadDirProperties(answer, &p);
   ShowRemotePath(this, kPropPath, p.path.c_str());
   const int row = m_lstFiles.GetSelectionMark();
-  if (row >= 0 && !IsParentRow(row)) m_lstFiles.SetItemText(row, kDirSize, p.size.c_str());
+  const int entry = row - (m_bParentRow ? 1 : 0);
+  if (row >= 0 && !IsParentRow(row) && entry >= 0 && entry < static_cast<int>(m_entries.size())) {
+    m_entries[entry].size = p.size;
+    m_lstFiles.SetItemText(row, kDirSize, p.size.c_str());
+  }
   std::string summary = "Size = " + p.size + ", Files = " + p.files + ", Folders = " + p.folders;
   SetDlgItemText(kSummary, summary.c_str());
 }
@@ -394,11 +398,15 @@ void CDirectoryBrowser::GoToParent() {
     return;
   }
   // At a drive root: a list left with one row gets the cached listing back.
-  if (m_lstFiles.GetItemCount() == 1) {
-    char cached[1024];
-    if (FormatAnswerFile(RemoteRequest::Dir, m_pc.keyNo, cached, sizeof cached) && PathFileExistsA(cached))
-      ShowListing(cached, false, std::string());
-  }
+  if (m_lstFiles.GetItemCount() == 1) ShowCachedListing();
+}
+
+BOOL CDirectoryBrowser::ShowCachedListing() {
+  char cached[1024];
+  if (!FormatAnswerFile(RemoteRequest::Dir, m_pc.keyNo, cached, sizeof cached) || !PathFileExistsA(cached))
+    return FALSE;
+  ShowListing(cached, false, std::string());
+  return TRUE;
 }
 
 void CDirectoryBrowser::OnListDblClk(NMHDR* pNMHDR, LRESULT* pResult) {
@@ -461,43 +469,37 @@ BOOL CDirectoryBrowser::PreTranslateMessage(MSG* pMsg) {
 
 void CDirectoryBrowser::SortByColumn(int col) {
   if (col < 0 || col >= kColumns) return;
-  struct Record {
-    std::string cells[kColumns];
-    int image;
-  };
-  std::vector<Record> records;
-  bool hadParent = false;
-  const int count = m_lstFiles.GetItemCount();
-  records.reserve(count);
-  std::vector<CString> cells;
-  for (int row = 0; row < count; ++row) {
-    if (IsParentRow(row)) {
-      hadParent = true;
-      continue;
-    }
-    Record r;
-    m_lstFiles.GetRowTexts(row, cells);
-    for (int c = 0; c < kColumns && c < static_cast<int>(cells.size()); ++c) r.cells[c] = static_cast<const char*>(cells[c]);
-    r.image = r.cells[kDirType] == "D" ? 0 : 1;
-    records.push_back(std::move(r));
-  }
   const bool ascending = m_bAscending[col];
-  auto less = [col](const Record& a, const Record& b) {
+  // Keys worked out once per row, not once per comparison.
+  const size_t n = m_entries.size();
+  std::vector<ULONGLONG> keys(n, 0);
+  auto text = [col](const DirEntry& e) -> const std::string& {
     switch (col) {
-      case kDirSize: return ParseSizeText(a.cells[col]) < ParseSizeText(b.cells[col]);
-      case kDirCreated:
-      case kDirModified: return ParseDateText(a.cells[col]) < ParseDateText(b.cells[col]);
-      default: return _stricmp(a.cells[col].c_str(), b.cells[col].c_str()) < 0;
+      case kDirName: return e.name;
+      case kDirType: return e.type;
+      case kDirSize: return e.size;
+      case kDirCreated: return e.created;
+      case kDirModified: return e.modified;
+      default: return e.attributes;
     }
   };
-  if (ascending) std::stable_sort(records.begin(), records.end(), less);
-  else std::stable_sort(records.begin(), records.end(), [&](const Record& a, const Record& b) { return less(b, a); });
-  std::vector<DirEntry> entries;
-  entries.reserve(records.size());
-  for (Record& r : records)
-    entries.push_back({std::move(r.cells[0]), std::move(r.cells[1]), std::move(r.cells[2]), std::move(r.cells[3]),
-                       std::move(r.cells[4]), std::move(r.cells[5])});
-  FillRows(entries, hadParent);
+  const bool numeric = col == kDirSize || col == kDirCreated || col == kDirModified;
+  if (numeric)
+    for (size_t i = 0; i < n; ++i)
+      keys[i] = col == kDirSize ? ParseSizeText(m_entries[i].size) : ParseDateText(text(m_entries[i]));
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  auto less = [&](size_t a, size_t b) {
+    if (numeric) return keys[a] < keys[b];
+    return _stricmp(text(m_entries[a]).c_str(), text(m_entries[b]).c_str()) < 0;
+  };
+  if (ascending) std::stable_sort(order.begin(), order.end(), less);
+  else std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return less(b, a); });
+  std::vector<DirEntry> sorted;
+  sorted.reserve(n);
+  for (size_t i : order) sorted.push_back(std::move(m_entries[i]));
+  m_entries = std::move(sorted);
+  FillRows();
   SetHeaderSortArrow(ascending, &m_lstFiles, col);
   m_bAscending[col] = !ascending;
 }
@@ -511,10 +513,12 @@ void CDirectoryBrowser::ApplyFilter() {
   CString text;
   m_editFilter.GetWindowText(text);
   if (strcmp(text, kFilterCue) == 0 || text.IsEmpty()) return;
-  for (int row = m_lstFiles.GetItemCount() - 1; row >= 0; --row) {
-    if (IsParentRow(row)) continue;
-    if (!StrStrIA(RowText(row, kDirName).c_str(), text)) m_lstFiles.DeleteItem(row);
-  }
+  // The ".." row stays: it is the way up.
+  std::vector<DirEntry> kept;
+  for (DirEntry& e : m_entries)
+    if (StrStrIA(e.name.c_str(), text)) kept.push_back(std::move(e));
+  m_entries = std::move(kept);
+  FillRows();
 }
 
 void CDirectoryBrowser::OnFilterButton() { ApplyFilter(); }
@@ -568,7 +572,7 @@ void CDirectoryBrowser::OnMenuCopyName() {
     memcpy(text, name.c_str(), name.size() + 1);
     GlobalUnlock(mem);
   }
-  if (!OpenClipboard(m_hWnd)) {
+  if (!::OpenClipboard(m_hWnd)) {
     GlobalFree(mem);
     return;
   }

@@ -53,6 +53,20 @@ std::string BlockedFile() { return std::string(g_pMainDlg->m_szDataFolder) + "\\
 
 long long LeadingNumber(const std::string& s) { return atoll(s.c_str()); }
 
+// Last-write time and size of the answer, opened with all sharing allowed
+// (the agent may be writing it); FALSE when it cannot be opened.
+bool LookAtAnswer(const std::string& path, FILETIME* write, ULONGLONG* size) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  GetFileTime(file, nullptr, nullptr, write);
+  DWORD high = 0;
+  const DWORD low = GetFileSize(file, &high);
+  CloseHandle(file);
+  *size = (static_cast<ULONGLONG>(high) << 32) | low;
+  return true;
+}
+
 }  // namespace
 
 // ---- blocked processes
@@ -149,18 +163,11 @@ void CTaskManager::LoadList() {
   WriteLog("In Load Tasks");
   const std::string path = AnswerPath();
   RemoteWait(kSettleMs);
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  FILETIME write = {};
+  if (!LookAtAnswer(path, &write, &m_nLastSize)) {
     WriteLog("file not available");
     return;
   }
-  FILETIME write = {};
-  GetFileTime(file, nullptr, nullptr, &write);
-  DWORD high = 0;
-  const DWORD low = GetFileSize(file, &high);
-  CloseHandle(file);
-  m_nLastSize = (static_cast<ULONGLONG>(high) << 32) | low;
   m_nLastWrite = Ticks(write);
 
   std::string text;
@@ -204,17 +211,12 @@ void CTaskManager::LoadList() {
 
 void CTaskManager::Watch() {
   const std::string path = AnswerPath();
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  FILETIME write = {};
+  ULONGLONG size = 0;
+  if (!LookAtAnswer(path, &write, &size)) {
     WriteLog("prl Watch failed");
     return;
   }
-  FILETIME write = {};
-  GetFileTime(file, nullptr, nullptr, &write);
-  DWORD high = 0;
-  const DWORD low = GetFileSize(file, &high);
-  CloseHandle(file);
   FILETIME local;
   SYSTEMTIME st = {};
   FileTimeToLocalFileTime(&write, &local);
@@ -224,7 +226,6 @@ void CTaskManager::Watch() {
   }
   const ULONGLONG now = NowTicks();
   ShowAge(st, now > Ticks(write) ? (now - Ticks(write)) / 10000000ULL : 0);
-  const ULONGLONG size = (static_cast<ULONGLONG>(high) << 32) | low;
   // A rewrite of the same size is still news: the time tells.
   if (size != m_nLastSize || Ticks(write) != m_nLastWrite) {
     WriteLog("prl modified");

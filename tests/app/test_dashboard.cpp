@@ -193,3 +193,20 @@ TEST_F(DashboardTest, ChartShowsInHomeOnlySeenThroughTheGreenKey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DashboardTest, HomePageIsLayeredAndWhiteBehindItsControls) {
+  RunMainDialog(dlg, [&](CCorvaneDlg& d) {
+    EXPECT_TRUE(d.m_wndHome.GetExStyle() & WS_EX_LAYERED);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    for (CWnd* w : {(CWnd*)&d.m_wndHome, d.m_wndHome.GetDlgItem(IDOK)}) {
+      ASSERT_NE(w, nullptr);
+      HBRUSH br = d.m_wndHome.OnCtlColor(&dc, w, w == &d.m_wndHome ? CTLCOLOR_DLG : CTLCOLOR_BTN);
+      EXPECT_EQ(corvane::ui::FromQColor(corvane::ui::BrushColorOf(br)), 0xFFFFFFu);
+    }
+  });
+}
+
+}  // namespace

@@ -134,6 +134,11 @@ TEST_F(Browser, RefusesPathsWithoutADriveAndASecondFetch) {
   EXPECT_EQ(text(CDirectoryBrowser::kPathEdit), "");
   EXPECT_NE(hub.log().find("Invalid Path"), std::string::npos);
   EXPECT_FALSE(hub.root.exists(PushHub::settingsFile(kKey)));
+  // A path too long to keep whole is refused, not cut to another folder.
+  hub.script.clear();
+  dlg->StartFetch(("C:\\" + std::string(520, 'x')).c_str());
+  EXPECT_EQ(hub.script.texts(), (std::vector<std::string>{"Please enter valid path"}));
+  EXPECT_FALSE(hub.root.exists(PushHub::settingsFile(kKey)));
 
   // A fetch in flight: the second is dropped with a log line only. The
   // agent never answers; the poll is held at its first wait meanwhile.
@@ -221,7 +226,12 @@ TEST_F(Browser, SortsByEachColumnBothWays) {
       EXPECT_EQ(names(), down);
     }
   }
-  // Whole texts survive the sort.
+  // Whole texts survive the sort, long names included.
+  const std::string longName(300, 'L');
+  hub.root.writeFile(dirFile(), DirAnswer("C:\\Windows", "OK", std::string(kWindowsEntries) + longName + "|F|5|a|b|c\r\n"));
+  dlg->ShowCachedListing();
+  dlg->SortByColumn(0);
+  EXPECT_NE(rowOf(longName.c_str()), -1);
   EXPECT_EQ(list().GetItemText(rowOf("big.dat"), 5), CString("RA--"));
   EXPECT_EQ(list().GetItemText(rowOf("big.dat"), 3), CString("01/02/2020 09:00:00 PM"));
 }

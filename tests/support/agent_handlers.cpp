@@ -20,8 +20,11 @@ void AddStatusQuery(FakeAgentModel& model) {
 
 }  // namespace
 
+void AddRemoteToolHandlers(FakeAgentModel& model);  // agent_remote.cpp
+
 void AddStandardAgentHandlers(FakeAgentModel& model) {
   AddStatusQuery(model);
+  AddRemoteToolHandlers(model);
 }
 
 }  // namespace corvane::test
