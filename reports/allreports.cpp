@@ -237,6 +237,7 @@ void CAllReports::ResetView() {
 }
 
 void CAllReports::SetColumns(std::initializer_list<std::pair<const char*, int>> columns) {
+  while (m_lstReport.GetColumnCount() > 0) m_lstReport.DeleteColumn(0);
   if (columns.size() == 0) {
     m_lstReport.ModifyStyle(0, LVS_NOCOLUMNHEADER);
     m_lstReport.SetExtendedStyle(LVS_EX_FULLROWSELECT);
@@ -331,7 +332,8 @@ void CAllReports::LoadBrowserLog() {
   if (path.empty()) return;
   std::string text;
   ReadWholeFile(path.c_str(), &text);
-  for (const std::string& line : SplitReportLines(text)) AddLine(line);
+  int row = m_lstReport.GetItemCount();
+  ForEachReportLine(text, false, [&](const std::string& line) { m_lstReport.InsertItem(row++, line.c_str()); });
   WriteLog(kReaders[0].closing);
 }
 
@@ -341,7 +343,8 @@ void CAllReports::LoadMemoryScan() {
   if (path.empty()) return;
   std::string text;
   ReadWholeFile(path.c_str(), &text);
-  for (const std::string& line : SplitReportLines(text, true)) AddLine(line);
+  int row = m_lstReport.GetItemCount();
+  ForEachReportLine(text, true, [&](const std::string& line) { m_lstReport.InsertItem(row++, line.c_str()); });
   WriteLog(kReaders[8].closing);
 }
 
