@@ -6,6 +6,8 @@
 
 namespace corvane::test {
 
+void AddReportHandlers(FakeAgentModel& model);  // agent_reports.cpp
+
 namespace {
 
 // The status query: "8$" and key number, host name, update date and expiry
@@ -22,6 +24,7 @@ void AddStatusQuery(FakeAgentModel& model) {
 
 void AddStandardAgentHandlers(FakeAgentModel& model) {
   AddStatusQuery(model);
+  AddReportHandlers(model);
 }
 
 }  // namespace corvane::test
