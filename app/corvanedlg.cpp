@@ -13,6 +13,7 @@
 #include "platform/shell.h"
 #include "platform/strings.h"
 #include "platform/sysdirs.h"
+#include "remote/remotedesk.h"
 #include "ui/resload.h"
 
 CCorvaneDlg* g_pMainDlg = nullptr;
@@ -88,8 +89,20 @@ const int CCorvaneDlg::kHoverButtonIds[kHoverButtonCount] = {
 
 BOOL CHome::OnInitDialog() {
   CDialogSK::OnInitDialog();
+  m_hbrWhite = CreateSolidBrush(0xFFFFFF);
   SetBitmap(corvane::ui::LoadBitmapById(168));
+  ModifyStyleEx(0, WS_EX_LAYERED);
+  if (g_pfnSetLayeredWindowAttributes) g_pfnSetLayeredWindowAttributes(m_hWnd, kColourKey, 0, LWA_COLORKEY);
   return TRUE;
+}
+
+CHome::~CHome() {
+  if (m_hbrWhite) DeleteObject(m_hbrWhite);
+}
+
+HBRUSH CHome::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  CDialogSK::OnCtlColor(pDC, pWnd, nCtlColor);
+  return m_hbrWhite;
 }
 
 CCorvaneDlg::CCorvaneDlg(CWnd* pParent) : CDialogSK(102, pParent) {
@@ -101,11 +114,15 @@ CCorvaneDlg::~CCorvaneDlg() {
   // still has its watcher running: no thread may outlive the window whose
   // rows it writes.
   StopStatusWatcher();
+  StopRemoteRequest();
+  if (m_hbrWindowButtons) DeleteObject(m_hbrWindowButtons);
 }
 
 CHoverBtn* CCorvaneDlg::HoverButton(int id) {
   if (id == 1018) return &m_btnRemote;
   if (id == 1027) return &m_btnNonProtected;
+  for (int i = 0; i < kBadgeCount; ++i)
+    if (kBadgeIds[i] == id) return &m_badges[i];
   for (int i = 0; i < kHoverButtonCount; ++i)
     if (kHoverButtonIds[i] == id) return &m_btnHover[i];
   return nullptr;
@@ -117,6 +134,8 @@ void CCorvaneDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, 1405, m_lstLanScan);
   DDX_Control(pDX, 1407, m_lstPrinters);
   for (int i = 0; i < kHoverButtonCount; ++i) DDX_Control(pDX, kHoverButtonIds[i], m_btnHover[i]);
+  // The badges are drawn as statics: their own objects take them over.
+  for (int i = 0; i < kBadgeCount; ++i) DDX_Control(pDX, kBadgeIds[i], m_badges[i]);
   DDX_Control(pDX, 1018, m_btnRemote);
   DDX_Control(pDX, 1027, m_btnNonProtected);
   DDX_Control(pDX, 1025, m_editSearch);
@@ -169,6 +188,7 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_COMMAND(32793, OnSetGroup)
   ON_COMMAND(32799, OnDirectoryBrowser)
   ON_COMMAND(32801, OnTaskManager)
+  ON_BN_CLICKED(1018, OnRemote)
   ON_CBN_SELCHANGE(1286, OnSettingsComboChange)
   ON_CBN_SELCHANGE(1287, OnReportsComboChange)
   ON_BN_CLICKED(1030, OnSetButton)
@@ -212,6 +232,26 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_BN_CLICKED(1308, OnIpFilter)
   ON_NOTIFY(HDN_BEGINTRACKA, 0, OnHeaderBeginTrack)
   // ---- end views handlers
+  // ---- lists handlers
+  ON_NOTIFY(LVN_COLUMNCLICK, 1013, OnColumnClickClientList)
+  ON_CBN_SELCHANGE(1288, OnGroupComboChange)
+  ON_BN_CLICKED(1026, OnSearch)
+  ON_EN_SETFOCUS(1025, OnSearchSetFocus)
+  ON_EN_KILLFOCUS(1025, OnSearchKillFocus)
+  ON_BN_CLICKED(1154, OnSearchByIp)
+  ON_BN_CLICKED(1138, OnExportClientList)
+  ON_NOTIFY(NM_RCLICK, 1013, OnRClickClientList)
+  ON_COMMAND(32795, OnRemovePc)
+  ON_COMMAND(32796, OnUngroupPc)
+  ON_COMMAND(32797, OnDiskInformation)
+  // ---- end lists handlers
+  // ---- dashboard and drawing handlers
+  ON_WM_CTLCOLOR()
+  ON_WM_SETCURSOR()
+  ON_WM_QUERYDRAGICON()
+  ON_NOTIFY(NM_CUSTOMDRAW, 1013, OnCustomDrawClientList)
+  ON_BN_CLICKED(1307, OnShowLowDriveList)
+  // ---- end dashboard and drawing handlers
 END_MESSAGE_MAP()
 
 BOOL CCorvaneDlg::OnInitDialog() {
@@ -222,6 +262,7 @@ BOOL CCorvaneDlg::OnInitDialog() {
   // 1. Base initialisation and the window icons (nothing is added to the
   //    system menu).
   CDialogSK::OnInitDialog();
+  ResetMainWindowHoverTarget();
   HICON icon = corvane::ui::LoadIconById(128);
   SetIcon(icon, TRUE);
   SetIcon(icon, FALSE);
@@ -350,7 +391,7 @@ BOOL CCorvaneDlg::OnInitDialog() {
 
   step(31);
   FillClientList();
-  FillDashboardChart();
+  ShowDashboardChart();
   AddFirewallExceptions();
 
   step(32);
@@ -400,10 +441,8 @@ void CCorvaneDlg::CreateHomePage() {
 }
 
 // Steps whose work arrives later; each stays empty until then.
-void CCorvaneDlg::FillGroupFilter() {}       // group filter and its last choice
 void CCorvaneDlg::RunUnattended() {}         // fill, export, upload, hardware mail
 BOOL CCorvaneDlg::CheckConsolePassword() { return TRUE; }  // console password prompt
-void CCorvaneDlg::FillDashboardChart() {}    // dashboard bar chart of the home view
 void CCorvaneDlg::AddFirewallExceptions() {} // firewall exceptions
 void CCorvaneDlg::StartDiscovery() {}        // discovery of PCs without the product
 void CCorvaneDlg::PrepareLanScanGroups() {}  // LAN-scan subnet groups
@@ -420,8 +459,8 @@ void CCorvaneDlg::OnPaint() {
 }
 
 void CCorvaneDlg::OnOK() {
-  // Enter never closes the console; it runs the search of the client list
-  // once the search is in.
+  // Enter never closes the console: it runs the search of the client list.
+  OnSearch();
 }
 
 void CCorvaneDlg::OnClose() {

@@ -7,7 +7,9 @@
 #include <functional>
 
 #include "platform/types.h"
+#include "app/dashboard.h"
 #include "ui/afxwin.h"
+#include "widgets/barchart.h"
 #include "widgets/dialogsk.h"
 #include "widgets/hoverbtn.h"
 #include "widgets/pictureex.h"
@@ -22,11 +24,23 @@ typedef void (*PFN_SENDWEBDATA)(const char* host, const char* path, char* body, 
 
 extern CCorvaneDlg* g_pMainDlg;
 
+// Forgets the control whose hover text was set last (a new main window).
+void ResetMainWindowHoverTarget();
+
 // The home page: a child page of the main window (template 131).
 class CHome : public CDialogSK {
  public:
   CHome() : CDialogSK(131, nullptr) {}
+  ~CHome() override;
   BOOL OnInitDialog() override;
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
+
+  // Pure green pixels of the page's skin let what lies behind it show.
+  static constexpr COLORREF kColourKey = 0x00FF00;
+
+ private:
+  HBRUSH m_hbrWhite = nullptr;
+  CBarChart m_chart;  // constructed with the page, never made a window
 };
 
 class CCorvaneDlg : public CDialogSK {
@@ -120,7 +134,7 @@ class CCorvaneDlg : public CDialogSK {
   void RunUnattended();
   BOOL CheckConsolePassword();  // FALSE: the user cancelled
   void CreateHomePage();        // created once and shown for the first fill
-  void FillDashboardChart();
+  void ShowDashboardChart();     // badges and the home chart (also on a group change)
   void AddFirewallExceptions();
   void StartDiscovery();
   void EnsurePolicyRoot();
@@ -167,6 +181,9 @@ class CCorvaneDlg : public CDialogSK {
   afx_msg void OnBackupNow();      // 1368
   afx_msg void OnUpdateStatus();   // menu command 32813
   // ==== end push ====
+
+  // The remote-desktop request of the "Remote" button (remote/remotedesk.cpp).
+  afx_msg void OnRemote();         // 1018
 
   // ==== dialog openers (openers helper) ====
   // Tests see what an opener opens through this: called with the dialog's
@@ -292,6 +309,37 @@ class CCorvaneDlg : public CDialogSK {
   void LoadAllScanResults();                // LAN-scan results into 1405
   void RefillClientListForGroup();          // group-filter change, steps 2-7
   // ==== end views ====
+
+  // ==== sort, groups, search, export, row menu (lists helper) ====
+  afx_msg void OnColumnClickClientList(NMHDR* pNMHDR, LRESULT* pResult);  // LVN_COLUMNCLICK 1013
+  afx_msg void OnGroupComboChange();        // CBN_SELCHANGE 1288
+  // Search (1026, and Enter through OnOK) and the IP filter's "Go" (1154).
+  afx_msg void OnSearch();
+  afx_msg void OnSearchSetFocus();          // EN_SETFOCUS 1025
+  afx_msg void OnSearchKillFocus();         // EN_KILLFOCUS 1025
+  afx_msg void OnSearchByIp();
+  afx_msg void OnExportClientList();        // 1138
+  // Row menu (NM_RCLICK 1013) and its commands.
+  afx_msg void OnRClickClientList(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnRemovePc();                // 32795
+  afx_msg void OnUngroupPc();               // 32796
+  afx_msg void OnDiskInformation();         // 32797
+  // ==== end lists ====
+  // ==== dashboard, main window drawing (charts helper) ====
+  CBarChart m_chartDashboard;              // the home view's chart (1050)
+  CBadgeBtn m_badges[kBadgeCount];         // kBadgeIds
+  HBRUSH m_hbrWindowButtons = nullptr;     // 0x9A9A99 behind "X" and "--"
+  // The dashboard counter a badge shows, NULL for another id.
+  int* BadgeCounter(int id);
+  void ShowNavigationCounters();
+  // Shows or hides the chart with the home view.
+  void ShowDashboardPanel(int nCmdShow);
+  afx_msg void OnShowLowDriveList();       // click on 1307
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
+  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+  afx_msg HCURSOR OnQueryDragIcon() override;
+  afx_msg void OnCustomDrawClientList(NMHDR* pNMHDR, LRESULT* pResult);  // 1013
+  // ==== end dashboard ====
 
  protected:
   BOOL OnInitDialog() override;

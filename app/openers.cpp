@@ -7,10 +7,22 @@
 #include "app/aboutdlg.h"
 #include "app/agentchannel.h"
 #include "app/corvanedlg.h"
+#include "app/groups.h"
+#include "app/groupstats.h"
 #include "app/log.h"
 #include "reports/allreports.h"
+#include "remote/clientlog.h"
+#include "remote/dirbrowser.h"
+#include "remote/taskmgr.h"
+#include "reports/threatreports.h"
 #include "settings/addblock.h"
 #include "settings/commands.h"
+#include "settings/backupsetting.h"
+#include "settings/devicecontrol.h"
+#include "settings/generalsettings.h"
+#include "settings/scansettings.h"
+#include "settings/updatesettings.h"
+#include "settings/webshield.h"
 
 int g_nCurrentView = 0;
 std::atomic<BOOL> g_bUnprotectedScanDone{FALSE};
@@ -19,45 +31,86 @@ namespace {
 
 // ---- dialog runs: one per dialog or tool the main window opens, each run
 // modally on this stack. Those whose dialog is not built yet do nothing.
-void RunGeneralSettings() {}      // shield settings dialog: not built yet
-void RunDeviceControl() {}        // device control dialog: not built yet
+void RunGeneralSettings() {
+  CGeneralSettings dlg;
+  dlg.DoModal();
+}
+void RunDeviceControl() {
+  CDeviceControl dlg;
+  dlg.DoModal();
+}
 void RunReportsSettings() {}      // report collection settings dialog: not built yet
 void RunCommands() {
   CCommands dlg;
   dlg.DoModal();
 }
 void RunLanmonSettings() {}       // LAN monitor settings dialog: not built yet
-void RunUpdateSettings() {}       // update settings dialog: not built yet
-void RunScanSettings() {}         // scan settings dialog: not built yet
+void RunUpdateSettings() {
+  CUpdateSettings dlg;
+  dlg.DoModal();
+}
+void RunScanSettings() {
+  CScanSettings dlg;
+  dlg.DoModal();
+}
 void RunAdvertiseBlocker() {
   CAddURLBlocker dlg;
   dlg.DoModal();
 }
-void RunWebShield() {}            // web shield settings dialog: not built yet
-void RunBackupSetting() {}        // data backup settings dialog: not built yet
+void RunWebShield() {
+  CWebShield dlg;
+  dlg.DoModal();
+}
+void RunBackupSetting() {
+  CBackupSetting dlg;
+  dlg.DoModal();
+}
 void RunInstallSoftware() {}      // software installation dialog: not built yet
-void RunClientLog() {}            // client log dialog: not built yet
+void RunClientLog() {
+  CClientLog dlg;
+  dlg.DoModal();
+}
 void RunLdmSetting() {}           // lock-down mode settings dialog: not built yet
 void RunOsProtection() {}         // OS protection settings dialog: not built yet
-void RunSetGroup() {}             // set-group dialog: not built yet
+void RunSetGroup() { RunSetGroupDialog(); }
 void RunSmbLanSharing() {}        // SMB1 sharing dialog: not built yet
 void RunReportViewer() {  // reads the hub's m_nReportType
   CAllReports dlg;
   dlg.DoModal();
 }
-// Threat report viewer: not built yet. Once it is, it is constructed here
-// before the type is stored: CReports dlg; hub.m_nReportType = 0; dlg.DoModal();
-void RunThreatReports(CCorvaneDlg& hub) { hub.m_nReportType = 0; }
+// The threat report viewer is constructed before the type is stored.
+void RunThreatReports(CCorvaneDlg& hub) {
+  CReports dlg;
+  hub.m_nReportType = 0;
+  dlg.DoModal();
+}
 void RunAboutBox() {
   CAboutDlg dlg;
   dlg.DoModal();
 }
 void RunHardwareInventory() {}    // hardware inventory dialog (mode left at 0): not built yet
-// Directory browser: not built yet. Once it is: ReplaceModeless(slot, new
-// CDirectoryBrowser), then create it without owner, centre and show it.
-void OpenDirectoryBrowser(CDirectoryBrowser*& slot) {}
-void RunTaskManager() {}          // task manager: not built yet
-void RunGroupStatistics() {}      // group statistics dialog: not built yet
+// The browser works on the PC marked now; without one (or with a key that
+// cannot name a file) nothing opens and the old window stays.
+void OpenDirectoryBrowser(CDirectoryBrowser*& slot) {
+  CRemotePc pc;
+  if (!TakeMarkedPc(&pc)) return;
+  ReplaceModeless(slot, new CDirectoryBrowser(pc));
+  slot->Create(CDirectoryBrowser::IDD, nullptr);
+  slot->CenterWindow();
+  slot->ShowWindow(SW_SHOWNORMAL);
+}
+// The task manager works on the PC marked now; without one nothing is
+// written, sent or opened.
+void RunTaskManager() {
+  CRemotePc pc;
+  if (!TakeMarkedPc(&pc)) return;
+  CTaskManager dlg(pc);
+  dlg.DoModal();
+}
+void RunGroupStatistics() {
+  CGroupStatistics dlg;
+  dlg.DoModal();
+}
 void RunNonProductPcs() {}        // PCs-without-the-product warning dialog: not built yet
 void RunNonProtectedPcs() {}      // non-protected PCs dialog: not built yet
 void RunConsolePassword() {}      // console password dialogs: not built yet

@@ -2,9 +2,11 @@
 #include "platform/profile_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -682,6 +684,34 @@ void CheckRootLocked() {
   }
 }
 
+// Waits for a flock within a time limit: another program holding a file
+// locked for ever must not hold the console with it.
+bool FlockWithin(int fd, int op, int64_t limitNs, bool* waited = nullptr) {
+  if (flock(fd, op | LOCK_NB) == 0) return true;
+  if (errno != EWOULDBLOCK && errno != EINTR) return false;
+  if (waited) *waited = true;
+  timespec t0;
+  clock_gettime(CLOCK_MONOTONIC, &t0);
+  long pause = 50000;  // ns
+  for (;;) {
+    timespec d{0, pause};
+    nanosleep(&d, nullptr);
+    if (flock(fd, op | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    if (Ns(t) - Ns(t0) > limitNs) return false;
+    pause = std::min(pause * 2, 2000000L);
+  }
+}
+
+constexpr int64_t kWriteLockWaitNs = 10000000000LL;
+constexpr int64_t kReadLockWaitNs = 2000000000LL;
+
+// This thread holds a file's write lock (its own reads of the file then
+// take no shared lock: flock would make them wait for itself).
+thread_local bool t_writing = false;
+
 // Agents' files are kilobytes; a file past this is not one of them (a huge
 // sparse file, a runaway writer) and is read as unreadable rather than
 // sized into memory.
@@ -902,6 +932,17 @@ bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>&
       return false;
     }
   }
+  // Writers append in place under the file's lock: a reader shares it, so
+  // it never sees a line half written. A writer that held it meanwhile may
+  // have changed what the stat said.
+  if (!t_writing) {
+    bool waited = false;
+    FlockWithin(fd, LOCK_SH, kReadLockWaitNs, &waited);
+    if (waited && fstat(fd, &st) != 0) {
+      *err = errno;
+      return false;
+    }
+  }
   // One buffer per thread: a fill reads tens of thousands of small files.
   thread_local std::string raw;
   bool ok = false;
@@ -972,10 +1013,13 @@ DWORD CopyValue(std::string_view v, LPSTR buf, DWORD n) {
   return n - 1;
 }
 
-// list: NUL-terminated items; the closing second NUL is added here.
-DWORD CopyList(const std::string& list, LPSTR buf, DWORD n) {
+// list: NUL-terminated items; the closing second NUL is added here. Name
+// lists (names: sections, or a section's keys) that need exactly the
+// buffer's size count as not fitting, as on Windows: nSize - 2 comes back
+// (the bytes are the same).
+DWORD CopyList(const std::string& list, LPSTR buf, DWORD n, bool names = false) {
   if (n == 0 || !buf) return 0;
-  if (list.size() + 1 <= n) {
+  if (list.size() + 1 < n || (list.size() + 1 == n && (!names || list.empty()))) {
     std::memcpy(buf, list.data(), list.size());
     buf[list.size()] = 0;
     if (list.empty() && n >= 2) buf[1] = 0;
@@ -1002,7 +1046,8 @@ std::string SectionNames(const Profile& p) {
   std::string out;
   for (uint32_t i = 0; i < p.sections.size(); ++i) {
     const Section& s = p.sections[i];
-    if (p.Find(p.Name(s)) != &s) continue;
+    // An empty name would end the list there, hiding every later one.
+    if (s.nl == 0 || p.Find(p.Name(s)) != &s) continue;
     out += p.Name(s);
     out += '\0';
   }
@@ -1208,6 +1253,29 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+// Copies what is left of from into to (the old bytes of a file appended
+// to by copy and rename).
+bool CopyAll(int from, int to) {
+  off_t at = 0;
+  for (;;) {
+    ssize_t n = copy_file_range(from, &at, to, nullptr, size_t(1) << 30, 0);
+    if (n == 0) return true;
+    if (n > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    break;
+  }
+  char buf[65536];
+  for (;;) {
+    ssize_t n = pread(from, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!WriteAll(to, std::string_view(buf, static_cast<size_t>(n)))) return false;
+    at += n;
+  }
+}
+
 // Our writes stamp mtime one nanosecond before the kernel's coarse clock
 // as read after the write: every later write, by any process, is stamped at
 // that time or after it, so a change made by another process within the same
@@ -1264,17 +1332,27 @@ int CreateLinked(const std::string& host, const std::string& data, mode_t mode, 
   return ok ? 1 : 0;
 }
 
-// Writes a whole new copy beside the file and renames it over.
-// With noReplace it refuses (EEXIST) when a file is there by now.
-bool Replace(const std::string& host, const std::string& data, mode_t mode, FileKey* key, int* err,
-             bool noReplace) {
+// A new copy beside the file, renamed over it. Under the file's lock the
+// copy has one fixed name per file (".<name>.tmp"), so a copy left by a
+// writer killed before its rename is taken over by the next writer of that
+// file; without the lock (creating a file where none was) the name carries
+// the process and a counter. head, when >= 0, is copied first (the old
+// bytes of an append made by copy). With noReplace the rename refuses
+// (EEXIST) when a file is there by now.
+bool Replace(const std::string& host, int head, const std::string& data, mode_t mode, FileKey* key, int* err,
+             bool noReplace, bool locked) {
   static std::atomic<unsigned> counter{0};
   std::string base = host.substr(host.rfind('/') + 1);
   std::string dir = Dir(host);
   std::string tmp;
   int fd = -1;
   for (int tries = 0; tries < 100 && fd < 0; ++tries) {
-    tmp = dir + "/." + base + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp";
+    if (locked) {
+      tmp = dir + "/." + base + ".tmp";
+      unlink(tmp.c_str());
+    } else {
+      tmp = dir + "/." + base + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp";
+    }
     fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -1282,7 +1360,7 @@ bool Replace(const std::string& host, const std::string& data, mode_t mode, File
     *err = errno;
     return false;
   }
-  bool ok = WriteAll(fd, data) &&
+  bool ok = (head < 0 || CopyAll(head, fd)) && WriteAll(fd, data) &&
             (noReplace ? renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, host.c_str(), RENAME_NOREPLACE)
                        : rename(tmp.c_str(), host.c_str())) == 0;
   if (!ok) {
@@ -1297,37 +1375,117 @@ bool Replace(const std::string& host, const std::string& data, mode_t mode, File
   return ok;
 }
 
-// Adds bytes at the end of the file we parsed; refuses when the file is no
-// longer the one the plan was made from.
-bool AppendTo(const std::string& host, const FileKey& expect, const std::string& data,
-              FileKey* key, int* err, bool* stale) {
-  int fd = open(host.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    *err = errno;
-    *stale = errno == ENOENT;
-    return false;
-  }
+// An append a reader can never see half done, nor a kill leave half
+// written: it stays within the file's last page (the page cache takes it in
+// one piece), and is made under the file's lock, which readers share.
+constexpr off_t kPage = 4096;
+bool AppendsInPlace(off_t size, size_t n) { return static_cast<size_t>(size % kPage) + n <= size_t(kPage); }
+
+// Adds bytes at the end of the file we parsed, through the locked handle;
+// refuses when the file is no longer the one the plan was made from.
+bool AppendTo(int fd, const struct stat* known, const FileKey& expect, const std::string& data, FileKey* key,
+              int* err, bool* stale) {
   struct stat st;
-  if (fstat(fd, &st) != 0 || !(KeyOf(st) == expect)) {
-    close(fd);
+  if (known)
+    st = *known;
+  else if (fstat(fd, &st) != 0)
+    st.st_nlink = 0;
+  if (st.st_nlink == 0 || !(KeyOf(st) == expect)) {
     *stale = true;
     return false;
   }
   ssize_t n;
-  do n = write(fd, data.data(), data.size());
+  do n = pwrite(fd, data.data(), data.size(), st.st_size);
   while (n < 0 && errno == EINTR);
   if (n != static_cast<ssize_t>(data.size())) {
     *err = n < 0 ? errno : ENOSPC;
     if (ftruncate(fd, st.st_size) != 0) {
     }
-    close(fd);
     return false;
   }
   bool ok = StampAndKey(fd, key);
-  close(fd);
   if (!ok) *err = EIO;
   return ok;
 }
+
+
+// The write lock of one profile file, held from the look at it through
+// the rename or append, so writers in any process take turns and lose
+// nothing. flock on the file itself: no lock file beside it in the data
+// folder. A rename replaces the locked file, so the lock is taken anew
+// until the file locked is the one at the path.
+class WriteLock {
+ public:
+  WriteLock() = default;
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+  ~WriteLock() { Release(); }
+
+  // 0 when locked, or when there is no regular file to lock (the load then
+  // says why, or the file is created where none is); else an errno.
+  int Take(const std::string& host) {
+    Release();
+    for (int i = 0; i < 64; ++i) {
+      bool writable = true;
+      int fd = open(host.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        writable = false;
+        fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      }
+      if (fd < 0) return 0;
+      bool waited = false;
+      if (!FlockWithin(fd, LOCK_EX, kWriteLockWaitNs, &waited)) {
+        const int e = errno == EWOULDBLOCK || errno == EINTR ? EBUSY : errno;
+        close(fd);
+        return e;
+      }
+      struct stat st, at;
+      if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return 0;
+      }
+      // Replaced since we opened it (renamed over: no links left; while we
+      // waited, also renamed away): lock the file there now.
+      if (st.st_nlink == 0 ||
+          (waited && (stat(host.c_str(), &at) != 0 || at.st_dev != st.st_dev || at.st_ino != st.st_ino))) {
+        close(fd);
+        continue;
+      }
+      fd_ = fd;
+      writable_ = writable;
+      host_ = host;
+      st_ = st;
+      fresh_ = true;
+      t_writing = true;
+      return 0;
+    }
+    return EBUSY;
+  }
+  // The file's stat as found when locked, once: an append right after the
+  // lock needs no second look.
+  const struct stat* TakeFreshStat() {
+    if (!fresh_) return nullptr;
+    fresh_ = false;
+    return &st_;
+  }
+  void Release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    fresh_ = false;
+    host_.clear();
+    t_writing = false;
+  }
+  bool Holds(const std::string& host) const { return fd_ >= 0 && host == host_; }
+  int fd() const { return fd_; }
+  bool writable() const { return writable_; }
+
+ private:
+  int fd_ = -1;
+  bool writable_ = false;
+  std::string host_;
+  struct stat st_ {};
+  bool fresh_ = false;
+};
 
 // A file as it was last seen, without a look at the disk. Cached: its
 // parse, for an append, which checks the stat of the file it opened against
@@ -1352,11 +1510,44 @@ Peek PeekLast(LPCSTR file, Current& cur) {
   return Peek::Cached;
 }
 
+// The host path a write of the file goes to, as the reads would find it.
+std::string HostOf(LPCSTR file) {
+  std::unique_lock<std::mutex> lk(g_mu);
+  DrainLocked();
+  CheckRootLocked();
+  bool mapped = false;
+  return HostPathLocked(file, false, lk, &mapped);
+}
+
+// After a write of ours: the cached parse grows by the appended lines, so
+// the next call needs no parse (or the entry is dropped when it is not the
+// parse the plan was made from).
+void GrewLocked(const Current& cur, const std::vector<std::string>& added, const FileKey& key) {
+  auto it = g_cache.find(cur.host);
+  if (it == g_cache.end() || it->second->prof != cur.prof) {
+    DropLocked(cur.host);
+    return;
+  }
+  Entry& en = *it->second;
+  const size_t before = cur.prof->Bytes();
+  for (const auto& l : added) cur.prof->AddLine(l);
+  const size_t grown = cur.prof->Bytes() - before;
+  g_bytes -= en.raw.capacity();
+  en.bytes -= en.raw.capacity();
+  std::string().swap(en.raw);
+  en.key = key;
+  en.racy = false;
+  en.bytes += grown;
+  g_bytes += grown;
+  EvictLocked();
+}
+
 template <class MakePlan>
 BOOL Modify(LPCSTR file, MakePlan makePlan) {
   std::lock_guard<std::mutex> wl(g_writeMu);
+  WriteLock flk;
   bool mayPeek = true;
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
     Current cur;
     int err = 0;
     // A writer appending to a file it wrote last, or creating one it found
@@ -1365,7 +1556,20 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
     const Peek peek = mayPeek ? PeekLast(file, cur) : Peek::None;
     mayPeek = false;
     if (peek != Peek::None) --attempt;  // a wrong guess costs no try
+    const std::string host = peek != Peek::None ? cur.host : HostOf(file);
+    if (!flk.Holds(host)) {
+      if (int e = flk.Take(host)) {
+        SetLastError(e == EBUSY ? ERROR_SHARING_VIOLATION : WinError(e, true));
+        return FALSE;
+      }
+    }
     bool exists = peek == Peek::Cached || (peek == Peek::None && Load(file, cur, &err, nullptr));
+    if (cur.host != host || (exists && !flk.Holds(host))) {
+      // The path led elsewhere, or a file appeared after the lock found
+      // none: lock what is there now.
+      flk.Release();
+      continue;
+    }
     if (!exists) {
       if (peek == Peek::None && err != ENOENT) {
         SetLastError(WinError(err, true));
@@ -1374,38 +1578,30 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
       cur.prof = std::make_shared<Profile>();
     }
     Plan plan = makePlan(*cur.prof);
-    if (peek == Peek::Cached &&
-        !(plan.what == Plan::Append && cur.prof->endsWithBreak && cur.prof->enc != Encoding::Utf16))
-      continue;
+    const bool appendable =
+        plan.what == Plan::Append && exists && cur.prof->endsWithBreak && cur.prof->enc != Encoding::Utf16;
+    if (peek == Peek::Cached && !appendable) continue;
     if (peek == Peek::Missing && plan.what == Plan::Noop) continue;
     if (plan.what == Plan::Noop) {
       SetLastError(ERROR_SUCCESS);
       return TRUE;
     }
     FileKey key;
-    if (plan.what == Plan::Append && exists && cur.prof->endsWithBreak &&
-        cur.prof->enc != Encoding::Utf16) {
+    if (appendable) {
       std::string data = Serialize(plan.lines, Encoding::Bytes);
       bool stale = false;
-      if (AppendTo(cur.host, cur.key, data, &key, &err, &stale)) {
+      bool ok;
+      if (flk.writable() && AppendsInPlace(cur.key.size, data.size())) {
+        ok = AppendTo(flk.fd(), flk.TakeFreshStat(), cur.key, data, &key, &err, &stale);
+      } else {
+        // Past the last page: the old bytes and the new ones in a copy.
+        struct stat st;
+        stale = fstat(flk.fd(), &st) != 0 || !(KeyOf(st) == cur.key);
+        ok = !stale && Replace(cur.host, flk.fd(), data, cur.key.mode & 07777, &key, &err, false, true);
+      }
+      if (ok) {
         std::lock_guard<std::mutex> lk(g_mu);
-        auto it = g_cache.find(cur.host);
-        if (it != g_cache.end() && it->second->prof == cur.prof) {
-          Entry& en = *it->second;
-          const size_t before = cur.prof->Bytes();
-          for (auto& l : plan.lines) cur.prof->AddLine(l);
-          const size_t added = cur.prof->Bytes() - before;
-          g_bytes -= en.raw.capacity();
-          en.bytes -= en.raw.capacity();
-          std::string().swap(en.raw);
-          en.key = key;
-          en.racy = false;
-          en.bytes += added;
-          g_bytes += added;
-          EvictLocked();
-        } else {
-          DropLocked(cur.host);
-        }
+        GrewLocked(cur, plan.lines, key);
         SetLastError(ERROR_SUCCESS);
         return TRUE;
       }
@@ -1420,16 +1616,25 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
     } else {
       lines = std::move(plan.lines);
     }
-    auto next = std::make_shared<Profile>();
-    next->enc = cur.prof->enc;
-    for (auto& l : lines) next->AddLine(l);
-    std::string data = Serialize(lines, next->enc);
+    std::string data = Serialize(lines, cur.prof->enc);
+    std::shared_ptr<Profile> next;
+    if (cur.prof->enc == Encoding::Utf16) {
+      // Cached as a reader will find it: bytes that are not UTF-8 come
+      // back from UTF-16 as other characters.
+      next = Parse(data);
+    } else {
+      next = std::make_shared<Profile>();
+      next->enc = cur.prof->enc;
+      for (auto& l : lines) next->AddLine(l);
+    }
     // The mode of the file as last checked: a chmod since changes its key.
     mode_t mode = exists && cur.key.mode ? cur.key.mode & 07777 : 0666;
+    // A file is created only where none is; one that appeared meanwhile
+    // is looked at (and locked) again.
     const int created = exists ? -1 : CreateLinked(cur.host, data, mode, &key, &err);
-    if (created == 0 && (err == EEXIST || peek != Peek::None)) continue;  // look again
-    if (created == 0 || (created < 0 && !Replace(cur.host, data, mode, &key, &err, peek == Peek::Missing))) {
-      if (peek != Peek::None) continue;
+    const bool done = created == 1 || (created < 0 && Replace(cur.host, -1, data, mode, &key, &err, !exists, exists));
+    if (!done) {
+      if (err == EEXIST || peek != Peek::None) continue;  // look again
       SetLastError(WinError(err, true));
       return FALSE;
     }
@@ -1543,9 +1748,9 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
   }
   const Profile& p = *cur.prof;
   SetLastError(ERROR_SUCCESS);
-  if (!lpAppName) return CopyList(SectionNames(p), lpReturnedString, nSize);
+  if (!lpAppName) return CopyList(SectionNames(p), lpReturnedString, nSize, true);
   const Section* s = p.Find(lpAppName);
-  if (s && !lpKeyName) return CopyList(KeyNames(p, *s), lpReturnedString, nSize);
+  if (s && !lpKeyName) return CopyList(KeyNames(p, *s), lpReturnedString, nSize, true);
   return CopyKey(&p, s, lpKeyName, lpDefault, lpReturnedString, nSize, ERROR_SUCCESS);
 }
 

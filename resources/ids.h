@@ -22,6 +22,10 @@ enum ImageId : int {
   IDB_REPORT_NEXT = 197,
   IDB_REPORT_REFRESH = 324,
   IDI_COMMANDS = 279,      // commands dialog
+  IDI_DIR_FOLDER = 253,     // directory browser: folder rows
+  IDI_DIR_FILE = 254,       // directory browser: file rows
+  IDI_TASK_MANAGER = 266,   // task manager window
+  IDI_FILE_TRANSFER = 222,  // file transfer dialog window
 };
 
 }  // namespace corvane::res

@@ -8,8 +8,23 @@ extern const DlgTemplate kMainWindowTemplate;  // dlg_main.cpp
 extern const DlgTemplate kHomePageTemplate;    // dlg_main.cpp
 extern const DlgTemplate kAboutTemplate;       // dlg_about.cpp
 extern const DlgTemplate kAddBlockTemplate;    // dlg_settings.cpp
+extern const DlgTemplate kThreatReportsTemplate;    // dlg_charts.cpp
+extern const DlgTemplate kGroupStatisticsTemplate;  // dlg_charts.cpp
+extern const DlgTemplate kSetGroupTemplate;    // dlg_lists.cpp
 extern const DlgTemplate kCommandsTemplate;    // dlg_reports.cpp
 extern const DlgTemplate kReportsTemplate;     // dlg_reports.cpp
+extern const DlgTemplate kFilePropTemplate;    // dlg_remote.cpp
+extern const DlgTemplate kDirBrowserTemplate;  // dlg_remote.cpp
+extern const DlgTemplate kTaskManagerTemplate; // dlg_remote.cpp
+extern const DlgTemplate kBlockedTemplate;     // dlg_remote.cpp
+extern const DlgTemplate kClientLogTemplate;   // dlg_remote.cpp
+extern const DlgTemplate kWebShieldTemplate;   // dlg_settings1.cpp
+extern const DlgTemplate kDeviceControlTemplate;  // dlg_settings1.cpp
+extern const DlgTemplate kShieldTemplate;      // dlg_settings1.cpp
+extern const DlgTemplate kScanTemplate;        // dlg_settings1.cpp
+extern const DlgTemplate kScanExcludeTemplate;  // dlg_settings1.cpp
+extern const DlgTemplate kUpdateTemplate;      // dlg_settings1.cpp
+extern const DlgTemplate kBackupTemplate;      // dlg_settings1.cpp
 
 namespace {
 
@@ -19,8 +34,23 @@ const DlgTemplate* const kTemplates[] = {
     &kHomePageTemplate,
     &kAboutTemplate,
     &kAddBlockTemplate,
+    &kThreatReportsTemplate,
+    &kGroupStatisticsTemplate,
+    &kSetGroupTemplate,
     &kCommandsTemplate,
     &kReportsTemplate,
+    &kFilePropTemplate,
+    &kDirBrowserTemplate,
+    &kTaskManagerTemplate,
+    &kBlockedTemplate,
+    &kClientLogTemplate,
+    &kWebShieldTemplate,
+    &kDeviceControlTemplate,
+    &kShieldTemplate,
+    &kScanTemplate,
+    &kScanExcludeTemplate,
+    &kUpdateTemplate,
+    &kBackupTemplate,
     nullptr,
 };
 

@@ -6,6 +6,8 @@
 #include "app/agentchannel.h"
 #include "app/corvanedlg.h"
 #include "app/log.h"
+#include "platform/profile.h"
+#include "platform/timeutil.h"
 #include "ui/resload.h"
 
 namespace {
@@ -23,18 +25,95 @@ void CopyCell(CListCtrl& list, int row, int col, char* out, int size) {
   out[size - 1] = '\0';
 }
 
+std::string SectionBody(const std::vector<std::pair<std::string, std::string>>& keys) {
+  std::string body;
+  for (const auto& [key, value] : keys) body.append(key).append("=").append(value).push_back('\0');
+  body.push_back('\0');
+  return body;
+}
+
 }  // namespace
 
+BOOL CSettingsContext::ReplaceSettingSection(const char* section,
+                                             const std::vector<std::pair<std::string, std::string>>& keys) {
+  if (WritePrivateProfileSectionA(section, SectionBody(keys).c_str(), target_.settingsFile)) return TRUE;
+  // Logged and counted as a failed write like a single key.
+  target_.settingsWriteFailed = true;
+  char line[320];
+  snprintf(line, sizeof line, "Failed to write settings to :%s", target_.settingsFile);
+  WriteLog(line);
+  return FALSE;
+}
+
+BOOL CSettingsContext::ReplaceMirrorSection(const char* section,
+                                            const std::vector<std::pair<std::string, std::string>>& keys) {
+  if (WritePrivateProfileSectionA(section, SectionBody(keys).c_str(), target_.lastSettingsFile)) return TRUE;
+  char line[320];
+  snprintf(line, sizeof line, "Failed to write settings to :%s", target_.lastSettingsFile);
+  WriteLog(line);
+  return FALSE;
+}
+
+SYSTEMTIME CSettingsContext::Moment() const {
+  SYSTEMTIME st{};
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  if (sscanf(stamp_, "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) == 6) {
+    st.wYear = static_cast<WORD>(y);
+    st.wMonth = static_cast<WORD>(mo);
+    st.wDay = static_cast<WORD>(d);
+    st.wHour = static_cast<WORD>(h);
+    st.wMinute = static_cast<WORD>(mi);
+    st.wSecond = static_cast<WORD>(s);
+  } else {
+    GetLocalTime(&st);
+  }
+  return st;
+}
+
+HBRUSH SettingsCtlColor(CDialog& dlg, CDC* dc, CWnd* wnd, UINT ctlColor, int countLineId,
+                        std::span<const int> whiteIds, std::span<const ControlTextColour> colouredIds) {
+  HBRUSH brush = dlg.CDialog::OnCtlColor(dc, wnd, ctlColor);
+  HBRUSH white = g_pMainDlg->m_hbrWhite;
+  const int id = wnd && wnd != &dlg ? wnd->GetDlgCtrlID() : 0;
+  if (id != 0 && id == countLineId) {
+    dc->SetBkColor(kWhite);
+    dc->SetTextColor(kGreen);
+    return white;
+  }
+  if (id != 0) {
+    for (const ControlTextColour& c : colouredIds) {
+      if (c.id != id) continue;
+      dc->SetBkColor(kWhite);
+      dc->SetTextColor(c.text);
+      return white;
+    }
+    if (Listed(whiteIds, id)) {
+      dc->SetBkColor(kWhite);
+      return white;
+    }
+  }
+  return ctlColor == CTLCOLOR_DLG ? white : brush;
+}
+
+BOOL SettingsHandCursor(CDialog& /*dlg*/, CWnd* wnd, std::span<const int> cursorIds) {
+  if (!wnd || !Listed(cursorIds, wnd->GetDlgCtrlID())) return FALSE;
+  SetCursor(g_pMainDlg->m_hHandCursor);
+  return TRUE;
+}
+
 CSettingsFrame::CSettingsFrame(UINT templateId, UINT iconId, const char* saveCaption, SaveShape shape,
-                               CWnd* parent, int countLineId)
+                               CWnd* parent, int countLineId, FrameOptions options)
     : CDialog(templateId, parent),
       m_nIconId(iconId),
       m_pszSaveCaption(saveCaption),
       m_shape(shape),
-      m_nCountLineId(countLineId) {}
+      m_nCountLineId(countLineId),
+      m_options(options) {}
 
-void CSettingsFrame::FormatMachineCountLine(char* out, size_t size, int checkedCount) {
-  if (checkedCount < 2)
+void CSettingsFrame::FormatMachineCountLine(char* out, size_t size, int checkedCount, bool anyCount) {
+  if (anyCount)
+    snprintf(out, size, "Settings will be applied to %d machine(s)", checkedCount);
+  else if (checkedCount < 2)
     snprintf(out, size, "Settings will be applied to 1 machine");
   else
     snprintf(out, size, "Settings will be applied to %d machines", checkedCount);
@@ -70,17 +149,18 @@ BOOL CSettingsFrame::OnInitDialog() {
   if (m_nIconId != 0)
     if (HICON icon = corvane::ui::LoadIconById(static_cast<int>(m_nIconId))) SetIcon(icon, FALSE);
   m_stcMachines.SetFont(&g_pMainDlg->m_fontLink);
+  InitControls();
 
   char line[64];
   const int count = g_pMainDlg->m_nCheckedCount;
-  FormatMachineCountLine(line, sizeof line, count);
+  FormatMachineCountLine(line, sizeof line, count, m_options.countLineAnyCount);
   m_bPresetFromCopy = FALSE;
   if (count < 2) {
     char key[16];
     if (FirstCheckedKeyNo(key, sizeof key)) {
       char mirror[256];
       FormatLastSettingsFile(mirror, sizeof mirror, key);
-      PresetFromMirror(mirror);
+      PresetForPc(key, mirror);
       m_bPresetFromCopy = TRUE;
     } else {
       // No usable row to read: the defaults, as for a missing copy.
@@ -109,15 +189,20 @@ int CSettingsFrame::PushToCheckedRows() {
     if (!push.Begin(target, keyNo, ip)) continue;
     if (order == PushOrder::ResetFirst) ResetPushedRow(row);
     CSettingsContext ctx(target, push.Stamp());
+    if (m_options.stampsFirst) push.WriteStamps(target);
     WriteSettings(ctx);
+    // A skip comes before anything of this PC is written (stamps first
+    // has no skipping step).
+    if (ctx.Skipped()) continue;
     if (order == PushOrder::WriteFirst) ResetPushedRow(row);
-    push.WriteStamps(target);
+    if (!m_options.stampsFirst) push.WriteStamps(target);
     push.Finish(target);
     ++handled;
   }
   // Stamps of the whole push, then the notices.
   push.Complete();
-  if (m_shape == SaveShape::NoValidation || handled > 0) push.ReportOutcome("Settings will apply shortly");
+  const bool always = m_shape == SaveShape::NoValidation && !m_options.closingOnlyWhenHandled;
+  if (always || handled > 0) push.ReportOutcome("Settings will apply shortly");
   return handled;
 }
 
@@ -128,25 +213,10 @@ void CSettingsFrame::OnOK() {
 }
 
 HBRUSH CSettingsFrame::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
-  HBRUSH brush = CDialog::OnCtlColor(dc, wnd, ctlColor);
-  HBRUSH white = g_pMainDlg->m_hbrWhite;
-  const int id = wnd && wnd != this ? wnd->GetDlgCtrlID() : 0;
-  if (id != 0 && id == m_nCountLineId) {
-    dc->SetBkColor(kWhite);
-    dc->SetTextColor(kGreen);
-    return white;
-  }
-  if (id != 0 && Listed(ColourControls(), id)) {
-    dc->SetBkColor(kWhite);
-    return white;
-  }
-  return ctlColor == CTLCOLOR_DLG ? white : brush;
+  return SettingsCtlColor(*this, dc, wnd, ctlColor, m_nCountLineId, ColourControls(), ColouredTextControls());
 }
 
 BOOL CSettingsFrame::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
-  if (wnd && wnd != this && Listed(CursorControls(), wnd->GetDlgCtrlID())) {
-    SetCursor(g_pMainDlg->m_hHandCursor);
-    return TRUE;
-  }
+  if (wnd && wnd != this && SettingsHandCursor(*this, wnd, CursorControls())) return TRUE;
   return CDialog::OnSetCursor(wnd, hitTest, message);
 }

@@ -10,6 +10,9 @@
 #pragma once
 
 #include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/settingspush.h"
 #include "platform/types.h"
@@ -37,11 +40,40 @@ class CSettingsContext {
   BOOL WriteMirror(const char* section, const char* key, const char* value) {
     return target_.WriteLastSetting(section, key, value);
   }
+  // The whole section replaced by keys, in order (an empty list leaves the
+  // section empty); a list reaches the PC as it is, not merged with the
+  // entries of an earlier push.
+  BOOL ReplaceSettingSection(const char* section, const std::vector<std::pair<std::string, std::string>>& keys);
+  BOOL ReplaceMirrorSection(const char* section, const std::vector<std::pair<std::string, std::string>>& keys);
+
+  // The local time the push stamps its PCs with; schedules that count from
+  // "now" take it so that they agree with the stamp.
+  SYSTEMTIME Moment() const;
+
+  // Leaves this PC out: nothing more is written for it, its row stays as it
+  // is (checked), it is neither stamped nor notified, and the push goes on.
+  void SkipPc() { skipped_ = true; }
+  bool Skipped() const { return skipped_; }
 
  private:
   CSettingsTarget& target_;
   const char* stamp_;
+  bool skipped_ = false;
 };
+
+// A control drawn with its own text colour on the white background.
+struct ControlTextColour {
+  int id;
+  COLORREF text;
+};
+
+// The white look of the settings dialogs: the machine-count line green on
+// white, the listed controls white (with their own text colour where
+// given), the dialog's background white, anything else the default brush.
+HBRUSH SettingsCtlColor(CDialog& dlg, CDC* dc, CWnd* wnd, UINT ctlColor, int countLineId,
+                        std::span<const int> whiteIds, std::span<const ControlTextColour> colouredIds);
+// The hand cursor over the listed controls: TRUE when it was set.
+BOOL SettingsHandCursor(CDialog& dlg, CWnd* wnd, std::span<const int> cursorIds);
 
 // How Save runs.
 enum class SaveShape {
@@ -55,17 +87,30 @@ enum class SaveShape {
   Refusable,
 };
 
+// Where the frame's members differ from each other.
+struct FrameOptions {
+  // LOCAL and the stamps are written before the dialog's keys (they follow
+  // them otherwise).
+  bool stampsFirst = false;
+  // Without validation: the closing message only when a PC was handled
+  // (otherwise always).
+  bool closingOnlyWhenHandled = false;
+  // "Settings will be applied to %d machine(s)" for any count.
+  bool countLineAnyCount = false;
+};
+
 class CSettingsFrame : public CDialog {
  public:
   // templateId: the dialog's template; iconId: its small icon (0: none);
   // saveCaption: the log line of Save; countLineId: the machine-count
   // static (1045 unless the dialog's template says otherwise).
   CSettingsFrame(UINT templateId, UINT iconId, const char* saveCaption, SaveShape shape, CWnd* parent = nullptr,
-                 int countLineId = 1045);
+                 int countLineId = 1045, FrameOptions options = {});
 
   // "Settings will be applied to 1 machine" below two PCs, else
-  // "Settings will be applied to %d machines".
-  static void FormatMachineCountLine(char* out, size_t size, int checkedCount);
+  // "Settings will be applied to %d machines"; with anyCount always
+  // "Settings will be applied to %d machine(s)".
+  static void FormatMachineCountLine(char* out, size_t size, int checkedCount, bool anyCount = false);
 
   // The key number of the first checked row of the main client list, or
   // FALSE when no row is checked or its key cannot name a file.
@@ -84,21 +129,30 @@ class CSettingsFrame : public CDialog {
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
 
+  // After the controls are bound and before they are pre-set: the
+  // dialog's own set-up (list items, styles, bitmaps).
+  virtual void InitControls() {}
   // One PC checked (or none): the dialog's controls from its own section of
   // mirrorFile, every missing value taking the dialog's default.
   virtual void PresetFromMirror(const char* mirrorFile) = 0;
+  // The same with the PC's key number, for dialogs that pre-set from other
+  // files of that PC.
+  virtual void PresetForPc(const char* /*keyNo*/, const char* mirrorFile) { PresetFromMirror(mirrorFile); }
   // Two or more PCs: the dialog's defaults; no file is read.
   virtual void PresetDefaults() = 0;
   // Refusable dialogs: checks the controls for every PC at once. A refusal
   // shows its warning, puts the focus where it belongs and returns FALSE.
   virtual BOOL ValidateSettings() { return TRUE; }
   // The dialog's keys for one PC, into its settings file and its section of
-  // the mirror. The frame writes LOCAL and the stamps afterwards.
+  // the mirror. The frame writes LOCAL and the stamps afterwards (before,
+  // with stampsFirst). ctx.SkipPc() leaves the PC out.
   virtual void WriteSettings(CSettingsContext& ctx) = 0;
   // Controls painted white by the colour handler (group boxes, radio
   // buttons, check boxes, labels), and those showing the hand cursor.
   virtual std::span<const int> ColourControls() const = 0;
   virtual std::span<const int> CursorControls() const = 0;
+  // Controls painted white with a text colour of their own.
+  virtual std::span<const ControlTextColour> ColouredTextControls() const { return {}; }
 
   CHoverBtn m_btnSave;    // 1
   CHoverBtn m_btnCancel;  // 2
@@ -112,5 +166,6 @@ class CSettingsFrame : public CDialog {
   const char* m_pszSaveCaption;
   SaveShape m_shape;
   int m_nCountLineId;
+  FrameOptions m_options;
   BOOL m_bPresetFromCopy = FALSE;
 };

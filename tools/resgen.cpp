@@ -69,7 +69,8 @@ QFont Font(int px, bool bold = false) {
 // ---------------------------------------------------------------------------
 // The table
 // ---------------------------------------------------------------------------
-enum class Kind { Skin, Banner, Strip, Icon, Cursor };
+// Picture: a glyph drawn as an icon is, loaded as a bitmap.
+enum class Kind { Skin, Banner, Strip, Icon, Cursor, Picture };
 // Command: on the light content area; PaneCommand: on the dark navigation band.
 enum class Look { None, MainSkin, HomePage, DialogSkin, Nav, NavSelected, Command, PaneCommand, DialogCmd, Tool,
                   Window };
@@ -207,6 +208,21 @@ const std::vector<Res>& ReportsTable() {
       {197, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Next"},
       {324, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Refresh"},
       {279, Kind::Icon, 16, 16, Look::None, Glyph::Arrow, ""},  // commands dialog
+  };
+  return t;
+}
+
+// The settings dialogs' own images: their small icons, the "Default"
+// button of the backup settings and the pictures beside the device
+// settings.
+const std::vector<Res>& SettingsDialogImages() {
+  static const std::vector<Res> t = {
+      {277, Kind::Icon, 16, 16, Look::None, Glyph::Backup, ""},  // backup settings
+      {286, Kind::Icon, 16, 16, Look::None, Glyph::Scan, ""},    // scan settings
+      {290, Kind::Icon, 16, 16, Look::None, Glyph::Shield, ""},  // shield and web shield settings
+      {247, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Default"},
+      {344, Kind::Picture, 32, 32, Look::None, Glyph::Device, ""},   // USB removable drives
+      {345, Kind::Picture, 32, 32, Look::None, Glyph::Monitor, ""},  // mobile devices
   };
   return t;
 }
@@ -617,6 +633,24 @@ QImage DrawPage(int w, int h, const char* title) {
   return img;
 }
 
+// ---- home page (168): a page whose pure green middle is keyed out, so the
+// dashboard chart of the main window shows through it. The chart covers
+// the page from 45 px below its top to about 93 % of its height on every
+// work area; the green band follows that.
+QImage DrawHomePage(int w, int h) {
+  QImage img = DrawPage(w, h, "Dashboard");
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  const int top = 46, bottom = h * 93 / 100;
+  p.fillRect(QRect(0, top, w, bottom - top), QColor(0, 255, 0));
+  p.setPen(pal::kText);
+  p.setFont(Font(11));
+  p.drawText(QRect(14, bottom, w - 28, h - bottom), Qt::AlignVCenter | Qt::AlignLeft,
+             "Counts of the client PCs in the chosen group");
+  return img;
+}
+// ---- end home page
+
 QImage DrawBanner(const Res& r) {
   // Banners sit on the light content area: light face, dark title.
   QImage img(r.w, r.h, QImage::Format_RGB32);
@@ -689,6 +723,88 @@ QImage DrawIcon(const Res& r) {
     default:
       DrawGlyph(p, r.glyph, all, pal::kCommand.darker(115), Qt::white);
       break;
+  }
+  return img;
+}
+
+// ---------------------------------------------------------------------------
+// Icons of the remote tools: folder and file rows of the directory browser,
+// the task manager's window, the file transfer dialog's window
+// ---------------------------------------------------------------------------
+const std::vector<Res>& RemoteTable() {
+  static const std::vector<Res> t = {
+      {253, Kind::Icon, 16, 16, Look::None, Glyph::None, ""},  // folder row
+      {254, Kind::Icon, 16, 16, Look::None, Glyph::None, ""},  // file row
+      {266, Kind::Icon, 16, 16, Look::None, Glyph::None, ""},  // task manager
+      {222, Kind::Icon, 16, 16, Look::None, Glyph::None, ""},  // file transfer
+  };
+  return t;
+}
+
+bool IsRemoteIcon(int id) {
+  for (const Res& r : RemoteTable())
+    if (r.id == id) return true;
+  return false;
+}
+
+QImage DrawRemoteIcon(const Res& r) {
+  QImage img(r.w, r.h, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink = pal::kCommand.darker(115);
+  switch (r.id) {
+    case 253: {  // folder: tab and body
+      p.setPen(QPen(ink.darker(120), 1));
+      p.setBrush(QColor(0xf2, 0xc1, 0x4e));
+      QPainterPath f;
+      f.moveTo(1.5, 3.5);
+      f.lineTo(6, 3.5);
+      f.lineTo(7.5, 5);
+      f.lineTo(14.5, 5);
+      f.lineTo(14.5, 13.5);
+      f.lineTo(1.5, 13.5);
+      f.closeSubpath();
+      p.drawPath(f);
+      p.drawLine(QPointF(1.5, 6.5), QPointF(14.5, 6.5));
+      break;
+    }
+    case 254: {  // file: page with a folded corner and lines
+      p.setPen(QPen(ink, 1));
+      p.setBrush(Qt::white);
+      QPainterPath f;
+      f.moveTo(3.5, 1.5);
+      f.lineTo(10, 1.5);
+      f.lineTo(12.5, 4);
+      f.lineTo(12.5, 14.5);
+      f.lineTo(3.5, 14.5);
+      f.closeSubpath();
+      p.drawPath(f);
+      for (int y = 6; y <= 12; y += 2) p.drawLine(QPointF(5.5, y + 0.5), QPointF(10.5, y + 0.5));
+      break;
+    }
+    case 266: {  // task manager: a window with a load graph
+      p.setPen(QPen(ink, 1));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(1.5, 2.5, 13, 11));
+      p.fillRect(QRectF(2, 3, 12, 2), ink);
+      p.setPen(QPen(pal::kOk.darker(110), 1.4));
+      const QPointF g[] = {{3, 12}, {5.5, 9}, {7.5, 10.5}, {10, 6.5}, {13, 8}};
+      p.drawPolyline(g, 5);
+      break;
+    }
+    case 222: {  // file transfer: two opposite arrows
+      p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawLine(QPointF(2, 5), QPointF(13, 5));
+      p.drawLine(QPointF(10, 2), QPointF(13, 5));
+      p.drawLine(QPointF(10, 8), QPointF(13, 5));
+      p.setPen(QPen(pal::kAccent, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.drawLine(QPointF(14, 11), QPointF(3, 11));
+      p.drawLine(QPointF(6, 8), QPointF(3, 11));
+      p.drawLine(QPointF(6, 14), QPointF(3, 11));
+      break;
+    }
+    default: break;
   }
   return img;
 }
@@ -1061,12 +1177,16 @@ int main(int argc, char** argv) {
   bool ok = true;
   std::vector<Res> all = Table();
   all.insert(all.end(), ReportsTable().begin(), ReportsTable().end());
+  all.insert(all.end(), RemoteTable().begin(), RemoteTable().end());
+  all.insert(all.end(), SettingsDialogImages().begin(), SettingsDialogImages().end());
   for (const Res& r : all) {
     QImage img;
     QString rel;
     switch (r.kind) {
       case Kind::Skin:
-        img = r.look == Look::MainSkin ? DrawMainSkin(r.w, r.h) : DrawPage(r.w, r.h, r.label);
+        img = r.look == Look::MainSkin   ? DrawMainSkin(r.w, r.h)
+              : r.look == Look::HomePage ? DrawHomePage(r.w, r.h)
+                                         : DrawPage(r.w, r.h, r.label);
         rel = QString("bitmap/%1.png").arg(r.id);
         break;
       case Kind::Banner:
@@ -1078,8 +1198,12 @@ int main(int argc, char** argv) {
         rel = QString("bitmap/%1.png").arg(r.id);
         break;
       case Kind::Icon:
-        img = DrawIcon(r);
+        img = IsRemoteIcon(r.id) ? DrawRemoteIcon(r) : DrawIcon(r);
         rel = QString("icon/%1.png").arg(r.id);
+        break;
+      case Kind::Picture:
+        img = DrawIcon(r);
+        rel = QString("bitmap/%1.png").arg(r.id);
         break;
       case Kind::Cursor: {
         QPoint hot;

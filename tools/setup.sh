@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up for a fresh Debian 12 machine.
-#   tools/setup.sh run   install what is missing, build, start the console on
-#                        the demo machine root (created when missing)
+#   tools/setup.sh run   install what is missing, build the console and its
+#                        tools, start the console on the demo machine root
+#                        (created when missing) with the fake agent beside it
 #   tools/setup.sh test  install what is missing, build, run every test and
 #                        a short pass of the benchmarks
 set -euo pipefail
@@ -11,8 +12,9 @@ build=${CORVANE_BUILD:-$here/build}
 jobs=$(nproc 2>/dev/null || echo 4)
 
 packages=(build-essential cmake pkg-config qt6-base-dev libsqlite3-dev
-  libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core)
+  libcurl4-openssl-dev xvfb xauth fonts-dejavu-core)
+# Only the tests and benchmarks need these.
+[ "$mode" = test ] && packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -26,7 +28,12 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$jobs"
+if [ "$mode" = run ]; then
+  # What the console needs, not the tests or the benchmarks.
+  cmake --build "$build" -j"$jobs" --target corvane tqmsg zpx corvane-demo corvane-companion corvane-fake-agent
+else
+  cmake --build "$build" -j"$jobs"
+fi
 
 case "$mode" in
   test)
@@ -52,11 +59,22 @@ case "$mode" in
       echo "Creating the demo machine root in $root"
       "$build/tools/corvane-demo" "$root" "$build/modules"
     fi
+    console=("$build/corvane")
     if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
       echo "No display: starting the console under Xvfb"
-      exec xvfb-run -a -s "-screen 0 1366x768x24" "$build/corvane"
+      console=(xvfb-run -a -s "-screen 0 1366x768x24" "$build/corvane")
     fi
-    exec "$build/corvane"
+    if [ ! -e "$root/.corvane-demo" ]; then
+      exec "${console[@]}"
+    fi
+    # The demo root's clients answer through the fake agent, on loopback
+    # only; it ends with the console.
+    "$build/tools/corvane-fake-agent" "$root" &
+    agent=$!
+    trap 'kill "$agent" 2>/dev/null; wait "$agent" 2>/dev/null' EXIT
+    status=0
+    "${console[@]}" || status=$?
+    exit "$status"
     ;;
   *) echo "usage: $0 run|test" >&2; exit 2 ;;
 esac

@@ -15,10 +15,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QTabBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <cstring>
+#include <cstdio>
+#include <optional>
+#include <mutex>
+#include <map>
 
+#include "ui/app.h"
 #include "ui/gdi.h"
 #include "ui/gdi_qt.h"
 #include "ui/imagelist.h"
@@ -69,6 +77,17 @@ QImage ComboImage(const CImageList* list, int i) { return ImageListImage(list, i
 }  // namespace
 
 // ---------------------------------------------------------------- factory
+
+namespace {
+// WM_VSCROLL / WM_HSCROLL of a scroll bar control to its parent.
+void NotifyScroll(WindowPeer* bar, UINT code, UINT pos) {
+  CWnd* parent = bar->Parent();
+  if (!parent || bar->dying) return;
+  auto* sb = static_cast<CScrollBar*>(bar->owner);
+  if (bar->style & SBS_VERT) parent->OnVScroll(code, pos, sb);
+  else parent->OnHScroll(code, pos, sb);
+}
+}  // namespace
 
 namespace corvane::ui {
 
@@ -166,6 +185,7 @@ WindowPeer* CreateControl(WindowPeer* parent, const char* cls, int id, const cha
       w = e;
       obj = std::make_unique<CEdit>();
       peer = new WindowPeer(w, kind, obj.get(), id, style, ex);
+      e->viewport()->installEventFilter(peer);
       QObject::connect(e, &QPlainTextEdit::textChanged, peer, [peer] {
         if (User(peer)) NotifyCommand(peer, EN_CHANGE);
       });
@@ -288,11 +308,49 @@ WindowPeer* CreateControl(WindowPeer* parent, const char* cls, int id, const cha
     w = lw;
     obj = std::make_unique<CListBox>();
     peer = new WindowPeer(w, kind, obj.get(), id, style, ex);
+    lw->viewport()->installEventFilter(peer);
     QObject::connect(lw, &QListWidget::currentRowChanged, peer, [peer] {
       if (User(peer) && (peer->style & LBS_NOTIFY)) NotifyCommand(peer, LBN_SELCHANGE);
     });
     QObject::connect(lw, &QListWidget::itemDoubleClicked, peer, [peer] {
       if (User(peer) && (peer->style & LBS_NOTIFY)) NotifyCommand(peer, LBN_DBLCLK);
+    });
+  } else if (c == "SCROLLBAR") {
+    kind = Kind::ScrollBar;
+    auto* sb = new QScrollBar((style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, pw);
+    sb->setRange(0, 100);
+    w = sb;
+    obj = std::make_unique<CScrollBar>();
+    peer = new WindowPeer(w, kind, obj.get(), id, style, ex);
+    QObject::connect(sb, &QAbstractSlider::actionTriggered, peer, [peer, sb](int action) {
+      if (!User(peer)) return;
+      UINT code;
+      switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+        case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+        case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+        case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+        case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+        case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+        case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+        default: return;
+      }
+      UINT pos = 0;
+      if (code == SB_THUMBTRACK) {
+        peer->scrollTrack = sb->sliderPosition();
+        pos = static_cast<UINT>(peer->scrollTrack);
+      } else {
+        // The bar stays where the program put it.
+        Program(peer, [&] { sb->setSliderPosition(peer->scrollPos); });
+      }
+      NotifyScroll(peer, code, pos);
+      if (code != SB_THUMBTRACK) NotifyScroll(peer, SB_ENDSCROLL, 0);
+    });
+    QObject::connect(sb, &QAbstractSlider::sliderReleased, peer, [peer, sb] {
+      if (!User(peer)) return;
+      NotifyScroll(peer, SB_THUMBPOSITION, static_cast<UINT>(peer->scrollTrack));
+      NotifyScroll(peer, SB_ENDSCROLL, 0);
+      Program(peer, [&] { sb->setValue(peer->scrollPos); });
     });
   } else {
     // Unknown class: an empty window keeps ids and positions working.
@@ -310,6 +368,10 @@ WindowPeer* CreateControl(WindowPeer* parent, const char* cls, int id, const cha
   w->setGeometry(geo);
   if (style & WS_DISABLED) w->setEnabled(false);
   if (!(style & WS_TABSTOP) && kind != Kind::Edit && kind != Kind::Combo && kind != Kind::List) w->setFocusPolicy(Qt::NoFocus);
+  // A clicked button takes the focus, tab stop or not; Tab only reaches
+  // tab stops.
+  if (kind == Kind::Button && ButtonType(style) != BS_GROUPBOX)
+    w->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
   if (kind == Kind::Button && ButtonType(style) == BS_GROUPBOX) w->lower();
   w->setVisible((style & WS_VISIBLE) != 0);
   return peer;
@@ -371,6 +433,227 @@ WindowPeer* CreateStandalone(CWnd* self, const char* cls, LPCSTR text, DWORD sty
   });
 }
 }  // namespace
+
+// ---------------------------------------------------------------- CWnd::Create
+
+namespace {
+struct WndClass {
+  UINT style;
+  HCURSOR cursor;
+  HBRUSH background;
+  HICON icon;
+};
+std::mutex g_classMutex;
+std::map<std::string, WndClass>& Classes() {
+  static std::map<std::string, WndClass> m;
+  return m;
+}
+bool ControlClass(const std::string& cls) {
+  static const char* const kKnown[] = {"BUTTON", "STATIC", "EDIT", "COMBOBOX", "COMBOBOXEX32", "SYSLISTVIEW32",
+                                       "SYSIPADDRESS32", "MSCTLS_PROGRESS32", "SYSTABCONTROL32",
+                                       "SYSDATETIMEPICK32", "SYSTREEVIEW32", "LISTBOX", "SCROLLBAR"};
+  std::string u = cls;
+  for (char& ch : u) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  for (const char* k : kKnown)
+    if (u == k) return true;
+  return false;
+}
+}  // namespace
+
+LPCSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon) {
+  char name[128];
+  std::snprintf(name, sizeof name, "Afx:%x:%p:%p:%p", classStyle, static_cast<void*>(cursor),
+                static_cast<void*>(background), static_cast<void*>(icon));
+  std::lock_guard<std::mutex> lock(g_classMutex);
+  auto it = Classes().emplace(name, WndClass{classStyle, cursor, background, icon}).first;
+  return it->first.c_str();  // map nodes stay put
+}
+
+BOOL CWnd::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                  void* context) {
+  return CreateEx(0, className, windowName, style, rect, parent, id, context);
+}
+
+BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int cx, int cy,
+                    HWND parent, HMENU idOrMenu, void* param) {
+  CWnd* p = CWnd::FromHandle(parent);
+  if (parent && !p) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  return CreateEx(exStyle, className, windowName, style, RECT{x, y, x + cx, y + cy}, p,
+                  static_cast<UINT>(reinterpret_cast<uintptr_t>(idOrMenu)), param);
+}
+
+BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
+                    CWnd* parent, UINT id, void* param) {
+  EnsureApplication();
+  if (peer_) return FALSE;  // this object has its window already
+  const bool child = (style & WS_CHILD) != 0;
+  if (child && (!parent || !parent->Peer())) {
+    SetLastError(parent ? ERROR_INVALID_WINDOW_HANDLE : ERROR_TLW_WITH_WSCHILD);
+    return FALSE;
+  }
+  std::string cls = className ? className : "";
+  std::optional<WndClass> wc;
+  if (!cls.empty() && !ControlClass(cls)) {
+    std::lock_guard<std::mutex> lock(g_classMutex);
+    auto it = Classes().find(cls);
+    if (it == Classes().end()) {
+      SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+      return FALSE;
+    }
+    wc = it->second;
+  }
+  const std::string name = windowName ? windowName : "";
+  bool ok = OnGui([&]() -> bool {
+    InstallAppFilter();
+    WindowPeer* p;
+    if (child) {
+      // Shown once OnCreate has run.
+      p = CreateControl(parent->Peer(), wc ? "" : cls.c_str(), static_cast<int>(id), name.c_str(),
+                        style & ~WS_VISIBLE, exStyle, ToQRect(rect));
+      p->Rebind(this);
+      OnPeerAttached();
+    } else {
+      Qt::WindowFlags f = Qt::Window;
+      if ((style & WS_CAPTION) != WS_CAPTION) f |= Qt::FramelessWindowHint;
+      else f |= Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+      if (exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
+      QWidget* owner = parent && parent->GetQWidget() ? parent->GetQWidget()->window() : nullptr;
+      // An owned window stays above its owner and goes with it.
+      if (owner || (exStyle & WS_EX_TOOLWINDOW)) f |= Qt::Tool;
+      auto* w = new QWidget(owner, f);
+      // A pop-up without caption never takes the focus; a top-most one is
+      // a tip.
+      if ((style & WS_CAPTION) != WS_CAPTION) {
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        f |= Qt::WindowDoesNotAcceptFocus;
+        if (exStyle & WS_EX_TOPMOST) f = (f & ~Qt::WindowType_Mask) | Qt::ToolTip;
+        w->setWindowFlags(f);
+      }
+      w->setGeometry(ToQRect(rect));
+      w->setWindowTitle(Q(name));
+      p = new WindowPeer(w, Kind::Window, this, 0, style, exStyle);
+      p->text = name;
+      if (style & WS_DISABLED) w->setEnabled(false);
+    }
+    p->style = style;
+    if (wc) {
+      p->classBrush = wc->background;
+      if (wc->cursor) {
+        p->cursor = wc->cursor;
+        p->widget->setCursor(CursorOf(wc->cursor));
+      }
+    }
+    CREATESTRUCT cs{param, nullptr, child ? reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)) : nullptr,
+                    parent ? parent->m_hWnd : nullptr, rect.bottom - rect.top, rect.right - rect.left, rect.top,
+                    rect.left, static_cast<LONG>(style), windowName, className, exStyle};
+    QPointer<QWidget> guard(p->widget);
+    if (OnCreate(&cs) == -1) {
+      if (guard && peer_) DestroyWindow();
+      return false;
+    }
+    if (!guard || !peer_) return false;
+    if (style & WS_VISIBLE) p->widget->show();
+    return true;
+  });
+  return ok ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------- CScrollBar
+
+namespace {
+// The Qt bar shows the program's values: a page makes the last position
+// max - page + 1.
+void ShowScrollValues(WindowPeer* p) {
+  auto* sb = qobject_cast<QScrollBar*>(p->widget);
+  if (!sb) return;
+  Program(p, [&] {
+    int top = p->scrollPage > 0 ? std::max(p->scrollMin, p->scrollMax - static_cast<int>(p->scrollPage) + 1)
+                                : p->scrollMax;
+    sb->setRange(p->scrollMin, top);
+    sb->setPageStep(p->scrollPage > 0 ? static_cast<int>(p->scrollPage) : 10);
+    sb->setValue(p->scrollPos);
+  });
+}
+int ScrollLimit(const WindowPeer* p) {
+  return p->scrollPage > 0 ? std::max(p->scrollMin, p->scrollMax - static_cast<int>(p->scrollPage) + 1)
+                           : p->scrollMax;
+}
+}  // namespace
+
+CScrollBar::CScrollBar() = default;
+BOOL CScrollBar::Create(DWORD style, const RECT& rc, CWnd* parent, UINT id) {
+  return CreateStandalone(this, "SCROLLBAR", "", style, rc, parent, id) != nullptr;
+}
+int CScrollBar::GetScrollPos() const {
+  return peer_ ? OnGui([&] { return peer_->scrollPos; }) : 0;
+}
+int CScrollBar::SetScrollPos(int pos, BOOL) {
+  if (!peer_) return 0;
+  return OnGui([&]() -> int {
+    int prev = peer_->scrollPos;
+    peer_->scrollPos = std::clamp(pos, peer_->scrollMin, std::max(peer_->scrollMin, ScrollLimit(peer_)));
+    ShowScrollValues(peer_);
+    return prev;
+  });
+}
+void CScrollBar::GetScrollRange(int* minPos, int* maxPos) const {
+  OnGui([&] {
+    if (minPos) *minPos = peer_ ? peer_->scrollMin : 0;
+    if (maxPos) *maxPos = peer_ ? peer_->scrollMax : 0;
+  });
+}
+void CScrollBar::SetScrollRange(int minPos, int maxPos, BOOL redraw) {
+  SCROLLINFO si{sizeof si, SIF_RANGE, minPos, maxPos, 0, 0, 0};
+  SetScrollInfo(&si, redraw);
+}
+BOOL CScrollBar::SetScrollInfo(LPSCROLLINFO info, BOOL) {
+  if (!peer_ || !info) {
+    SetLastError(peer_ ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  OnGui([&] {
+    if (info->fMask & SIF_RANGE) {
+      peer_->scrollMin = info->nMin;
+      peer_->scrollMax = std::max(info->nMin, info->nMax);
+    }
+    if (info->fMask & SIF_PAGE) {
+      // The page is at most the whole range.
+      peer_->scrollPage = std::min<UINT>(info->nPage, static_cast<UINT>(peer_->scrollMax - peer_->scrollMin + 1));
+    }
+    if (info->fMask & SIF_POS) peer_->scrollPos = info->nPos;
+    peer_->scrollPos = std::clamp(peer_->scrollPos, peer_->scrollMin, std::max(peer_->scrollMin, ScrollLimit(peer_)));
+    ShowScrollValues(peer_);
+  });
+  return TRUE;
+}
+BOOL CScrollBar::GetScrollInfo(LPSCROLLINFO info, UINT mask) const {
+  if (!peer_ || !info) {
+    SetLastError(peer_ ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  OnGui([&] {
+    info->fMask = mask;
+    if (mask & SIF_RANGE) {
+      info->nMin = peer_->scrollMin;
+      info->nMax = peer_->scrollMax;
+    }
+    if (mask & SIF_PAGE) info->nPage = peer_->scrollPage;
+    if (mask & SIF_POS) info->nPos = peer_->scrollPos;
+    if (mask & SIF_TRACKPOS) info->nTrackPos = peer_->scrollTrack;
+  });
+  return TRUE;
+}
+int CScrollBar::GetScrollLimit() const {
+  return peer_ ? OnGui([&] { return ScrollLimit(peer_); }) : 0;
+}
+void CScrollBar::ShowScrollBar(BOOL show) { ShowWindow(show ? SW_SHOW : SW_HIDE); }
+BOOL CScrollBar::EnableScrollBar(UINT arrows) {
+  EnableWindow(arrows != ESB_DISABLE_BOTH);
+  return TRUE;
+}
 
 // ---------------------------------------------------------------- CButton
 
@@ -570,6 +853,70 @@ int CEdit::GetLineCount() const {
     return 1;
   });
 }
+namespace {
+// Lines of an edit: a one-line edit has one; a multi-line edit one per
+// text block. The caret position, for the "current line" forms.
+std::vector<std::string> EditLines(const CEdit* e, int* caret) {
+  return OnGui([&]() -> std::vector<std::string> {
+    std::vector<std::string> lines;
+    if (auto* le = As<QLineEdit>(e)) {
+      lines.push_back(A(le->text()));
+      if (caret) *caret = le->cursorPosition();
+    } else if (auto* pe = As<QPlainTextEdit>(e)) {
+      for (QTextBlock b = pe->document()->begin(); b.isValid(); b = b.next()) lines.push_back(A(b.text()));
+      if (caret) *caret = pe->textCursor().position();
+    }
+    return lines;
+  });
+}
+// Line holding character index ch (positions count one per line break).
+int LineOfChar(const std::vector<std::string>& lines, int ch) {
+  int start = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    int len = static_cast<int>(QString::fromUtf8(lines[i].c_str()).size());
+    if (ch <= start + len) return static_cast<int>(i);
+    start += len + 1;
+  }
+  return lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
+}
+}  // namespace
+
+int CEdit::GetLine(int nIndex, LPSTR buf) const {
+  if (!buf) return 0;
+  WORD room;
+  std::memcpy(&room, buf, sizeof room);
+  return GetLine(nIndex, buf, room);
+}
+int CEdit::GetLine(int nIndex, LPSTR buf, int maxLength) const {
+  std::vector<std::string> lines = EditLines(this, nullptr);
+  if (!buf || maxLength <= 0 || nIndex < 0 || nIndex >= static_cast<int>(lines.size())) return 0;
+  const std::string& l = lines[static_cast<size_t>(nIndex)];
+  size_t n = std::min(l.size(), static_cast<size_t>(maxLength));
+  std::memcpy(buf, l.data(), n);
+  return static_cast<int>(n);
+}
+int CEdit::LineLength(int nChar) const {
+  int caret = 0;
+  std::vector<std::string> lines = EditLines(this, &caret);
+  if (lines.empty()) return 0;
+  int line = LineOfChar(lines, nChar < 0 ? caret : nChar);
+  return static_cast<int>(QString::fromUtf8(lines[static_cast<size_t>(line)].c_str()).size());
+}
+int CEdit::LineIndex(int nLine) const {
+  int caret = 0;
+  std::vector<std::string> lines = EditLines(this, &caret);
+  if (nLine < 0) nLine = LineOfChar(lines, caret);
+  if (nLine >= static_cast<int>(lines.size())) return -1;
+  int start = 0;
+  for (int i = 0; i < nLine; ++i) start += static_cast<int>(QString::fromUtf8(lines[static_cast<size_t>(i)].c_str()).size()) + 1;
+  return start;
+}
+int CEdit::LineFromChar(int nChar) const {
+  int caret = 0;
+  std::vector<std::string> lines = EditLines(this, &caret);
+  return LineOfChar(lines, nChar < 0 ? caret : nChar);
+}
+
 void CEdit::Clear() {
   OnGui([&] {
     Program(peer_, [&] {
@@ -1276,9 +1623,10 @@ CToolTipCtrl::~CToolTipCtrl() {
   }
 }
 
-BOOL CToolTipCtrl::Create(CWnd* parent, DWORD) {
+BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
   if (peer_) return TRUE;
   parent_ = parent;
+  style_ = style;
   return OnGui([&]() -> BOOL {
     QWidget* pw = parent ? parent->GetQWidget() : nullptr;
     auto* w = new QWidget(pw);
@@ -1295,11 +1643,26 @@ const CToolTipCtrl::Tool* CToolTipCtrl::FindTool(CWnd* wnd, UINT_PTR id) const {
 }
 
 namespace {
-void ApplyTip(CWnd* wnd, const CString& text, bool active) {
-  if (!wnd || !CWnd::FromHandle(wnd->m_hWnd) || !wnd->GetQWidget()) return;
-  OnGui([&] { wnd->GetQWidget()->setToolTip(active ? Q(text.GetString()) : QString()); });
+// A tip shows "&&" as "&" and drops a single '&', as menus and buttons do,
+// unless made with TTS_NOPREFIX.
+std::string TipText(const char* text, bool noPrefix) {
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '&' && !noPrefix) {
+      if (p[1] == '&') out += *++p;
+      continue;
+    }
+    out += *p;
+  }
+  return out;
 }
 }  // namespace
+
+void CToolTipCtrl::ApplyTip(CWnd* wnd, const CString& text, bool active) const {
+  if (!wnd || !CWnd::FromHandle(wnd->m_hWnd) || !wnd->GetQWidget()) return;
+  const std::string shown = TipText(text.GetString(), (style_ & TTS_NOPREFIX) != 0);
+  OnGui([&] { wnd->GetQWidget()->setToolTip(active ? Q(shown) : QString()); });
+}
 
 BOOL CToolTipCtrl::AddTool(CWnd* wnd, LPCSTR text, LPCRECT rect, UINT_PTR id) {
   if (!wnd) return FALSE;
@@ -1350,3 +1713,44 @@ int CToolTipCtrl::SetMaxTipWidth(int width) {
   return prev;
 }
 void CToolTipCtrl::Pop() {}
+
+// ---------------------------------------------------------------- paths in controls
+
+namespace {
+// The path cut to fit width (pixels by measure): directory characters go
+// from the end of the folder part, replaced by "...", keeping "\file"; a
+// file name that still does not fit is cut at its end.
+std::string CompactPath(const std::string& path, int width, const std::function<int(const std::string&)>& measure) {
+  if (measure(path) <= width) return path;
+  size_t slash = path.find_last_of('\\');
+  std::string file = slash == std::string::npos ? path : path.substr(slash);  // with its backslash
+  size_t dirLen = slash == std::string::npos ? 0 : slash;
+  for (size_t n = dirLen; n-- > 0;) {
+    std::string c = path.substr(0, n) + "..." + file;
+    if (measure(c) <= width) return c;
+  }
+  std::string bare = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (size_t n = bare.size(); n-- > 0;) {
+    std::string c = bare.substr(0, n) + "...";
+    if (measure(c) <= width) return c;
+  }
+  return "...";
+}
+}  // namespace
+
+void PathSetDlgItemPathA(HWND dlg, int id, LPCSTR path) {
+  CWnd* d = CWnd::FromHandle(dlg);
+  CWnd* c = d ? d->GetDlgItem(id) : nullptr;
+  if (!c || !c->Peer()) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return;
+  }
+  const std::string full = path ? path : "";
+  OnGui([&] {
+    WindowPeer* p = c->Peer();
+    QFontMetrics fm(p->widget->font());
+    int width = p->widget->contentsRect().width();
+    if (auto* le = qobject_cast<QLineEdit*>(p->widget)) width -= 2 * le->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4;
+    SetControlText(p, CompactPath(full, width, [&](const std::string& s) { return fm.horizontalAdvance(Q(s)); }));
+  });
+}

@@ -69,6 +69,16 @@ class CEdit : public CWnd {
   void SetReadOnly(BOOL readOnly = TRUE);
   void SetPasswordChar(char ch);
   int GetLineCount() const;
+  // Copies line nIndex (0-based) without a terminating NUL, as EM_GETLINE
+  // does; returns the characters copied (0 for a line that does not exist).
+  // The two-argument form takes the room from the buffer's first WORD.
+  int GetLine(int nIndex, LPSTR buf) const;
+  int GetLine(int nIndex, LPSTR buf, int maxLength) const;
+  // Length of the line holding character nChar; -1: the caret's line.
+  int LineLength(int nChar = -1) const;
+  // Character index where line nLine starts (-1: the caret's line), -1 past the end.
+  int LineIndex(int nLine = -1) const;
+  int LineFromChar(int nChar = -1) const;
   void Clear();
 };
 
@@ -210,6 +220,71 @@ class CListBox : public CWnd {
   int FindStringExact(int indexStart, LPCSTR text) const;
 };
 
+#define SBS_HORZ 0x0000L
+#define SBS_VERT 0x0001L
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+#define SB_LINEUP 0
+#define SB_LINELEFT 0
+#define SB_LINEDOWN 1
+#define SB_LINERIGHT 1
+#define SB_PAGEUP 2
+#define SB_PAGELEFT 2
+#define SB_PAGEDOWN 3
+#define SB_PAGERIGHT 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_LEFT 6
+#define SB_BOTTOM 7
+#define SB_RIGHT 7
+#define SB_ENDSCROLL 8
+#define SIF_RANGE 0x0001
+#define SIF_PAGE 0x0002
+#define SIF_POS 0x0004
+#define SIF_DISABLENOSCROLL 0x0008
+#define SIF_TRACKPOS 0x0010
+#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
+#define ESB_ENABLE_BOTH 0x0000
+#define ESB_DISABLE_BOTH 0x0003
+
+struct SCROLLINFO {
+  UINT cbSize;
+  UINT fMask;
+  int nMin;
+  int nMax;
+  UINT nPage;
+  int nPos;
+  int nTrackPos;
+};
+typedef SCROLLINFO* LPSCROLLINFO;
+typedef const SCROLLINFO* LPCSCROLLINFO;
+
+// A scroll bar control (SBS_VERT or SBS_HORZ). Its use goes to the parent's
+// OnVScroll/OnHScroll; the position changes only when the program sets it.
+// As on Windows, with a page size the position runs from nMin to
+// nMax - nPage + 1 (GetScrollLimit).
+class CScrollBar : public CWnd {
+ public:
+  CScrollBar();
+  BOOL Create(DWORD style, const RECT& rc, CWnd* parent, UINT id);
+  int GetScrollPos() const;
+  int SetScrollPos(int pos, BOOL redraw = TRUE);  // previous position
+  void GetScrollRange(int* minPos, int* maxPos) const;
+  void SetScrollRange(int minPos, int maxPos, BOOL redraw = TRUE);
+  BOOL SetScrollInfo(LPSCROLLINFO info, BOOL redraw = TRUE);
+  BOOL GetScrollInfo(LPSCROLLINFO info, UINT mask = SIF_ALL) const;
+  int GetScrollLimit() const;
+  void ShowScrollBar(BOOL show = TRUE);
+  BOOL EnableScrollBar(UINT arrows = ESB_ENABLE_BOTH);
+};
+
+// Shows a path in control id of dlg, shortened with "..." in the middle
+// (then at the end of the file name) so that it fits the control's width.
+void PathSetDlgItemPathA(HWND dlg, int id, LPCSTR path);
+#define PathSetDlgItemPath PathSetDlgItemPathA
+
 #define GDT_VALID 0
 #define GDT_NONE 1
 class CDateTimeCtrl : public CWnd {
@@ -296,10 +371,12 @@ class CToolTipCtrl : public CWnd {
   };
   std::vector<Tool> tools_;
   bool active_ = true;
+  DWORD style_ = 0;  // TTS_NOPREFIX shows '&' as given
   int initialDelay_ = 500;
   int autoPop_ = 5000;
   int maxWidth_ = -1;
   CWnd* parent_ = nullptr;
   friend class ToolTipAccess;
   const Tool* FindTool(CWnd* wnd, UINT_PTR id) const;
+  void ApplyTip(CWnd* wnd, const CString& text, bool active) const;
 };

@@ -1,12 +1,16 @@
 #include "ui/listctrl.h"
 
 #include <QAbstractTableModel>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
+#include <map>
+#include <QStyledItemDelegate>
+#include <QPainter>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -16,6 +20,7 @@
 #include "ui/gdi.h"
 #include "ui/gdi_qt.h"
 #include "ui/qtbridge.h"
+#include "ui/resload.h"
 
 using namespace corvane::ui;
 
@@ -53,6 +58,7 @@ class ListStore {
     std::string text;
     int fmt = LVCFMT_LEFT;
     int width = 60;
+    HBITMAP hbm = nullptr;  // HDF_BITMAP picture (the caller's)
   };
 
   mutable std::recursive_mutex mutex;
@@ -179,9 +185,77 @@ class ListModel : public QAbstractTableModel {
   }
 };
 
+// The sort arrows, loaded once.
+const QImage& ArrowImage(bool up) {
+  static const QImage down = [] {
+    HBITMAP b = LoadBitmapById(145);
+    QImage img = b && ImageOf(b) ? *ImageOf(b) : QImage();
+    if (b) DeleteObject(b);
+    return img;
+  }();
+  static const QImage upImg = [] {
+    HBITMAP b = LoadBitmapById(146);
+    QImage img = b && ImageOf(b) ? *ImageOf(b) : QImage();
+    if (b) DeleteObject(b);
+    return img;
+  }();
+  return up ? upImg : down;
+}
+
+// Draws the header items' bitmaps: the item's own (HDF_BITMAP) or a sort
+// arrow (HDF_SORTUP / HDF_SORTDOWN), beside the text.
+class ListHeader : public QHeaderView {
+ public:
+  ListHeader(QWidget* parent, std::shared_ptr<ListStore> s) : QHeaderView(Qt::Horizontal, parent), store(std::move(s)) {}
+  std::shared_ptr<ListStore> store;
+
+ protected:
+  void paintSection(QPainter* p, const QRect& rect, int logical) const override {
+    QHeaderView::paintSection(p, rect, logical);
+    int fmt = 0;
+    HBITMAP hbm = nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> lock(store->mutex);
+      if (logical < 0 || logical >= static_cast<int>(store->cols.size())) return;
+      fmt = store->cols[logical].fmt;
+      hbm = store->cols[logical].hbm;
+    }
+    QImage img;
+    bool right = (fmt & HDF_BITMAP_ON_RIGHT) != 0;
+    if ((fmt & HDF_BITMAP) && hbm && ImageOf(hbm)) {
+      img = *ImageOf(hbm);
+    } else if (fmt & (HDF_SORTUP | HDF_SORTDOWN)) {
+      img = ArrowImage((fmt & HDF_SORTUP) != 0);
+      right = true;
+    }
+    if (img.isNull()) return;
+    const int margin = 6;
+    int x = right ? rect.right() - margin - img.width() + 1 : rect.left() + margin;
+    if (x < rect.left()) return;
+    p->save();
+    p->setClipRect(rect);
+    p->drawImage(QPoint(x, rect.top() + (rect.height() - img.height()) / 2), img);
+    p->restore();
+  }
+};
+
+class ListView;
+
+// Paints cells with the colours the parent gives in NM_CUSTOMDRAW.
+class ListDelegate : public QStyledItemDelegate {
+ public:
+  explicit ListDelegate(ListView* v);
+  void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override;
+
+ private:
+  ListView* view;
+};
+
 class ListView : public QTableView {
  public:
   ListView(QWidget* parent, std::shared_ptr<ListStore> s) : QTableView(parent), store(s) {
+    setHorizontalHeader(new ListHeader(this, s));
+    setItemDelegate(new ListDelegate(this));
     model = new ListModel(s, this);
     setModel(model);
     verticalHeader()->hide();
@@ -228,9 +302,111 @@ class ListView : public QTableView {
   std::shared_ptr<ListStore> store;
   ListModel* model;
   WindowPeer* peer = nullptr;
+  // Custom draw of the current paint pass.
+  struct RowDraw {
+    LRESULT result;
+    COLORREF text, bk;
+  };
+  LRESULT prepaint = CDRF_DODEFAULT;
+  std::map<int, RowDraw> rowDraws;
+  QImage scratch{1, 1, QImage::Format_RGB32};  // hdc of the notifications
+
+  LRESULT SendCustomDraw(NMLVCUSTOMDRAW* cd, DWORD stage, const QRect& rc) {
+    cd->nmcd.hdr.idFrom = peer->id;
+    cd->nmcd.hdr.code = NM_CUSTOMDRAW;
+    cd->nmcd.dwDrawStage = stage;
+    cd->nmcd.rc = FromQRect(rc);
+    QPainter sp(&scratch);
+    CPainterDC dc(&sp);
+    cd->nmcd.hdc = dc.GetSafeHdc();
+    LRESULT r = NotifyParent(peer, &cd->nmcd.hdr);
+    cd->nmcd.hdc = nullptr;
+    return r;
+  }
+
+  // Colours of a cell in this pass; false when the parent draws nothing
+  // special (or skip is set when it draws the cell itself).
+  bool CellColours(const QModelIndex& idx, const QStyleOptionViewItem& opt, COLORREF* text, COLORREF* bk, bool* skip) {
+    *skip = false;
+    if (!peer || peer->dying || !(prepaint & CDRF_NOTIFYITEMDRAW)) return false;
+    int row = idx.row();
+    COLORREF defText, defBk;
+    LPARAM param = 0;
+    {
+      std::lock_guard<std::recursive_mutex> lock(store->mutex);
+      if (!store->Valid(row)) return false;
+      defText = store->textColour;
+      defBk = store->textBk;
+      param = static_cast<LPARAM>(store->rows[row].data);
+    }
+    UINT state = (opt.state & QStyle::State_Selected) ? CDIS_SELECTED : 0;
+    if (opt.state & QStyle::State_HasFocus) state |= CDIS_FOCUS;
+    auto it = rowDraws.find(row);
+    if (it == rowDraws.end()) {
+      NMLVCUSTOMDRAW cd{};
+      cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+      cd.nmcd.uItemState = state;
+      cd.nmcd.lItemlParam = param;
+      cd.clrText = defText;
+      cd.clrTextBk = defBk;
+      QRect rr = visualRect(model->index(row, 0)).united(visualRect(model->index(row, model->shownCols - 1)));
+      LRESULT r = SendCustomDraw(&cd, CDDS_ITEMPREPAINT, rr);
+      it = rowDraws.emplace(row, RowDraw{r, cd.clrText, cd.clrTextBk}).first;
+    }
+    *text = it->second.text;
+    *bk = it->second.bk;
+    if (it->second.result & CDRF_SKIPDEFAULT) {
+      *skip = true;
+      return true;
+    }
+    if (it->second.result & CDRF_NOTIFYSUBITEMDRAW) {
+      NMLVCUSTOMDRAW cd{};
+      cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+      cd.nmcd.uItemState = state;
+      cd.nmcd.lItemlParam = param;
+      cd.iSubItem = idx.column();
+      cd.clrText = *text;
+      cd.clrTextBk = *bk;
+      LRESULT r = SendCustomDraw(&cd, CDDS_ITEMPREPAINT | CDDS_SUBITEM, opt.rect);
+      if (r & CDRF_SKIPDEFAULT) *skip = true;
+      *text = cd.clrText;
+      *bk = cd.clrTextBk;
+    }
+    return true;
+  }
+
+  void paintEvent(QPaintEvent* e) override {
+    rowDraws.clear();
+    prepaint = CDRF_DODEFAULT;
+    if (peer && !peer->dying) {
+      NMLVCUSTOMDRAW cd{};
+      cd.clrText = CLR_DEFAULT;
+      cd.clrTextBk = CLR_DEFAULT;
+      prepaint = SendCustomDraw(&cd, CDDS_PREPAINT, viewport()->rect());
+    }
+    QTableView::paintEvent(e);
+    if ((prepaint & CDRF_NOTIFYPOSTPAINT) && peer && !peer->dying) {
+      NMLVCUSTOMDRAW cd{};
+      SendCustomDraw(&cd, CDDS_POSTPAINT, viewport()->rect());
+    }
+    rowDraws.clear();
+  }
+
   bool programResize = false;
   bool programSelect = false;
   bool afterDouble = false;
+
+  // Taking the focus moves the toolkit's current row to the first row; a
+  // Windows list keeps its selection mark until a row is chosen.
+  void focusInEvent(QFocusEvent* e) override {
+    bool was = programSelect;
+    bool had = currentIndex().isValid();
+    programSelect = true;
+    QTableView::focusInEvent(e);
+    // Nor does the view keep a current row the list does not know of.
+    if (!had && currentIndex().isValid()) selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    programSelect = was;
+  }
 
   void ApplyStyles() {
     DWORD ex, st;
@@ -419,6 +595,24 @@ class ListView : public QTableView {
   }
 };
 
+ListDelegate::ListDelegate(ListView* v) : QStyledItemDelegate(v), view(v) {}
+
+void ListDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const {
+  COLORREF text = 0, bk = 0;
+  bool skip = false;
+  if (!view->CellColours(idx, opt, &text, &bk, &skip)) {
+    QStyledItemDelegate::paint(p, opt, idx);
+    return;
+  }
+  if (skip) return;
+  QStyleOptionViewItem o(opt);
+  if (!(opt.state & QStyle::State_Selected)) {
+    if (bk != CLR_DEFAULT && bk != CLR_NONE) p->fillRect(opt.rect, ToQColor(bk));
+    if (text != CLR_DEFAULT && text != CLR_NONE) o.palette.setColor(QPalette::Text, ToQColor(text));
+  }
+  QStyledItemDelegate::paint(p, o, idx);
+}
+
 ListView* ViewOf(const CWnd* w) {
   WindowPeer* p = w ? w->Peer() : nullptr;
   return p ? dynamic_cast<ListView*>(p->widget) : nullptr;
@@ -449,6 +643,16 @@ QWidget* CreateListWidget(QWidget* parent, WindowPeer** peerOut, CWnd* owner, in
 }
 
 }  // namespace corvane::ui
+
+void corvane::ui::ListStyleChanged(WindowPeer* p) {
+  auto* view = p ? dynamic_cast<ListView*>(p->widget) : nullptr;
+  if (!view) return;
+  {
+    std::lock_guard<std::recursive_mutex> lock(view->store->mutex);
+    view->store->style = p->style;
+  }
+  view->ApplyStyles();
+}
 
 // ---------------------------------------------------------------- CListCtrl
 
@@ -634,6 +838,46 @@ int CListCtrl::GetColumnCount() const {
   return static_cast<int>(store_->cols.size());
 }
 int CHeaderCtrl::GetItemCount() const { return list_ ? list_->GetColumnCount() : 0; }
+
+BOOL CHeaderCtrl::GetItem(int pos, HDITEMA* item) const {
+  if (!list_ || !item) return FALSE;
+  ListStore* st = list_->Store();
+  Lock lock(st->mutex);
+  if (pos < 0 || pos >= static_cast<int>(st->cols.size())) return FALSE;
+  const auto& k = st->cols[pos];
+  if (item->mask & HDI_WIDTH) item->cxy = k.width;
+  if (item->mask & HDI_FORMAT) item->fmt = k.fmt;
+  if (item->mask & HDI_BITMAP) item->hbm = k.hbm;
+  if ((item->mask & HDI_TEXT) && item->pszText && item->cchTextMax > 0) {
+    size_t n = std::min(k.text.size(), static_cast<size_t>(item->cchTextMax - 1));
+    std::memcpy(item->pszText, k.text.data(), n);
+    item->pszText[n] = '\0';
+  }
+  return TRUE;
+}
+
+BOOL CHeaderCtrl::SetItem(int pos, HDITEMA* item) {
+  if (!list_ || !item) return FALSE;
+  ListStore* st = list_->Store();
+  {
+    Lock lock(st->mutex);
+    if (pos < 0 || pos >= static_cast<int>(st->cols.size())) return FALSE;
+    auto& k = st->cols[pos];
+    if (item->mask & HDI_WIDTH) k.width = std::max(item->cxy, 0);
+    if (item->mask & HDI_FORMAT) k.fmt = item->fmt;
+    if (item->mask & HDI_BITMAP) k.hbm = item->hbm;
+    if ((item->mask & HDI_TEXT) && item->pszText) k.text = item->pszText;
+    st->colsChanged = true;
+  }
+  st->Touch();
+  if (ListView* v = ViewOf(list_)) {
+    QPointer<QHeaderView> h = v->horizontalHeader();
+    PostToGuiThread([h] {
+      if (h) h->viewport()->update();
+    });
+  }
+  return TRUE;
+}
 
 int CListCtrl::InsertItem(int row, LPCSTR text) {
   LVITEM it{};
@@ -969,6 +1213,30 @@ BOOL CListCtrl::SortItemsEx(PFNLVCOMPARE compare, DWORD_PTR data) {
   sorted.reserve(order.size());
   for (int i : order) sorted.push_back(std::move(store_->rows[i]));
   store_->rows.swap(sorted);
+  store_->appendOnly = false;
+  store_->rowsChanged = store_->stateChanged = true;
+  store_->Touch();
+  return TRUE;
+}
+
+BOOL CListCtrl::PermuteRows(const std::vector<int>& order) {
+  Lock lock(store_->mutex);
+  const size_t n = store_->rows.size();
+  if (order.size() != n) return FALSE;
+  std::vector<char> seen(n, 0);
+  for (int i : order) {
+    if (i < 0 || static_cast<size_t>(i) >= n || seen[i]) return FALSE;
+    seen[i] = 1;
+  }
+  std::vector<ListStore::Row> moved;
+  moved.reserve(n);
+  int mark = -1;
+  for (size_t k = 0; k < n; ++k) {
+    if (order[k] == store_->selectionMark) mark = static_cast<int>(k);
+    moved.push_back(std::move(store_->rows[order[k]]));
+  }
+  store_->rows.swap(moved);
+  store_->selectionMark = mark;
   store_->appendOnly = false;
   store_->rowsChanged = store_->stateChanged = true;
   store_->Touch();

@@ -100,9 +100,111 @@ namespace corvane::ui {
 class ListStore;  // the row store (ui/listctrl.cpp)
 }
 
+// Header items: the list's columns seen from the header.
+#define HDI_WIDTH 0x0001
+#define HDI_HEIGHT HDI_WIDTH
+#define HDI_TEXT 0x0002
+#define HDI_FORMAT 0x0004
+#define HDI_LPARAM 0x0008
+#define HDI_BITMAP 0x0010
+#define HDI_IMAGE 0x0020
+#define HDI_ORDER 0x0080
+#define HDF_LEFT 0x0000
+#define HDF_RIGHT 0x0001
+#define HDF_CENTER 0x0002
+#define HDF_JUSTIFYMASK 0x0003
+#define HDF_SORTDOWN 0x0200  // drawn with bitmap 145
+#define HDF_SORTUP 0x0400    // drawn with bitmap 146
+#define HDF_IMAGE 0x0800
+#define HDF_BITMAP_ON_RIGHT 0x1000
+#define HDF_BITMAP 0x2000
+#define HDF_STRING 0x4000
+#define HDF_OWNERDRAW 0x8000
+#define HDS_HORZ 0x0000
+#define HDS_BUTTONS 0x0002
+#define HDS_HOTTRACK 0x0004
+#define LVCFMT_IMAGE 0x0800
+#define LVCFMT_BITMAP_ON_RIGHT 0x1000
+
+struct HDITEMA {
+  UINT mask;
+  int cxy;
+  LPSTR pszText;
+  HBITMAP hbm;  // HDF_BITMAP: drawn left of the text, or right with HDF_BITMAP_ON_RIGHT (not owned)
+  int cchTextMax;
+  int fmt;
+  LPARAM lParam;
+  int iImage;
+  int iOrder;
+  UINT type;
+  void* pvFilter;
+  UINT state;
+};
+typedef HDITEMA HDITEM;
+typedef HDITEMA* LPHDITEM;
+
+// Custom draw of the list's rows (NM_CUSTOMDRAW to the parent).
+#define CDDS_PREPAINT 0x00000001
+#define CDDS_POSTPAINT 0x00000002
+#define CDDS_PREERASE 0x00000003
+#define CDDS_POSTERASE 0x00000004
+#define CDDS_ITEM 0x00010000
+#define CDDS_ITEMPREPAINT (CDDS_ITEM | CDDS_PREPAINT)
+#define CDDS_ITEMPOSTPAINT (CDDS_ITEM | CDDS_POSTPAINT)
+#define CDDS_SUBITEM 0x00020000
+#define CDRF_DODEFAULT 0x00000000
+#define CDRF_NEWFONT 0x00000002
+#define CDRF_SKIPDEFAULT 0x00000004
+#define CDRF_NOTIFYPOSTPAINT 0x00000010
+#define CDRF_NOTIFYITEMDRAW 0x00000020
+#define CDRF_NOTIFYSUBITEMDRAW 0x00000020
+#define CDRF_NOTIFYPOSTERASE 0x00000040
+#define CDIS_SELECTED 0x0001
+#define CDIS_GRAYED 0x0002
+#define CDIS_DISABLED 0x0004
+#define CDIS_CHECKED 0x0008
+#define CDIS_FOCUS 0x0010
+#define CLR_NONE 0xFFFFFFFFu
+#define CLR_DEFAULT 0xFF000000u
+
+struct NMCUSTOMDRAW {
+  NMHDR hdr;
+  DWORD dwDrawStage;
+  HDC hdc;
+  RECT rc;
+  DWORD_PTR dwItemSpec;  // the row
+  UINT uItemState;
+  LPARAM lItemlParam;
+};
+typedef NMCUSTOMDRAW* LPNMCUSTOMDRAW;
+
+// Item stages: clrText and clrTextBk start as the list's text colours; the
+// handler changes them for the row (or, after CDRF_NOTIFYSUBITEMDRAW, the
+// cell of iSubItem). Selected rows keep the selection colours.
+struct NMLVCUSTOMDRAW {
+  NMCUSTOMDRAW nmcd;
+  COLORREF clrText;
+  COLORREF clrTextBk;
+  int iSubItem;
+  DWORD dwItemType;
+  COLORREF clrFace;
+  int iIconEffect;
+  int iIconPhase;
+  int iPartId;
+  int iStateId;
+  RECT rcText;
+  UINT uAlign;
+};
+typedef NMLVCUSTOMDRAW* LPNMLVCUSTOMDRAW;
+
 class CHeaderCtrl : public CWnd {
  public:
   int GetItemCount() const;
+  // HDI_TEXT, HDI_FORMAT, HDI_WIDTH, HDI_BITMAP of column pos. HDF_BITMAP
+  // with hbm draws that bitmap; HDF_SORTUP / HDF_SORTDOWN draw the sort
+  // arrow bitmaps 146 / 145 right of the text.
+  BOOL GetItem(int pos, HDITEMA* item) const;
+  BOOL SetItem(int pos, HDITEMA* item);
 
  private:
   friend class CListCtrl;
@@ -168,6 +270,11 @@ class CListCtrl : public CWnd {
   BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data);
   // Sorts rows with their indexes passed to compare (as LVM_SORTITEMSEX).
   BOOL SortItemsEx(PFNLVCOMPARE compare, DWORD_PTR data);
+  // Puts the rows in a new order in one step: new row i is the old row
+  // order[i]. Each row keeps its cells, image, check and state; the
+  // selection mark follows its row. FALSE (nothing moved) unless order is a
+  // permutation of every row.
+  BOOL PermuteRows(const std::vector<int>& order);
   BOOL SetItemCountEx(int count, DWORD flags = 0) { return TRUE; }
   BOOL RedrawItems(int first, int last);
   COLORREF SetBkColor(COLORREF c);

@@ -11,6 +11,7 @@
 
 // Window messages the program sends, posts or receives.
 #define WM_NULL 0x0000
+#define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
 #define WM_SIZE 0x0005
 #define WM_SETTEXT 0x000C
@@ -33,6 +34,8 @@
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
 #define WM_TIMER 0x0113
+#define WM_HSCROLL 0x0114
+#define WM_VSCROLL 0x0115
 #define WM_CTLCOLOR 0x0019
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
@@ -356,3 +359,6 @@ class CCmdTarget {
 #define ON_WM_CONTEXTMENU()
 #define ON_WM_DRAWITEM()
 #define ON_WM_KEYDOWN()
+#define ON_WM_CREATE()
+#define ON_WM_VSCROLL()
+#define ON_WM_HSCROLL()

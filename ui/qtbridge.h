@@ -23,7 +23,7 @@ class QPainter;
 namespace corvane::ui {
 
 // What kind of Qt widget backs a window.
-enum class Kind { Window, Dialog, Button, Static, Edit, Combo, List, IpAddress, Progress, Tab, DateTime, Tree, ListBox, Tooltip };
+enum class Kind { Window, Dialog, Button, Static, Edit, Combo, List, IpAddress, Progress, Tab, DateTime, Tree, ListBox, Tooltip, ScrollBar };
 
 // One per window: lives as a child object of its widget, so it goes with it.
 class WindowPeer : public QObject {
@@ -56,9 +56,18 @@ class WindowPeer : public QObject {
   std::unique_ptr<CFont> templateFont; // dialogs: the template's font
   const DlgTemplate* tmpl = nullptr;
   CSize baseUnits{6, 13};
+  HBRUSH classBrush = nullptr;         // background of the window class (AfxRegisterWndClass)
+  // Scroll bars: the program's values; the Qt bar only shows them.
+  int scrollMin = 0, scrollMax = 100, scrollPos = 0, scrollTrack = 0;
+  UINT scrollPage = 0;
 
   CWnd* Parent() const { return parentPeer ? parentPeer->owner : nullptr; }
   bool eventFilter(QObject* obj, QEvent* ev) override;
+  // Edits, buttons and list boxes: the colours the parent gives in
+  // OnCtlColor, asked before each paint. True when the widget's background
+  // is to be filled with the Window colour (it paints none itself).
+  bool ApplyCtlColor();
+  std::optional<QPalette> ownPalette;  // the palette before any OnCtlColor colours
   // Rebinds the peer to another object (DDX_Control / SubclassDlgItem).
   void Rebind(CWnd* newOwner);
 
@@ -90,6 +99,8 @@ int QtKeyOf(UINT vk);
 void TitleChanged(CWnd* wnd);
 // The list control's Qt view (listctrl.cpp).
 QWidget* CreateListWidget(QWidget* parent, WindowPeer** peerOut, CWnd* owner, int id, DWORD style, DWORD exStyle);
+// The list control's view takes a style change (ModifyStyle).
+void ListStyleChanged(WindowPeer* list);
 
 // Enter/Escape and manual window drags, once per application.
 void InstallAppFilter();

@@ -8,12 +8,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <deque>
 #include <mutex>
 #include <optional>
 
 #include "ui/app.h"
+#include "ui/controls.h"
 #include "ui/gdi.h"
 #include "ui/gdi_qt.h"
 #include "ui/qtbridge.h"
@@ -68,6 +70,8 @@ bool Click(CWnd* dlg, int id) {
     QWidget* w = p->widget;
     if (!w->isVisibleTo(w->window()) || !w->isEnabled()) return false;
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      // The press moves the focus first, as a mouse press does.
+      if (b->focusPolicy() & Qt::ClickFocus) b->setFocus(Qt::MouseFocusReason);
       b->click();  // emits clicked as a mouse click does
       return true;
     }
@@ -109,6 +113,22 @@ bool TypeText(CWnd* dlg, int id, const char* text) {
       return true;
     }
     return false;
+  });
+}
+
+bool TypeIpAddress(CWnd* dlg, int id, const char* fields) {
+  WindowPeer* p = Control(dlg, id);
+  if (!p || !fields) return false;
+  return OnGui([&]() -> bool {
+    if (!p->widget->isEnabled()) return false;
+    const QList<QLineEdit*> edits = p->widget->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+    const QStringList parts = QString::fromLatin1(fields).split('.');
+    if (edits.size() != 4 || parts.size() != 4) return false;
+    for (int i = 0; i < 4; ++i) {
+      edits[i]->clear();
+      edits[i]->insert(parts[i]);  // an edit by the user, as TypeText
+    }
+    return true;
   });
 }
 
@@ -207,6 +227,30 @@ bool DragListHeaderDivider(CListCtrl* list, int col, int dx) {
     QApplication::sendEvent(h->viewport(), &move);
     SendMouse(h->viewport(), QEvent::MouseButtonRelease, b, Qt::LeftButton);
     return h->sectionSize(col) != before;
+  });
+}
+
+bool Scroll(CScrollBar* bar, UINT code, int pos) {
+  WindowPeer* p = bar ? bar->Peer() : nullptr;
+  auto* sb = p ? qobject_cast<QScrollBar*>(p->widget) : nullptr;
+  if (!sb) return false;
+  return OnGui([&]() -> bool {
+    if (!sb->isEnabled()) return false;
+    switch (code) {
+      case SB_LINEUP: sb->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+      case SB_LINEDOWN: sb->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+      case SB_PAGEUP: sb->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
+      case SB_PAGEDOWN: sb->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+      case SB_TOP: sb->triggerAction(QAbstractSlider::SliderToMinimum); return true;
+      case SB_BOTTOM: sb->triggerAction(QAbstractSlider::SliderToMaximum); return true;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION:
+        sb->setSliderDown(true);
+        sb->setSliderPosition(pos);
+        if (code == SB_THUMBPOSITION) sb->setSliderDown(false);
+        return true;
+      default: return false;
+    }
   });
 }
 

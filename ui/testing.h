@@ -16,6 +16,9 @@ bool Click(CWnd* dlg, int id);
 bool SelectComboItem(CWnd* dlg, int id, int index);
 // Types text into an edit (replacing its selection), one EN_CHANGE per call.
 bool TypeText(CWnd* dlg, int id, const char* text);
+// Types into the four fields of an IP address control, one text per field
+// separated by dots ("127.0..1" leaves the third field blank).
+bool TypeIpAddress(CWnd* dlg, int id, const char* fields);
 // Presses a key (VK_RETURN, VK_ESCAPE, VK_F11, ...) in dlg with the focus on
 // control focusId (0: the dialog itself).
 bool PressKey(CWnd* dlg, UINT vk, int focusId = 0);
@@ -28,6 +31,10 @@ bool RightClickListItem(CListCtrl* list, int row, int col = 0);
 bool ClickListHeader(CListCtrl* list, int col);
 // Starts dragging the divider right of column col; TRUE when the drag was allowed.
 bool DragListHeaderDivider(CListCtrl* list, int col, int dx);
+// Uses a scroll bar as the mouse does: SB_LINEUP/DOWN, SB_PAGEUP/DOWN,
+// SB_TOP/BOTTOM, SB_THUMBTRACK (drags the thumb to pos and holds it) or
+// SB_THUMBPOSITION (drags to pos and lets go). FALSE when no bar.
+bool Scroll(CScrollBar* bar, UINT code, int pos = 0);
 // Mouse messages to a window (client coordinates), through its Qt widget.
 bool MouseMove(CWnd* wnd, CPoint pt);
 bool MouseLeave(CWnd* wnd);

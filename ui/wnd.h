@@ -141,6 +141,38 @@ struct TRACKMOUSEEVENT {
 };
 typedef TRACKMOUSEEVENT* LPTRACKMOUSEEVENT;
 
+struct CREATESTRUCTA {
+  void* lpCreateParams;
+  HINSTANCE hInstance;
+  HMENU hMenu;
+  HWND hwndParent;
+  int cy;
+  int cx;
+  int y;
+  int x;
+  LONG style;
+  LPCSTR lpszName;
+  LPCSTR lpszClass;
+  DWORD dwExStyle;
+};
+typedef CREATESTRUCTA CREATESTRUCT;
+typedef CREATESTRUCTA* LPCREATESTRUCT;
+
+// Window class styles (AfxRegisterWndClass).
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
+#define CS_DBLCLKS 0x0008
+#define CS_SAVEBITS 0x0800
+#define CS_DROPSHADOW 0x00020000
+
+#ifndef ERROR_INVALID_WINDOW_HANDLE
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
+#endif
+#define ERROR_TLW_WITH_WSCHILD 1406L
+#define ERROR_CANNOT_FIND_WND_CLASS 1407L
+
+class CScrollBar;
+
 namespace corvane::ui {
 class WindowPeer;  // Qt side of a CWnd (ui/qtbridge.h)
 }
@@ -159,6 +191,29 @@ class CWnd : public CCmdTarget {
   static CWnd* FromHandlePermanent(HWND h) { return FromHandle(h); }
   BOOL IsWindow() const;  // the window exists (created, not destroyed)
   BOOL DestroyWindow();
+
+  // Makes the window: a child of parent (WS_CHILD; rect in parent client
+  // coordinates, id its control id) or a pop-up owned by parent (rect in
+  // screen coordinates; WS_EX_TOPMOST keeps it above other windows, a
+  // WS_POPUP without caption takes no focus when shown). className: a
+  // control class ("BUTTON", "SCROLLBAR", ...), a class of
+  // AfxRegisterWndClass, or NULL for a plain window. OnCreate runs before
+  // the window shows; -1 from it fails the creation. FALSE when this
+  // object already has a window.
+  BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+              void* context = nullptr);
+  BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                UINT id, void* param = nullptr);
+  BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int cx, int cy,
+                HWND parent, HMENU idOrMenu, void* param = nullptr);
+  // Insert-after markers of SetWindowPos (same meaning as HWND_TOP...).
+  static const CWnd wndTop;
+  static const CWnd wndBottom;
+  static const CWnd wndTopMost;
+  static const CWnd wndNoTopMost;
+
+  // The clipboard for this window (ui/clipboard.h).
+  BOOL OpenClipboard();
 
   int GetDlgCtrlID() const;
   void SetDlgCtrlID(int id);
@@ -231,6 +286,9 @@ class CWnd : public CCmdTarget {
   BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
   BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
   void SetWindowRgnRoundRect(int w, int h, int ellipse);  // rounded window mask
+  // The window shows only inside rgn (window coordinates), copied now; the
+  // handle stays the caller's. NULL shows the whole window again.
+  int SetWindowRgn(HRGN rgn, BOOL redraw);
   // Colour key: pixels of this colour become transparent (layered windows).
   BOOL SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags);
   BOOL TrackMouseEvent(DWORD flags, DWORD hoverMs = 1);
@@ -263,6 +321,14 @@ class CWnd : public CCmdTarget {
   afx_msg virtual void OnSysCommand(UINT id, LPARAM lParam);
   afx_msg virtual void OnShowWindow(BOOL show, UINT status);
   afx_msg virtual void OnContextMenu(CWnd* wnd, CPoint pos);
+  // WM_CREATE: 0 goes on, -1 fails the creation.
+  afx_msg virtual int OnCreate(LPCREATESTRUCT cs);
+  // A scroll bar control of this window was used: code SB_LINEUP ...
+  // SB_ENDSCROLL; pos is the thumb position for SB_THUMBTRACK and
+  // SB_THUMBPOSITION. The bar does not move by itself: the handler sets
+  // its position.
+  afx_msg virtual void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg virtual void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
   afx_msg virtual HCURSOR OnQueryDragIcon() { return nullptr; }
   // Owner-drawn controls: the control's own DrawItem (CButton) is called;
   // a parent's OnDrawItem is not used by the program.
@@ -317,6 +383,11 @@ BOOL GetCursorPos(LPPOINT pt);
 BOOL SystemParametersInfoA(UINT action, UINT param, void* pvParam, UINT winIni);
 int GetSystemMetrics(int index);
 BOOL MessageBeep(UINT type);
+// A window class for CWnd::Create: the cursor shown over the window and the
+// brush its background is erased with. Returns the class name (kept for the
+// life of the program; the same arguments give the same name).
+LPCSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
+                           HICON icon = nullptr);
 
 namespace corvane::ui {
 // Work area for SystemParametersInfoA(SPI_GETWORKAREA); an empty rect

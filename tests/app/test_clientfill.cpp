@@ -388,6 +388,7 @@ TEST(FillGroupFilter, ChoiceOfTheComboAndTheUnattendedRun) {
       root.writeFile(data + "\\ClientUPDH\\" + pc.key + ".ini",
                      std::string("[Status]\nIP=127.0.0.7\nHost=") + pc.key + "\n" +
                          (pc.group ? std::string("GroupName=") + pc.group + "\n" : ""));
+    d.m_cmbGroup.ResetContent();  // the set-up filled it from the (empty) group list
     for (const char* item : {"[Select Group]", "<All Groups>", "<No Group>", "Accounts"}) d.m_cmbGroup.AddString(item);
     auto shown = [&](int sel, const char* args) {
       d.m_cmbGroup.SetCurSel(sel);

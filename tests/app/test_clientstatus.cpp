@@ -235,7 +235,9 @@ TEST(ClientStatus, PolicyColumnsAndGroupOnlyWhenItsFileExists) {
     EXPECT_STREQ(row.Get(kColPolicyAssigned), "-");
     EXPECT_STREQ(row.Get(kColPolicyApplied), "-");
     EXPECT_EQ(row.has[kColGroup], c.group != nullptr);
-    if (c.group) EXPECT_STREQ(row.Get(kColGroup), c.group);
+    if (c.group) {
+      EXPECT_STREQ(row.Get(kColGroup), c.group);
+    }
   }
 }
 
@@ -254,7 +256,9 @@ TEST(ClientStatus, GroupChecksSharedOverOnePassAnswerPerName) {
     ReadAppControlPolicyStatus(kData, corvane::ProfileSection(P("ClientUPDH\\" + std::string(kKey) + ".ini").c_str(), "Status"), row,
                                &groups);
     EXPECT_EQ(row.has[kColGroup], r.shown);
-    if (r.shown) EXPECT_STREQ(row.Get(kColGroup), r.group);
+    if (r.shown) {
+      EXPECT_STREQ(row.Get(kColGroup), r.group);
+    }
   }
   // The next pass looks again.
   m.writeFile(P("Group\\Sales.ini"), "[x]\n");
@@ -273,15 +277,23 @@ TEST(ClientStatus, TrafficRecord) {
   EXPECT_STREQ(row.Get(kColNetUsage), "");
   EXPECT_STREQ(row.Get(kColTrafficMonitor), "ON");
 
-  std::string rec(192, '\0');
-  const unsigned long long bytes = 3ull * 1024 * 1024 * 1024 / 2;  // 1.50 GB
+  // Every byte around the count is set, and the count's low bytes are not
+  // zero: a wrong offset, byte order or a record left from an earlier read
+  // all show.
+  std::string rec(192, '\xEE');
+  const unsigned long long bytes = 3ull * 1024 * 1024 * 1024 / 2 + 42;  // 1.50 GB
   for (int i = 0; i < 8; ++i) rec[160 + i] = static_cast<char>(bytes >> (8 * i));
   m.writeFile(dir + today + ".tdl", rec);
   ReadTrafficMonitorStatus(kData, kKey, today.c_str(), row);
   EXPECT_STREQ(row.Get(kColNetUsage), "1.50 GB");
 
-  // A short record reads as far as it goes over zeros.
-  m.writeFile(dir + today + ".tdl", std::string(rec.data(), 161));
+  // A short record reads as far as it goes over zeros: 0x2A and 0x01 of the
+  // count's bytes, the rest zero.
+  rec[161] = '\x01';
+  m.writeFile(dir + today + ".tdl", std::string(rec.data(), 162));
+  ReadTrafficMonitorStatus(kData, kKey, today.c_str(), row);
+  EXPECT_STREQ(row.Get(kColNetUsage), "298 bytes");
+  m.writeFile(dir + today + ".tdl", std::string(rec.data(), 160));
   ReadTrafficMonitorStatus(kData, kKey, today.c_str(), row);
   EXPECT_STREQ(row.Get(kColNetUsage), "0 bytes");
 

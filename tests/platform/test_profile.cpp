@@ -138,6 +138,14 @@ TEST_F(ProfileTest, Utf16FileIsReadAsUtf8AndStaysUtf16) {
   ASSERT_TRUE(WritePrivateProfileStringA("S", "M", "x\xC3\xA9", kIni));
   EXPECT_EQ(Get(), std::string("\xFF\xFE[\0S\0]\0\r\0\n\0N\0=\0\xE9\0\r\0\n\0"
                                "M\0=\0x\0\xE9\0\r\0\n\0", 34));
+  // Bytes that are not UTF-8 go out as Latin-1 and come back as UTF-8: the
+  // writer's cached copy answers as a fresh read of the file does.
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "L", "caf\xE9", kIni));
+  EXPECT_EQ(GetPrivateProfileStringA("S", "L", "", buf, sizeof buf, kIni), 5u);
+  EXPECT_STREQ(buf, "caf\xC3\xA9");
+  corvane::ProfileCacheClear();
+  EXPECT_EQ(GetPrivateProfileStringA("S", "L", "", buf, sizeof buf, kIni), 5u);
+  EXPECT_STREQ(buf, "caf\xC3\xA9");
 }
 
 TEST_F(ProfileTest, ListsAndTheirTruncation) {
@@ -149,13 +157,17 @@ TEST_F(ProfileTest, ListsAndTheirTruncation) {
     DWORD ret;
   } cases[] = {
       {0, 64, std::string("abc\0de\0\0", 8), 7},
-      {0, 8, std::string("abc\0de\0\0", 8), 7},
+      {0, 9, std::string("abc\0de\0\0", 8), 7},
+      // Needing exactly the buffer counts as not fitting: nSize - 2.
+      {0, 8, std::string("abc\0de\0\0", 8), 6},
       {0, 7, std::string("abc\0d\0\0", 7), 5},
       {0, 5, std::string("abc\0\0", 5), 3},
       {0, 2, std::string("\0\0", 2), 0},
       {0, 1, std::string("\0", 1), 0},
       {1, 64, std::string("k1\0K2\0\0", 7), 6},
       {1, 6, std::string("k1\0K\0\0", 6), 4},
+      {1, 7, std::string("k1\0K2\0\0", 7), 5},
+      {1, 8, std::string("k1\0K2\0\0", 7), 6},
       {2, 64, std::string("k1=v1\0K2=\"v 2\"\0k1=again\0bare line\0\0", 35), 34},
       {2, 10, std::string("k1=v1\0K2\0\0", 10), 8},
   };
@@ -167,6 +179,26 @@ TEST_F(ProfileTest, ListsAndTheirTruncation) {
                             : GetPrivateProfileSectionA("Abc", buf, c.size, kIni);
     EXPECT_EQ(r, c.ret) << c.call << " size " << c.size;
     EXPECT_EQ(Str(buf, static_cast<DWORD>(c.want.size())), c.want) << c.call << " size " << c.size;
+  }
+  // The exact-fit rule on longer lists.
+  Put("[section1]\r\nv=1\r\nw=2\r\n[section2]\r\n[section3]\r\n", "drive_c/QK/Fit.ini");
+  {
+    char fit[32];
+    std::memset(fit, '#', sizeof fit);
+    EXPECT_EQ(GetPrivateProfileSectionNamesA(fit, 28, "C:\\QK\\Fit.ini"), 26u);
+    EXPECT_EQ(Str(fit, 28), std::string("section1\0section2\0section3\0\0", 28));
+    EXPECT_EQ(GetPrivateProfileSectionNamesA(fit, 29, "C:\\QK\\Fit.ini"), 27u);
+    std::memset(fit, '#', sizeof fit);
+    EXPECT_EQ(GetPrivateProfileStringA("section1", nullptr, "", fit, 5, "C:\\QK\\Fit.ini"), 3u);
+    EXPECT_EQ(Str(fit, 5), std::string("v\0w\0\0", 5));
+    EXPECT_EQ(GetPrivateProfileStringA("section1", nullptr, "", fit, 6, "C:\\QK\\Fit.ini"), 4u);
+  }
+  // A section named [] is left out of the names; the ones after it stay.
+  Put("[]\r\nk=1\r\n[after]\r\n[ ]\r\n[last]\r\n", "drive_c/QK/Empty.ini");
+  {
+    char names[32];
+    EXPECT_EQ(GetPrivateProfileSectionNamesA(names, sizeof names, "C:\\QK\\Empty.ini"), 11u);
+    EXPECT_EQ(Str(names, 12), std::string("after\0last\0\0", 12));
   }
   // The same list through GetPrivateProfileStringA(NULL, ...).
   char buf[64];

@@ -369,4 +369,131 @@ TEST_F(Frame, ColourAndCursorFollowTheDialogsLists) {
   });
 }
 
+// ---- options of the frame
+
+// A dialog of the frame whose options, skipped PC and text colours the
+// test sets; it writes one key per PC.
+class COptionsDialog : public CSettingsFrame {
+ public:
+  COptionsDialog(SaveShape shape, FrameOptions options)
+      : CSettingsFrame(220, 0, "Options Settings", shape, nullptr, 1045, options) {}
+  std::string skipKey;
+
+ protected:
+  void PresetFromMirror(const char*) override {}
+  void PresetDefaults() override {}
+  void WriteSettings(CSettingsContext& ctx) override {
+    if (ctx.KeyNo() == skipKey) {
+      ctx.SkipPc();
+      return;
+    }
+    ctx.WriteSetting("data", "Own", "1");
+    ctx.WriteMirror("OWN", "Own", "1");
+  }
+  std::span<const int> ColourControls() const override { return kWhite; }
+  std::span<const int> CursorControls() const override { return {}; }
+  std::span<const ControlTextColour> ColouredTextControls() const override { return kBlue; }
+
+ private:
+  static constexpr int kWhite[] = {1156};
+  static constexpr ControlTextColour kBlue[] = {{1204, 0xFF0000}};
+};
+
+TEST_F(Frame, StampsGoBeforeOrAfterTheDialogsKeys) {
+  for (bool first : {false, true}) {
+    SCOPED_TRACE(first ? "stamps first" : "keys first");
+    hub.dlg.m_lstClients.DeleteAllItems();
+    for (const char* key : {kKeyA}) {
+      std::remove(hub.root.hostPath(PushHub::settingsFile(key)).c_str());
+      std::remove(hub.root.hostPath(PushHub::lastSettingsFile(key)).c_str());
+    }
+    hub.addRow(kKeyA, "127.0.9.1");
+    FrameOptions options;
+    options.stampsFirst = first;
+    COptionsDialog dlg(SaveShape::NoValidation, options);
+    Clicks(dlg, {IDOK});
+    const std::string stamp = Value("data", "LastSettingTime", PushHub::settingsFile(kKeyA));
+    const std::string stamps = "LOCAL=1\r\nLastSettingTime=" + stamp + "\r\n";
+    EXPECT_EQ(hub.read(PushHub::settingsFile(kKeyA)),
+              first ? "[data]\r\n" + stamps + "Own=1\r\n" : "[data]\r\nOwn=1\r\n" + stamps);
+    const std::string mirrorStamp = "[data]\r\nLastSettingTime=" + stamp + "\r\n";
+    EXPECT_EQ(hub.read(PushHub::lastSettingsFile(kKeyA)),
+              first ? mirrorStamp + "[OWN]\r\nOwn=1\r\n" : "[OWN]\r\nOwn=1\r\n" + mirrorStamp);
+  }
+  EXPECT_EQ(Datagrams(2).size(), 2u);
+}
+
+TEST_F(Frame, ClosingMessageWhenNoPcWasHandled) {
+  // closing only when handled, message expected
+  for (bool onlyWhenHandled : {false, true}) {
+    SCOPED_TRACE(onlyWhenHandled);
+    hub.script.clear();
+    hub.dlg.m_lstClients.DeleteAllItems();
+    hub.addRow("..\\bad", "127.0.9.2");  // a key that names no file: never handled
+    FrameOptions options;
+    options.closingOnlyWhenHandled = onlyWhenHandled;
+    COptionsDialog dlg(SaveShape::NoValidation, options);
+    EXPECT_EQ(Clicks(dlg, {IDOK}), IDOK);
+    EXPECT_EQ(hub.script.texts().empty(), onlyWhenHandled);
+  }
+}
+
+TEST_F(Frame, SkippedPcKeepsItsRowAndGetsNothing) {
+  hub.addRow(kKeyA, "127.0.9.1");
+  hub.addRow(kKeyB, "127.0.9.2");
+  hub.addRow(kKeyC, "127.0.9.3");
+  COptionsDialog dlg(SaveShape::Refusable, {});
+  dlg.skipKey = kKeyB;
+  EXPECT_EQ(Clicks(dlg, {IDOK}), IDOK);
+  EXPECT_FALSE(hub.root.exists(PushHub::settingsFile(kKeyB)));
+  EXPECT_FALSE(hub.root.exists(PushHub::lastSettingsFile(kKeyB)));
+  EXPECT_EQ(Value("downloaded-files", kKeyB, PushHub::stampIni()), "<missing>");
+  EXPECT_TRUE(hub.dlg.m_lstClients.GetCheck(1));
+  EXPECT_EQ(hub.image(1), 2);
+  // The loop went on past it.
+  EXPECT_EQ(Value("data", "Own", PushHub::settingsFile(kKeyC)), "1");
+  EXPECT_FALSE(hub.dlg.m_lstClients.GetCheck(2));
+  auto got = Datagrams(2);
+  std::vector<std::string> to;
+  for (const auto& d : got) to.push_back(d.to);
+  EXPECT_EQ(to, (std::vector<std::string>{"127.0.9.1", "127.0.9.3"}));
+  EXPECT_EQ(hub.script.texts(), (std::vector<std::string>{"Settings will apply shortly"}));
+}
+
+TEST_F(Frame, CountLineForAnyCount) {
+  for (int checked : {1, 2, 5}) {
+    hub.dlg.m_lstClients.DeleteAllItems();
+    for (int i = 0; i < checked; ++i) hub.addRow("KEY00000000" + std::to_string(i), "127.0.10." + std::to_string(i + 1));
+    FrameOptions options;
+    options.countLineAnyCount = true;
+    COptionsDialog dlg(SaveShape::NoValidation, options);
+    Run(dlg, [&](CDialog& d) {
+      EXPECT_EQ(Text(&d, 1045), "Settings will be applied to " + std::to_string(checked) + " machine(s)");
+    });
+  }
+}
+
+TEST_F(Frame, ControlWithItsOwnTextColour) {
+  hub.dlg.m_hbrWhite = CreateSolidBrush(0xFFFFFF);
+  hub.addRow(kKeyA, "127.0.8.1");
+  COptionsDialog dlg(SaveShape::NoValidation, {});
+  Run(dlg, [&](CDialog& d) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    // id, text colour expected (CLR_INVALID: left alone)
+    const struct {
+      int id;
+      COLORREF text;
+    } cases[] = {{1204, 0xFF0000}, {1156, CLR_INVALID}, {1045, 0x008000}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.id);
+      dc.SetTextColor(0x123456);
+      dc.SetBkColor(0x654321);
+      EXPECT_EQ(d.OnCtlColor(&dc, d.GetDlgItem(c.id), CTLCOLOR_STATIC), hub.dlg.m_hbrWhite);
+      EXPECT_EQ(dc.GetBkColor(), 0xFFFFFFu);
+      EXPECT_EQ(dc.GetTextColor(), c.text == CLR_INVALID ? 0x123456u : c.text);
+    }
+  });
+}
+
 }  // namespace

@@ -22,9 +22,12 @@ void AddStatusQuery(FakeAgentModel& model) {
 
 }  // namespace
 
+void AddRemoteToolHandlers(FakeAgentModel& model);  // agent_remote.cpp
+
 void AddStandardAgentHandlers(FakeAgentModel& model) {
   AddStatusQuery(model);
   AddReportHandlers(model);
+  AddRemoteToolHandlers(model);
 }
 
 }  // namespace corvane::test

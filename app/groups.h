@@ -1,0 +1,75 @@
+// Groups of client PCs: the group list "Group\GroupList.ini", one member
+// file per group, the set-group dialog and the main window's group filter.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+#include "ui/afxwin.h"
+#include "widgets/hoverbtn.h"
+
+// Entry value of a deleted (or never written) group.
+inline constexpr const char* kDeletedGroup = "@#$";
+// The first three items of the main window's group combo.
+inline constexpr const char* kSelectGroupItem = "[Select Group]";
+inline constexpr const char* kAllGroupsItem = "<All Groups>";
+inline constexpr const char* kNoGroupItem = "<No Group>";
+inline constexpr int kFirstGroupItem = 3;
+
+// "%s\Group\GroupList.ini" and "%s\Group\%s.ini" of a data folder; FALSE
+// when the path does not fit (a cut path would name another file).
+BOOL FormatGroupListIni(char* out, size_t size, const char* dataFolder);
+BOOL FormatGroupMemberIni(char* out, size_t size, const char* dataFolder, const char* group);
+
+// A name that may become a group: no path or section characters, no blanks
+// at either end, and not a name whose member file would be the group list or
+// the statistics, nor one of the marks the files use.
+BOOL IsValidGroupName(const char* name);
+
+// Live groups of the list in creation order (deleted entries skipped).
+std::vector<std::string> ReadGroupNames(const char* dataFolder);
+// Entry number (1..count) of the first entry equal to name (case-sensitive);
+// 0 when none.
+int FindGroupEntry(const char* dataFolder, const char* name);
+
+// A pasted block of key numbers, one per line, trimmed of blanks and CR and
+// cut to 12 characters. Lines that give no usable key are returned in
+// `skipped` (as pasted, trimmed).
+std::vector<std::string> ParsePastedKeys(const char* text, std::vector<std::string>* skipped);
+
+class CGroup : public CDialog {
+ public:
+  enum { IDD = 213 };
+  explicit CGroup(CWnd* pParent = nullptr);
+
+  CComboBox m_cmbAssign;   // 1157
+  CComboBox m_cmbDelete;   // 1164
+  CButton m_chkMultiple;   // 1166
+  CEdit m_editKeys;        // 1167
+  CEdit m_editName;        // 1161
+  CHoverBtn m_btnAssign;   // 1158
+  CHoverBtn m_btnCreate;   // 1162
+  CHoverBtn m_btnDelete;   // 1165
+
+  afx_msg void OnAssign();
+  afx_msg void OnCreate();
+  afx_msg void OnDelete();
+  afx_msg void OnMultipleKeysCheck();
+  HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
+  BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+
+ private:
+  // Adds key to the group's member file and writes the group into the PC's
+  // status file. FALSE when a write failed (logged).
+  BOOL AssignKey(const char* key, const char* group, const char* groupId);
+
+  DECLARE_MESSAGE_MAP()
+};
+
+// Runs the set-group dialog modally.
+void RunSetGroupDialog();

@@ -1,0 +1,148 @@
+// Scan settings Save carrying four exclusion lists to many checked PCs,
+// against the raw cost of the same file writes and datagram sends measured
+// in the same run. The lists come from the console-wide store, read once.
+#include <benchmark/benchmark.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "settings/scansettings.h"
+#include "tests/app/push_hub.h"
+#include "ui/testing.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using corvane::test::PushHub;
+
+double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+std::string Key(int i) {
+  char key[24];
+  snprintf(key, sizeof key, "SCANBK%06d", i);
+  return key;
+}
+std::string Ip(int i) { return "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250); }
+
+void WriteWhole(const std::string& host, const std::string& text) {
+  int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
+  close(fd);
+}
+
+std::string ReadWhole(const std::string& host) {
+  std::string out;
+  char buf[1 << 16];
+  int fd = open(host.c_str(), O_RDONLY);
+  if (fd < 0) return out;
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, n);
+  close(fd);
+  return out;
+}
+
+const char* const kSections[] = {"Exclude", "ExFolder", "File", "Folder"};
+
+// The four lists as the store and the PCs' files hold them.
+std::string Lists(int entries) {
+  std::string text;
+  for (const char* section : kSections) {
+    text += std::string("[") + section + "]\r\n";
+    for (int i = 1; i <= entries; ++i)
+      text += std::to_string(i) + "=C:\\Users\\Public\\Excluded\\" + section + "\\entry" + std::to_string(i) + "\r\n";
+    text += "Count=" + std::to_string(entries) + "\r\n";
+  }
+  return text;
+}
+
+// By hand: the store read once, then per PC a look at its settings file,
+// both files written whole and the notice; the stamp file once.
+void RawSave(const std::string& store, const std::vector<std::string>& client, const std::vector<std::string>& copy,
+             const std::vector<std::string>& ips, const std::string& stampIni) {
+  const std::string stamp = "2026-01-01 10:00:00";
+  const std::string lists = ReadWhole(store);
+  std::string stamps = "[downloaded-files]\r\n";
+  for (size_t i = 0; i < client.size(); ++i) {
+    benchmark::DoNotOptimize(ReadWhole(client[i]));
+    WriteWhole(client[i], "[data]\r\nLOCAL=1\r\nLastSettingTime=" + stamp + "\r\n" + lists);
+    WriteWhole(copy[i], lists + "[data]\r\nLastSettingTime=" + stamp + "\r\n");
+    stamps += Key(static_cast<int>(i)) + "=" + stamp + "\r\n";
+    int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(23838);
+    inet_pton(AF_INET, ips[i].c_str(), &to.sin_addr);
+    sendto(s, "GSUI", 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    close(s);
+  }
+  WriteWhole(stampIni, stamps);
+}
+
+// range(0): PCs; range(1): entries per list. The full size (5,000 PCs,
+// 1,000 entries) runs for many seconds: --benchmark_filter with those
+// arguments added by hand.
+void BM_ScanSaveVsRaw(benchmark::State& state) {
+  const int kPcs = static_cast<int>(state.range(0));
+  const int kEntries = static_cast<int>(state.range(1));
+  PushHub hub;
+  std::vector<std::string> client, copy, ips, rawClient, rawCopy;
+  const std::string rawDir = hub.root.hostPath("C:\\raw");
+  std::filesystem::create_directories(rawDir);
+  for (int i = 0; i < kPcs; ++i) {
+    hub.addRow(Key(i), Ip(i));
+    client.push_back(hub.root.hostPath(PushHub::settingsFile(Key(i))));
+    copy.push_back(hub.root.hostPath(PushHub::lastSettingsFile(Key(i))));
+    ips.push_back(Ip(i));
+    rawClient.push_back(rawDir + "/c" + Key(i) + ".bin");
+    rawCopy.push_back(rawDir + "/l" + Key(i) + ".bin");
+  }
+  const std::string store = std::string(corvane::test::kDataDir) + "\\TQScanExclude.ini";
+  hub.root.writeFile(store, Lists(kEntries));
+  WriteWhole(rawDir + "/store.ini", Lists(kEntries));
+
+  double tSave = 0, tRaw = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < kPcs; ++i) hub.dlg.m_lstClients.SetCheck(i, TRUE);
+    hub.dlg.UpdateCheckedCount();
+    CScanSettings dlg;
+    state.ResumeTiming();
+    double t = 0;
+    corvane::ui::test::OnNextModal([&](CWnd* w) {
+      CWnd& d = *w;
+      corvane::ui::test::Click(&d, 1313);
+      corvane::ui::test::Click(&d, 1314);
+      const auto t0 = Clock::now();
+      corvane::ui::test::Click(&d, IDOK);
+      t = Since(t0);
+    });
+    dlg.DoModal();
+    tSave += t;
+    const auto t0 = Clock::now();
+    RawSave(rawDir + "/store.ini", rawClient, rawCopy, ips, rawDir + "/CMSET.ini");
+    tRaw += Since(t0);
+  }
+  state.counters["ms_save"] = tSave * 1e3 / state.iterations();
+  state.counters["ms_raw"] = tRaw * 1e3 / state.iterations();
+  state.counters["ratio"] = tSave / tRaw;  // target <= 3
+}
+BENCHMARK(BM_ScanSaveVsRaw)->Args({5000, 100})->Args({500, 1000})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("CORVANE_TEST", "1", 1);  // datagrams stay on loopback
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,158 @@
+// Windows made at run time: a child with an id, a top-most pop-up that does
+// not take the focus, and a scroll bar whose use reaches the parent.
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <QWidget>
+
+#include "ui/afxwin.h"
+#include "ui/testing.h"
+
+using namespace corvane::ui;
+
+namespace {
+const DlgItem kItems[] = {
+    {1001, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 5, 5, 80, 12},
+};
+const DlgTemplate kTemplate = {9601, "Host", WS_POPUP | WS_CAPTION, 0, 0, 200, 120, "Verdana", 8, kItems,
+                               static_cast<int>(std::size(kItems))};
+
+struct Scrolled {
+  UINT code;
+  UINT pos;
+  bool operator==(const Scrolled&) const = default;
+};
+
+// Like a chart window: makes its scroll bar in OnCreate.
+class CChartWnd : public CWnd {
+ public:
+  int creates = 0;
+  CREATESTRUCT seen{};
+  bool failCreate = false;
+  CScrollBar bar;
+  std::vector<Scrolled> scrolls;
+  int OnCreate(LPCREATESTRUCT cs) override {
+    ++creates;
+    seen = *cs;
+    if (failCreate) return -1;
+    CRect rc;
+    GetClientRect(&rc);
+    return bar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(rc.right - 20, 0, rc.right, rc.bottom), this, 1) ? 0 : -1;
+  }
+  void OnVScroll(UINT code, UINT pos, CScrollBar* sb) override {
+    scrolls.push_back({code, pos});
+    if (sb != &bar) scrolls.push_back({999, 0});
+    if (code == SB_LINEDOWN) bar.SetScrollPos(bar.GetScrollPos() + 10);
+    if (code == SB_THUMBPOSITION) bar.SetScrollPos(static_cast<int>(pos));
+  }
+};
+
+class WndCreateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    RegisterDialogTemplate(&kTemplate);
+    ASSERT_TRUE(dlg.Create(9601));
+    dlg.ShowWindow(SW_SHOW);
+    test::Pump();
+  }
+  void TearDown() override { dlg.DestroyWindow(); }
+  CDialog dlg;
+};
+
+TEST_F(WndCreateTest, ChildWithAnIdAndItsClassBackground) {
+  CBrush green(RGB(0, 200, 0));
+  LPCSTR cls = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, nullptr, green);
+  EXPECT_STREQ(cls, AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, nullptr, green));
+  CChartWnd chart;
+  ASSERT_TRUE(chart.Create(cls, nullptr, WS_CHILD | WS_VISIBLE, CRect(10, 30, 210, 130), &dlg, 1050));
+  EXPECT_EQ(chart.creates, 1);
+  EXPECT_EQ(chart.seen.cx, 200);
+  EXPECT_EQ(chart.seen.y, 30);
+  EXPECT_EQ(dlg.GetDlgItem(1050), &chart);
+  EXPECT_EQ(chart.GetParent(), &dlg);
+  EXPECT_EQ(chart.GetDlgCtrlID(), 1050);
+  EXPECT_TRUE(chart.IsWindowVisible());
+  EXPECT_EQ(chart.bar.GetParent(), &chart);
+  EXPECT_EQ(test::GrabPixel(&chart, CPoint(5, 5)), RGB(0, 200, 0));
+  // A second Create on the same object, an unknown class, a child without a parent: refused.
+  EXPECT_FALSE(chart.Create(cls, nullptr, WS_CHILD, CRect(0, 0, 10, 10), &dlg, 1051));
+  CWnd other;
+  SetLastError(0);
+  EXPECT_FALSE(other.Create("NoSuchClass", nullptr, WS_CHILD, CRect(0, 0, 10, 10), &dlg, 1052));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+  EXPECT_FALSE(other.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 10, 10), nullptr, 1053));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TLW_WITH_WSCHILD));
+  // OnCreate refusing: no window.
+  CChartWnd failing;
+  failing.failCreate = true;
+  EXPECT_FALSE(failing.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &dlg, 1054));
+  EXPECT_FALSE(failing.IsWindow());
+  EXPECT_EQ(dlg.GetDlgItem(1054), nullptr);
+}
+
+TEST_F(WndCreateTest, TopMostPopupShowsWithoutTakingTheFocus) {
+  dlg.GetDlgItem(1001)->SetFocus();
+  test::Pump();
+  ASSERT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(1001));
+  CWnd tip;
+  ASSERT_TRUE(tip.CreateEx(WS_EX_TOPMOST, AfxRegisterWndClass(0), nullptr, WS_POPUP, CRect(50, 60, 190, 140), &dlg, 0));
+  EXPECT_FALSE(tip.IsWindowVisible());
+  EXPECT_TRUE(tip.GetExStyle() & WS_EX_TOPMOST);
+  EXPECT_TRUE(tip.GetQWidget()->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(tip.GetDlgCtrlID(), 0);
+  // Rounded corners: the region leaves the corner pixel out.
+  CRgn round;
+  ASSERT_TRUE(round.CreateRoundRectRgn(0, 0, 140, 80, 12, 12));
+  EXPECT_EQ(tip.SetWindowRgn(round, TRUE), 1);
+  EXPECT_FALSE(tip.GetQWidget()->mask().contains(QPoint(0, 0)));
+  EXPECT_TRUE(tip.GetQWidget()->mask().contains(QPoint(70, 40)));
+  tip.SetWindowPos(&CWnd::wndTopMost, 70, 80, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  test::Pump();
+  EXPECT_TRUE(tip.IsWindowVisible());
+  CRect rc;
+  tip.GetWindowRect(&rc);
+  EXPECT_EQ(rc, CRect(70, 80, 210, 160));
+  EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(1001));
+  // Owned by the dialog: goes with it.
+  EXPECT_EQ(tip.GetQWidget()->parentWidget(), dlg.GetQWidget());
+}
+
+TEST_F(WndCreateTest, ScrollBarUseReachesTheParent) {
+  CChartWnd chart;
+  ASSERT_TRUE(chart.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &dlg, 1));
+  CScrollBar& bar = chart.bar;
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE, 0, 200, 50, 0, 0};
+  ASSERT_TRUE(bar.SetScrollInfo(&si));
+  EXPECT_EQ(bar.GetScrollLimit(), 151);
+  bar.SetScrollPos(500);
+  EXPECT_EQ(bar.GetScrollPos(), 151);  // kept inside the range
+  bar.SetScrollPos(0);
+
+  ASSERT_TRUE(test::Scroll(&bar, SB_LINEDOWN));
+  ASSERT_TRUE(test::Scroll(&bar, SB_PAGEDOWN));  // the handler leaves it: the bar stays
+  auto* shown = qobject_cast<QScrollBar*>(bar.GetQWidget());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->sliderPosition(), 10);
+  ASSERT_TRUE(test::Scroll(&bar, SB_THUMBTRACK, 77));
+  SCROLLINFO got{sizeof got};
+  bar.GetScrollInfo(&got, SIF_POS | SIF_TRACKPOS);
+  EXPECT_EQ(got.nPos, 10);
+  EXPECT_EQ(got.nTrackPos, 77);
+  ASSERT_TRUE(test::Scroll(&bar, SB_THUMBPOSITION, 90));
+  EXPECT_EQ(chart.scrolls, (std::vector<Scrolled>{{SB_LINEDOWN, 0},
+                                                 {SB_ENDSCROLL, 0},
+                                                 {SB_PAGEDOWN, 0},
+                                                 {SB_ENDSCROLL, 0},
+                                                 {SB_THUMBTRACK, 77},
+                                                 {SB_THUMBTRACK, 90},
+                                                 {SB_THUMBPOSITION, 90},
+                                                 {SB_ENDSCROLL, 0}}));
+  EXPECT_EQ(bar.GetScrollPos(), 90);
+  // Program changes notify nobody.
+  chart.scrolls.clear();
+  bar.SetScrollPos(20);
+  bar.SetScrollInfo(&si);
+  EXPECT_TRUE(chart.scrolls.empty());
+}
+}  // namespace
