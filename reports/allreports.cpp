@@ -187,7 +187,10 @@ BOOL CAllReports::OnInitDialog() {
   m_lstSpare1.InsertColumn(2, "Process Name", LVCFMT_LEFT, 200);
   m_lstSpare1.InsertColumn(3, "User", LVCFMT_LEFT, 250);
   m_lstSpare2.InsertColumn(0, "", LVCFMT_LEFT, 1000);
-  m_fontCourier.CreateFont(8, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Courier");
+  // "Courier" asked for 8 units high: the system's font mapper gives the
+  // smallest size the face has, 13 pixels; asked as 8 here it would be
+  // too small to read.
+  m_fontCourier.CreateFont(13, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Courier");
   m_fontSegoe.CreateFont(15, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Segoe ui");
   m_btnPrev.LoadBitmaps(196);
   m_btnNext.LoadBitmaps(197);
