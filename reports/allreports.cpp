@@ -329,27 +329,20 @@ void CAllReports::ShowReport(int type) {
 
 // ---- the readers
 
-void CAllReports::LoadBrowserLog() {
+// One report line a row (browser and memory-scan logs).
+void CAllReports::LoadLines(const char* ext, bool dropTabs) {
   SetColumns({});
-  const std::string path = ReportFile(".brw");
+  const std::string path = ReportFile(ext);
   if (path.empty()) return;
   std::string text;
   ReadWholeFile(path.c_str(), &text);
   int row = m_lstReport.GetItemCount();
-  ForEachReportLine(text, false, [&](const std::string& line) { m_lstReport.InsertItem(row++, line.c_str()); });
-  WriteLog(kReaders[0].closing);
+  ForEachReportLine(text, dropTabs, [&](const std::string& line) { m_lstReport.InsertItem(row++, line.c_str()); });
+  WriteLog(kReaders[m_nType - 1].closing);
 }
 
-void CAllReports::LoadMemoryScan() {
-  SetColumns({});
-  const std::string path = ReportFile(".mem");
-  if (path.empty()) return;
-  std::string text;
-  ReadWholeFile(path.c_str(), &text);
-  int row = m_lstReport.GetItemCount();
-  ForEachReportLine(text, true, [&](const std::string& line) { m_lstReport.InsertItem(row++, line.c_str()); });
-  WriteLog(kReaders[8].closing);
-}
+void CAllReports::LoadBrowserLog() { LoadLines(".brw", false); }
+void CAllReports::LoadMemoryScan() { LoadLines(".mem", true); }
 
 void CAllReports::LoadRegistryBackup() {
   SetColumns({{"Backup Name", 140}, {"Backup Date", 140}, {"Backup Size", 110}});
