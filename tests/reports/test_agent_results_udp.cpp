@@ -1,11 +1,15 @@
-// The whole road with the agents' model: a KILL to two checked PCs comes
-// back as two results in the command results, and the software list's
+// The whole road with the agents' model: a KILL to two checked PCs reaches
+// both agents and, once the result writers have filled the results, shows
+// as two rows of the command results; and the software list's
 // uninstall reaches the one PC, which sends its new list.
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <functional>
 #include <string>
 
+#include "platform/path.h"
 #include "reports/allreports.h"
 #include "settings/commands.h"
 #include "tests/app/push_hub.h"
@@ -75,6 +79,15 @@ TEST_F(AgentResults, KillToTwoPcsShowsTwoResults) {
   for (const std::string& e : model->events())
     if (e.rfind("recv ", 0) == 0 && e.find("GSUI") != std::string::npos) ++notices;
   EXPECT_EQ(notices, 2);
+  // The results arrive through the result writers.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(corvane::MapPath(kData + "\\TQCommands.DB").c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db,
+                         "UPDATE Commands SET StatusId=1, StatusString='Process killed: notepad.exe', "
+                         "ResultRecdDate='2026-12-12 10:00:00' WHERE CommandName='KILL'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
 
   hub.dlg.m_nReportType = 7;
   CAllReports viewer;

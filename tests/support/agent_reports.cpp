@@ -1,8 +1,8 @@
-// What an agent does with the orders of the commands dialog and the report
-// viewer's requests: a process or web-control order gets its result into
-// the command database (as the result writers fill it), a request for the
-// software list rewrites the ".ins" report, an uninstall takes the program
-// out of it.
+// What an agent does with the web-control order of the commands dialog and
+// the report viewer's requests: the order gets its result into the command
+// database (as the result writers fill it), a request for the software list
+// rewrites the ".ins" report, an uninstall takes the program out of it.
+// (Process orders are answered by the remote tools' handler.)
 #include <sqlite3.h>
 
 #include <chrono>
@@ -67,13 +67,6 @@ bool RecordResult(const AgentContext& pc, const std::string& order, const char* 
   return ok;
 }
 
-const char* ProcessResult(const std::string& word) {
-  if (word == "KILL") return "Process killed:";
-  if (word == "BLOCK") return "Process blocked:";
-  if (word == "UNBLOCK") return "Process unblocked:";
-  return "Process list sent";
-}
-
 const char* WebControlResult(const std::string& action) {
   return action == "REMOVE" ? "Web control removed" : "Web control installed";
 }
@@ -99,11 +92,6 @@ const std::vector<std::string>& StandardSoftware() {
 }  // namespace
 
 void AddReportHandlers(FakeAgentModel& model) {
-  model.AddHandler("Process", [](const AgentContext& pc) {
-    bool all = true;
-    for (const std::string& order : Split(pc.value, ',')) all &= RecordResult(pc, order, ProcessResult);
-    return all;
-  });
   model.AddHandler("InstCWeb", [](const AgentContext& pc) { return RecordResult(pc, pc.value, WebControlResult); });
   model.AddHandler("InstalledSoftwares", [](const AgentContext& pc) {
     return pc.writeAnswer("TQNEWREPORTS\\" + pc.key + ".ins", SoftwareList(StandardSoftware()));
