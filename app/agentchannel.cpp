@@ -18,6 +18,15 @@ void LogWithText(const char* format, const char* text) {
   WriteLog(line);
 }
 
+// Addresses no agent can have: "this network" (0.0.0.0/8), multicast
+// (224.0.0.0/4) and the reserved block (240.0.0.0/4) but for the all-ones
+// broadcast, which the channel allows.
+bool AgentAddress(uint32_t netOrder) {
+  const uint32_t a = ntohl(netOrder);
+  if (a == 0xFFFFFFFFu) return true;
+  return (a >> 24) != 0 && (a >> 28) != 0xE && (a >> 28) != 0xF;
+}
+
 // One datagram socket for a send to the agent, broadcast allowed as the
 // agents have always been reached; INVALID_SOCKET (logged) on failure.
 // A target that is not a plain dotted address is refused here: the address
@@ -26,7 +35,7 @@ SOCKET OpenAgentSocket(const char* ip, SOCKADDR_IN* to) {
   WSADATA wsa;
   WSAStartup(MAKEWORD(1, 1), &wsa);
   uint32_t addr = 0;
-  if (ip == nullptr || !corvane::ParseIPv4Strict(ip, &addr)) {
+  if (ip == nullptr || !corvane::ParseIPv4Strict(ip, &addr) || !AgentAddress(addr)) {
     LogWithText("Error in notifying :%s", ip ? ip : "");
     return INVALID_SOCKET;
   }
@@ -70,20 +79,25 @@ SOCKET OpenReplySocket() {
 
 // Copies the text up to the next '$' into out (cut to size); advances *pos
 // past the '$'. Without a '$' the field is empty and the walk ends there.
-void NextReplyField(const char** pos, const char* end, char* out, size_t size) {
+// FALSE when the field holds a control character (escape sequences
+// included): that is no text an agent sends, and it would be shown as is.
+bool NextReplyField(const char** pos, const char* end, char* out, size_t size) {
   out[0] = '\0';
-  if (*pos == nullptr) return;
+  if (*pos == nullptr) return true;
   const char* start = *pos;
   const char* dollar = static_cast<const char*>(memchr(start, '$', end - start));
   if (dollar == nullptr) {
     *pos = nullptr;
-    return;
+    return true;
   }
+  for (const char* c = start; c < dollar; ++c)
+    if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) return false;
   size_t n = static_cast<size_t>(dollar - start);
   if (n >= size) n = size - 1;
   memcpy(out, start, n);
   out[n] = '\0';
   *pos = dollar + 1;
+  return true;
 }
 
 }  // namespace
@@ -108,9 +122,12 @@ BOOL ParseStatusReply(const char* bytes, int length, StatusReply* out) {
   for (const char* c = key; *c; ++c)
     if (!isalnum(static_cast<unsigned char>(*c))) return FALSE;
   memcpy(out->keyNo, key, 13);
-  NextReplyField(&pos, end, out->host, sizeof(out->host));
-  NextReplyField(&pos, end, out->updateDate, sizeof(out->updateDate));
-  NextReplyField(&pos, end, out->expiryDate, sizeof(out->expiryDate));
+  if (!NextReplyField(&pos, end, out->host, sizeof(out->host)) ||
+      !NextReplyField(&pos, end, out->updateDate, sizeof(out->updateDate)) ||
+      !NextReplyField(&pos, end, out->expiryDate, sizeof(out->expiryDate))) {
+    memset(out, 0, sizeof(*out));
+    return FALSE;
+  }
   return TRUE;
 }
 
@@ -118,23 +135,36 @@ void NotifyClientSettings(const char* ip) {
   SOCKADDR_IN to;
   SOCKET s = OpenAgentSocket(ip, &to);
   if (s == INVALID_SOCKET) return;
-  sendto(s, "GSUI", 4, 0, reinterpret_cast<const SOCKADDR*>(&to), sizeof(to));
+  const int sent = sendto(s, "GSUI", 4, 0, reinterpret_cast<const SOCKADDR*>(&to), sizeof(to));
   closesocket(s);
-  LogWithText("notified to:%s", ip);
+  // The log tells what happened: a datagram that did not go out was no notice.
+  LogWithText(sent == SOCKET_ERROR ? "Error in notifying :%s" : "notified to:%s", ip);
 }
 
 void SendClientCommand(const char* ip, const char* text, CCorvaneDlg* dlg, int row) {
   SOCKADDR_IN to;
   SOCKET s = OpenAgentSocket(ip, &to);
-  if (s == INVALID_SOCKET) return;
+  if (s == INVALID_SOCKET) {
+    // A status query that cannot go out has no reply to wait for.
+    if (row != -1) HubMessageBox(3, 1, "Failed to update status");
+    return;
+  }
   char buf[1024];
   snprintf(buf, sizeof(buf), "%s", text ? text : "");
   // A failed reply socket was already reported; the text still goes out.
   SOCKET reply = row != -1 ? OpenReplySocket() : INVALID_SOCKET;
-  sendto(s, buf, static_cast<int>(strlen(buf)), 0, reinterpret_cast<const SOCKADDR*>(&to), sizeof(to));
-  if (reply != INVALID_SOCKET) ReceiveStatusReply(reply, ip, dlg, row);
+  const int sent =
+      sendto(s, buf, static_cast<int>(strlen(buf)), 0, reinterpret_cast<const SOCKADDR*>(&to), sizeof(to));
+  if (reply != INVALID_SOCKET) {
+    if (sent == SOCKET_ERROR) {
+      closesocket(reply);
+      HubMessageBox(3, 1, "Failed to update status");
+    } else {
+      ReceiveStatusReply(reply, ip, dlg, row);
+    }
+  }
   closesocket(s);
-  LogWithText("notified to:%s", ip);
+  LogWithText(sent == SOCKET_ERROR ? "Error in notifying :%s" : "notified to:%s", ip);
   Sleep(10);
 }
 

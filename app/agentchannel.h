@@ -14,8 +14,10 @@ inline constexpr unsigned short kConsoleReplyPort = 24606;
 inline constexpr DWORD kStatusReplyTimeoutMs = 5000;
 
 // Tells the agent at ip (dotted IPv4 text) to fetch its settings file
-// ("GSUI"). Failures are only logged; an ip that is not a plain dotted
-// address is never sent to (it would turn into a broadcast).
+// ("GSUI"). Failures are only logged ("Error in notifying :%s"); an ip that
+// is not a plain dotted address (it would turn into a broadcast) or lies in
+// 0.0.0.0/8, 224.0.0.0/4 or 240.0.0.0/4 (but for 255.255.255.255) is never
+// sent to.
 void NotifyClientSettings(const char* ip);
 
 // Sends text to the agent at ip. When row is not -1 this is a status query:
@@ -37,8 +39,8 @@ struct StatusReply {
   char expiryDate[32];
 };
 // FALSE when the bytes are not a status reply the console can use: not
-// starting with '8' (the byte after it is dropped unread), or a key number
-// that is not 12 letters or digits.
+// starting with '8' (the byte after it is dropped unread), a key number
+// that is not 12 letters or digits, or a field holding a control character.
 BOOL ParseStatusReply(const char* bytes, int length, StatusReply* out);
 
 // The messaging module's message box through the hub; 0 when the hub or

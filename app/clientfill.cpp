@@ -99,6 +99,10 @@ void CCorvaneDlg::FillClientList() {
   };
   const CString today = TodayDayText();
   GroupFileCheck groups(m_szDataFolder);
+  // One listing of each of these folders answers, for every client, whether
+  // its entry is there, where a look per missing entry walks its folders.
+  FolderNames reportFolders(std::string(m_szDataFolder) + "\\TQREPORTS");
+  FolderNames consoleCopies(std::string(m_szDataFolder) + "\\TQLastSettings");
 
   int groupIndex = m_cmbGroup.GetSafeHwnd() ? m_cmbGroup.GetCurSel() : 0;
   const char* args = GetCommandLineArgs();
@@ -106,17 +110,16 @@ void CCorvaneDlg::FillClientList() {
   CString groupName;
   if (groupIndex > 1) m_cmbGroup.GetLBText(groupIndex, groupName);
 
-  char pattern[1024], connectDir[1024];
-  std::snprintf(pattern, sizeof pattern, "%s\\ClientUPDH\\*.*", m_szDataFolder);
-  std::snprintf(connectDir, sizeof connectDir, "%s\\ClientUPD", m_szDataFolder);
+  const std::string data = m_szDataFolder;
+  const std::string pattern = data + "\\ClientUPDH\\*.*";
 
   WIN32_FIND_DATAA fd;
-  HANDLE find = FindFirstFileA(pattern, &fd);
+  HANDLE find = FindFirstFileA(pattern.c_str(), &fd);
   if (find != INVALID_HANDLE_VALUE) {
     do {
       if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;  // also "." and ".."
-      char path[1024], buf[1024];
-      std::snprintf(path, sizeof path, "%s\\ClientUPDH\\%s", m_szDataFolder, fd.cFileName);
+      const std::string file = data + "\\ClientUPDH\\" + fd.cFileName;
+      const char* path = file.c_str();
 
       const corvane::ProfileSection status(path, "Status");
       // Group filter.
@@ -138,14 +141,11 @@ void CCorvaneDlg::FillClientList() {
       const char* key = title.c_str();
 
       ClientRow row;
-      char stat[1024];
-      std::snprintf(stat, sizeof stat, "%s\\TQSTATUS\\%s.stat", m_szDataFolder, key);
-      StatFileFacts facts = ReadStatFileColumns(stat, row, true);
+      StatFileFacts facts = ReadStatFileColumns((data + "\\TQSTATUS\\" + key + ".stat").c_str(), row, true);
 
       const CString ip = status.Get("IP", "-", 256);
       const CString host = status.Get("Host", "-", 256);
-      std::snprintf(buf, sizeof buf, "%s\\%s.ini", connectDir, ip.GetString());
-      ReadClientConnect(buf, row, false);
+      ReadClientConnect((data + "\\ClientUPD\\" + ip.GetString() + ".ini").c_str(), row, false);
       const CString infoDate = FormatInfoDate(fd.ftLastWriteTime);
       row.Set(kColIp, ip);
       row.Set(kColHost, host);
@@ -187,6 +187,7 @@ void CCorvaneDlg::FillClientList() {
           // Unreadable: the PC counts as updated today, and the file says so.
           SYSTEMTIME st;
           GetLocalTime(&st);
+          char buf[32];
           std::snprintf(buf, sizeof buf, "%02d/%02d/%d", st.wDay, st.wMonth, st.wYear);
           WritePrivateProfileStringA("Status", "LastUPDTime", buf, path);
           shown.Format("%02d-%s %d", st.wDay, MonthName(st.wMonth), st.wYear);
@@ -206,8 +207,12 @@ void CCorvaneDlg::FillClientList() {
 
       CString no;
       no.Format("%d", r + 1);
-      std::snprintf(buf, sizeof buf, "%s\\TQLastSettings\\%s.bin", m_szDataFolder, key);
-      const int image = ReadLastSettingsAck(buf);
+      // No console copy: nothing sent, mark 2 (as its reader says of a
+      // missing file).
+      const std::string copy = std::string(key) + ".bin";
+      const int image = consoleCopies.Has(copy.c_str())
+                            ? ReadLastSettingsAck((data + "\\TQLastSettings\\" + copy).c_str())
+                            : 2;
       row.Set(kColOk, (now - corvane::UnixFromFileTime(fd.ftLastWriteTime)) / kDay > 5 ? "Y" : "N");
       CString icon;
       icon.Format("%d", image);
@@ -216,7 +221,7 @@ void CCorvaneDlg::FillClientList() {
 
       ReadBackupStatus(m_szDataFolder, key, row);
       ReadAppControlPolicyStatus(m_szDataFolder, status, row, &groups);
-      ReadTrafficMonitorStatus(m_szDataFolder, key, today, row);
+      ReadTrafficMonitorStatus(m_szDataFolder, key, today, row, &reportFolders);
       ReadVulnerabilityCounts(m_szDataFolder, key, row);
 
       int at = m_lstClients.InsertItem(r, no, image);

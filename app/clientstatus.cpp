@@ -151,7 +151,7 @@ StatFileFacts ReadStatFileColumns(const char* stat, ClientRow& row, bool osProte
   CString schedule("Interval, 00:12");
   if (onoff == "ON") {
     CString value = update.Get("UpdateSchedule", "-", 128);
-    if (value != "-") {
+    if (std::strcmp(value, "-") != 0) {
       // The last two comma fields are internal; the rest is what is shown.
       std::string v = value.str();
       for (int i = 0; i < 2; ++i) {
@@ -208,7 +208,9 @@ StatFileFacts ReadStatFileColumns(const char* stat, ClientRow& row, bool osProte
     drives += all == "true" ? "All User Directory" : all == "false" ? "-" : "-,";
     row.Set(kColDrivesProtected, drives);
     CString aud = prot.Get("OSProtectAud", "-", 10);
-    row.Set(kColOsProtectionMode, aud == "true" ? "Action Mode" : aud == "false" ? "Logging Mode" : "-");
+    row.Set(kColOsProtectionMode, std::strcmp(aud, "true") == 0    ? "Action Mode"
+                                  : std::strcmp(aud, "false") == 0 ? "Logging Mode"
+                                                                   : "-");
   }
   return facts;
 }
@@ -296,17 +298,45 @@ int ReadBackupStatus(const char* dataFolder, const char* key, ClientRow& row) {
   return _stricmp(autoBackup, "ON") == 0 ? 1 : 0;
 }
 
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
+bool FolderNames::Has(const char* name) {
+  if (!listed_) {
+    listed_ = true;
+    WIN32_FIND_DATAA fd;
+    HANDLE find = FindFirstFileA((folder_ + "\\*").c_str(), &fd);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        names_.emplace(Lower(fd.cFileName), true);
+      } while (FindNextFileA(find, &fd));
+      FindClose(find);
+    }
+  }
+  return names_.count(Lower(name)) != 0;
+}
+
 void ReadTrafficMonitorStatus(const char* dataFolder, const char* key, const char* day,
-                              ClientRow& row) {
+                              ClientRow& row, FolderNames* reportFolders) {
   char path[1024];
-  std::snprintf(path, sizeof path, "%s\\TQREPORTS\\%s\\TQVantrel\\%s.%s", dataFolder, key, day,
-                std::strlen(day) > 10 ? "thr" : "tdl");
+  const int n = std::snprintf(path, sizeof path, "%s\\TQREPORTS\\%s\\TQVantrel\\%s.%s", dataFolder, key,
+                              day, std::strlen(day) > 10 ? "thr" : "tdl");
   // One record per day file; the byte count sits at offset 160. The record
   // buffer belongs to this read alone (the fill and the watcher both read).
   unsigned char record[192] = {0};
-  // A handle, not a stdio stream: no buffer set-up for one small read.
-  HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
+  // A handle, not a stdio stream: no buffer set-up for one small read. A
+  // path too long for the buffer names no file we could open.
+  HANDLE f = INVALID_HANDLE_VALUE;
+  if (n > 0 && static_cast<size_t>(n) < sizeof path && (!reportFolders || reportFolders->Has(key)))
+    f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
   if (f != INVALID_HANDLE_VALUE) {
     DWORD got = 0;
     for (DWORD n = 0; got < sizeof record && ReadFile(f, record + got, sizeof record - got, &n, nullptr) && n;)

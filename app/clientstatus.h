@@ -70,9 +70,26 @@ class GroupFileCheck {
 void ReadAppControlPolicyStatus(const char* dataFolder, const corvane::ProfileSection& status, ClientRow& row,
                                 GroupFileCheck* groups = nullptr);
 int ReadBackupStatus(const char* dataFolder, const char* key, ClientRow& row);  // 1: auto backup ON
+// The names in one folder, listed once when first asked (without regard to
+// case): a fill asks whether each of thousands of clients has an entry, and
+// one listing answers for all, where a look per missing entry walks its
+// folders. Keep it for one pass.
+class FolderNames {
+ public:
+  explicit FolderNames(std::string folder) : folder_(std::move(folder)) {}
+  bool Has(const char* name);
+
+ private:
+  std::string folder_;
+  bool listed_ = false;
+  std::unordered_map<std::string, bool> names_;  // lower-cased
+};
+
 // day: "%02d_%02d_%04d". Column 34 always; column 33 only when day is today.
+// reportFolders, when given, lists "<data folder>\TQREPORTS": a client
+// without its folder there has no record to open.
 void ReadTrafficMonitorStatus(const char* dataFolder, const char* key, const char* day,
-                              ClientRow& row);
+                              ClientRow& row, FolderNames* reportFolders = nullptr);
 void ReadClientSmb1Status(const char* statPath, ClientRow& row);
 void ReadClientLanCards(const char* statPath, ClientRow& row);
 void ReadClientLdmStatus(const char* statPath, ClientRow& row);

@@ -12,7 +12,8 @@ BEGIN_MESSAGE_MAP(CCorvaneApp, CWinApp)
 END_MESSAGE_MAP()
 
 void CCorvaneApp::OnHelp() {
-  // Opens the product's web site; comes with the main window's help button.
+  // The product's web site, as the main window's help button opens it.
+  if (g_pMainDlg) g_pMainDlg->OnHelp();
 }
 
 BOOL CCorvaneApp::InitInstance() {

@@ -89,8 +89,20 @@ const int CCorvaneDlg::kHoverButtonIds[kHoverButtonCount] = {
 
 BOOL CHome::OnInitDialog() {
   CDialogSK::OnInitDialog();
+  m_hbrWhite = CreateSolidBrush(0xFFFFFF);
   SetBitmap(corvane::ui::LoadBitmapById(168));
+  ModifyStyleEx(0, WS_EX_LAYERED);
+  if (g_pfnSetLayeredWindowAttributes) g_pfnSetLayeredWindowAttributes(m_hWnd, kColourKey, 0, LWA_COLORKEY);
   return TRUE;
+}
+
+CHome::~CHome() {
+  if (m_hbrWhite) DeleteObject(m_hbrWhite);
+}
+
+HBRUSH CHome::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  CDialogSK::OnCtlColor(pDC, pWnd, nCtlColor);
+  return m_hbrWhite;
 }
 
 CCorvaneDlg::CCorvaneDlg(CWnd* pParent) : CDialogSK(102, pParent) {
@@ -103,11 +115,14 @@ CCorvaneDlg::~CCorvaneDlg() {
   // rows it writes.
   StopStatusWatcher();
   StopRemoteRequest();
+  if (m_hbrWindowButtons) DeleteObject(m_hbrWindowButtons);
 }
 
 CHoverBtn* CCorvaneDlg::HoverButton(int id) {
   if (id == 1018) return &m_btnRemote;
   if (id == 1027) return &m_btnNonProtected;
+  for (int i = 0; i < kBadgeCount; ++i)
+    if (kBadgeIds[i] == id) return &m_badges[i];
   for (int i = 0; i < kHoverButtonCount; ++i)
     if (kHoverButtonIds[i] == id) return &m_btnHover[i];
   return nullptr;
@@ -119,6 +134,8 @@ void CCorvaneDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, 1405, m_lstLanScan);
   DDX_Control(pDX, 1407, m_lstPrinters);
   for (int i = 0; i < kHoverButtonCount; ++i) DDX_Control(pDX, kHoverButtonIds[i], m_btnHover[i]);
+  // The badges are drawn as statics: their own objects take them over.
+  for (int i = 0; i < kBadgeCount; ++i) DDX_Control(pDX, kBadgeIds[i], m_badges[i]);
   DDX_Control(pDX, 1018, m_btnRemote);
   DDX_Control(pDX, 1027, m_btnNonProtected);
   DDX_Control(pDX, 1025, m_editSearch);
@@ -186,6 +203,14 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_BN_CLICKED(1004, OnConsolePassword)
   ON_NOTIFY(NM_DBLCLK, 1013, OnClientListDblClk)
   // ---- end opener handlers
+  // ---- companion handlers
+  ON_STN_CLICKED(1051, OnDataBackupNow)
+  ON_BN_CLICKED(1028, OnSupport)
+  ON_STN_CLICKED(1041, OnWebLink)
+  ON_BN_CLICKED(1147, OnHelp)
+  ON_COMMAND(32794, OnCheckConnectivity)
+  ON_COMMAND(32805, OnTrafficMonitor)
+  // ---- end companion handlers
   // ---- views handlers
   ON_BN_CLICKED(1002, OnHome)
   ON_BN_CLICKED(1006, OnUpdateView)
@@ -218,10 +243,15 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_NOTIFY(NM_RCLICK, 1013, OnRClickClientList)
   ON_COMMAND(32795, OnRemovePc)
   ON_COMMAND(32796, OnUngroupPc)
-  ON_COMMAND(32794, OnCheckConnectivity)
-  ON_COMMAND(32805, OnTrafficMonitor)
   ON_COMMAND(32797, OnDiskInformation)
   // ---- end lists handlers
+  // ---- dashboard and drawing handlers
+  ON_WM_CTLCOLOR()
+  ON_WM_SETCURSOR()
+  ON_WM_QUERYDRAGICON()
+  ON_NOTIFY(NM_CUSTOMDRAW, 1013, OnCustomDrawClientList)
+  ON_BN_CLICKED(1307, OnShowLowDriveList)
+  // ---- end dashboard and drawing handlers
 END_MESSAGE_MAP()
 
 BOOL CCorvaneDlg::OnInitDialog() {
@@ -232,6 +262,7 @@ BOOL CCorvaneDlg::OnInitDialog() {
   // 1. Base initialisation and the window icons (nothing is added to the
   //    system menu).
   CDialogSK::OnInitDialog();
+  ResetMainWindowHoverTarget();
   HICON icon = corvane::ui::LoadIconById(128);
   SetIcon(icon, TRUE);
   SetIcon(icon, FALSE);
@@ -360,7 +391,7 @@ BOOL CCorvaneDlg::OnInitDialog() {
 
   step(31);
   FillClientList();
-  FillDashboardChart();
+  ShowDashboardChart();
   AddFirewallExceptions();
 
   step(32);
@@ -412,7 +443,6 @@ void CCorvaneDlg::CreateHomePage() {
 // Steps whose work arrives later; each stays empty until then.
 void CCorvaneDlg::RunUnattended() {}         // fill, export, upload, hardware mail
 BOOL CCorvaneDlg::CheckConsolePassword() { return TRUE; }  // console password prompt
-void CCorvaneDlg::FillDashboardChart() {}    // dashboard bar chart of the home view
 void CCorvaneDlg::AddFirewallExceptions() {} // firewall exceptions
 void CCorvaneDlg::StartDiscovery() {}        // discovery of PCs without the product
 void CCorvaneDlg::PrepareLanScanGroups() {}  // LAN-scan subnet groups

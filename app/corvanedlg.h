@@ -7,7 +7,9 @@
 #include <functional>
 
 #include "platform/types.h"
+#include "app/dashboard.h"
 #include "ui/afxwin.h"
+#include "widgets/barchart.h"
 #include "widgets/dialogsk.h"
 #include "widgets/hoverbtn.h"
 #include "widgets/pictureex.h"
@@ -22,11 +24,23 @@ typedef void (*PFN_SENDWEBDATA)(const char* host, const char* path, char* body, 
 
 extern CCorvaneDlg* g_pMainDlg;
 
+// Forgets the control whose hover text was set last (a new main window).
+void ResetMainWindowHoverTarget();
+
 // The home page: a child page of the main window (template 131).
 class CHome : public CDialogSK {
  public:
   CHome() : CDialogSK(131, nullptr) {}
+  ~CHome() override;
   BOOL OnInitDialog() override;
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
+
+  // Pure green pixels of the page's skin let what lies behind it show.
+  static constexpr COLORREF kColourKey = 0x00FF00;
+
+ private:
+  HBRUSH m_hbrWhite = nullptr;
+  CBarChart m_chart;  // constructed with the page, never made a window
 };
 
 class CCorvaneDlg : public CDialogSK {
@@ -120,7 +134,7 @@ class CCorvaneDlg : public CDialogSK {
   void RunUnattended();
   BOOL CheckConsolePassword();  // FALSE: the user cancelled
   void CreateHomePage();        // created once and shown for the first fill
-  void FillDashboardChart();
+  void ShowDashboardChart();     // badges and the home chart (also on a group change)
   void AddFirewallExceptions();
   void StartDiscovery();
   void EnsurePolicyRoot();
@@ -225,6 +239,18 @@ class CCorvaneDlg : public CDialogSK {
   void OpenReport(int type);
   // ==== end openers ====
 
+  // ==== companion programs and shell hand-offs (reports helper) ====
+  afx_msg void OnDataBackupNow();      // static 1051
+  afx_msg void OnSupport();            // 1028 "S"
+  afx_msg void OnWebLink();            // static 1041
+  afx_msg void OnHelp();               // 1147 "H", and the application's help command
+  afx_msg void OnCheckConnectivity();  // 32794
+  afx_msg void OnTrafficMonitor();     // 32805, "Rep" in the Web Shield view
+  // Settings and reports choosers' "Windows Updates", "Set" and "Rep" in
+  // the Windows Updates view.
+  void OnWindowsUpdatesTool();
+  // ==== end companions ====
+
   // ==== views, header lines (views helper) ====
   // Choosers: the settings chooser (the full list, or only "Windows
   // Updates"), and both choosers at set-up.
@@ -297,10 +323,23 @@ class CCorvaneDlg : public CDialogSK {
   afx_msg void OnRClickClientList(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnRemovePc();                // 32795
   afx_msg void OnUngroupPc();               // 32796
-  afx_msg void OnCheckConnectivity();       // 32794
-  afx_msg void OnTrafficMonitor();          // 32805
   afx_msg void OnDiskInformation();         // 32797
   // ==== end lists ====
+  // ==== dashboard, main window drawing (charts helper) ====
+  CBarChart m_chartDashboard;              // the home view's chart (1050)
+  CBadgeBtn m_badges[kBadgeCount];         // kBadgeIds
+  HBRUSH m_hbrWindowButtons = nullptr;     // 0x9A9A99 behind "X" and "--"
+  // The dashboard counter a badge shows, NULL for another id.
+  int* BadgeCounter(int id);
+  void ShowNavigationCounters();
+  // Shows or hides the chart with the home view.
+  void ShowDashboardPanel(int nCmdShow);
+  afx_msg void OnShowLowDriveList();       // click on 1307
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
+  afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+  afx_msg HCURSOR OnQueryDragIcon() override;
+  afx_msg void OnCustomDrawClientList(NMHDR* pNMHDR, LRESULT* pResult);  // 1013
+  // ==== end dashboard ====
 
  protected:
   BOOL OnInitDialog() override;

@@ -396,6 +396,6 @@ void CCorvaneDlg::RefillClientListForGroup() {
   ResortClientList();
   m_lstClients.EnableWindow(TRUE);
 
-  FillDashboardChart();
+  ShowDashboardChart();
   m_lstClients.SetFocus();
 }

@@ -8,11 +8,13 @@
 #include "app/agentchannel.h"
 #include "app/corvanedlg.h"
 #include "app/groups.h"
+#include "app/groupstats.h"
 #include "app/log.h"
 #include "reports/allreports.h"
 #include "remote/clientlog.h"
 #include "remote/dirbrowser.h"
 #include "remote/taskmgr.h"
+#include "reports/threatreports.h"
 #include "settings/addblock.h"
 #include "settings/commands.h"
 #include "settings/backupsetting.h"
@@ -76,9 +78,12 @@ void RunReportViewer() {  // reads the hub's m_nReportType
   CAllReports dlg;
   dlg.DoModal();
 }
-// Threat report viewer: not built yet. Once it is, it is constructed here
-// before the type is stored: CReports dlg; hub.m_nReportType = 0; dlg.DoModal();
-void RunThreatReports(CCorvaneDlg& hub) { hub.m_nReportType = 0; }
+// The threat report viewer is constructed before the type is stored.
+void RunThreatReports(CCorvaneDlg& hub) {
+  CReports dlg;
+  hub.m_nReportType = 0;
+  dlg.DoModal();
+}
 void RunAboutBox() {
   CAboutDlg dlg;
   dlg.DoModal();
@@ -102,12 +107,15 @@ void RunTaskManager() {
   CTaskManager dlg(pc);
   dlg.DoModal();
 }
-void RunGroupStatistics() {}      // group statistics dialog: not built yet
+void RunGroupStatistics() {
+  CGroupStatistics dlg;
+  dlg.DoModal();
+}
 void RunNonProductPcs() {}        // PCs-without-the-product warning dialog: not built yet
 void RunNonProtectedPcs() {}      // non-protected PCs dialog: not built yet
 void RunConsolePassword() {}      // console password dialogs: not built yet
-void RunWindowsUpdatesTool() {}   // Windows-updates companion program: not built yet
-void RunTrafficMonitor() {}       // traffic monitor companion program: not built yet
+void RunWindowsUpdatesTool() { g_pMainDlg->OnWindowsUpdatesTool(); }
+void RunTrafficMonitor() { g_pMainDlg->OnTrafficMonitor(); }
 
 // ---- what opens what
 

@@ -150,8 +150,5 @@ void CCorvaneDlg::OnUngroupPc() {
   });
 }
 
-// Their owners fill these in: the ping and the traffic monitor hand-offs,
-// and the disk information page of the selected PC.
-void CCorvaneDlg::OnCheckConnectivity() {}
-void CCorvaneDlg::OnTrafficMonitor() {}
+// The disk information page of the selected PC comes with the inventory.
 void CCorvaneDlg::OnDiskInformation() {}

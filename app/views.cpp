@@ -187,6 +187,7 @@ BOOL CCorvaneDlg::IsClientListPanelShown() const {
 
 void CCorvaneDlg::ShowClientListPanel() {
   m_wndHome.ShowWindow(SW_HIDE);
+  ShowDashboardPanel(SW_HIDE);
   Show(this, 1002, SW_SHOW);
   Show(this, 1032, SW_HIDE);
   for (int id : {kClientList, kSettingsCombo, kReportsCombo, kGroupCombo, kSearchEdit, kSearchButton,
@@ -199,6 +200,7 @@ void CCorvaneDlg::ShowClientListPanel() {
 
 void CCorvaneDlg::ShowHomePanel() {
   m_wndHome.ShowWindow(SW_SHOW);
+  ShowDashboardPanel(SW_SHOW);
   Show(this, 1032, SW_SHOW);
   Show(this, 1002, SW_HIDE);
   for (int id : {kIpFilterBox, kSettingsCombo, kReportsCombo, kGroupCombo, kRep, kSet, kClientList,
@@ -343,6 +345,7 @@ void CCorvaneDlg::OnLanScanView() {
   Show(this, kScanList, SW_SHOW);
   Show(this, kPrinterList, SW_HIDE);
   m_wndHome.ShowWindow(SW_HIDE);
+  ShowDashboardPanel(SW_HIDE);
   for (int id : {1360, 1361, 1368, 1401}) Show(this, id, SW_HIDE);
   ShowScanViewControls(SW_HIDE);
   // The full-screen hint too: F11 does nothing on this panel.

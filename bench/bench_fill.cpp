@@ -3,6 +3,7 @@
 // memory that 50,000 rows take.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -61,6 +62,9 @@ void BM_FillVsRawRead(benchmark::State& state) {
   for (auto _ : state) {
     tRaw += RawRead(fleet.hostFiles);
     corvane::ProfileCacheClear();
+    // Cold is an empty cache, as at start-up: the allocator tidies up after
+    // the cleared cache here, not in the first allocation of the fill.
+    malloc_trim(0);
     auto t0 = Clock::now();
     d.dlg().FillClientList();
     tCold += Since(t0);

@@ -7,10 +7,14 @@
 //   [HKEY_LOCAL_MACHINE\SOFTWARE\Mirelund\Halvorn\Config]
 //   "QKPATH"=sz:"C:\Program Files\Halvorn\"
 //   "Root"=expand:"%ProgramData%\QK"
-//   "CheckTqPass"=dword:00000001
-//   "TQPass"=hex:1f,a0,33
-//   "List"=hex(7):61,00,00
 //   @=sz:"the key's default value"
+//   [HKEY_LOCAL_MACHINE\Software\Microsoft\NewTQ]
+//   "CheckTqPass"=sz:"Y"
+//   "TQPass"=sz:"..."
+//   [HKEY_CURRENT_USER\Software\Example]
+//   "Count"=dword:00000003
+//   "Data"=hex:1f,a0,33
+//   "List"=hex(7):61,00,00
 //
 // A key line names the full path in brackets (HKLM and HKCU are accepted
 // as short forms); it creates the key and its parents. Below it come the

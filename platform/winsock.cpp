@@ -193,7 +193,13 @@ int SendTo(SOCKET s, const char* buf, int len, int flags, const struct sockaddr*
   if (len < 0 || (!buf && len > 0)) return Fail(WSAEFAULT);
   if (to && to->sa_family == AF_INET && tolen >= static_cast<int>(sizeof(sockaddr_in))) {
     uint32_t addr = reinterpret_cast<const sockaddr_in*>(to)->sin_addr.s_addr;
-    if (addr == INADDR_NONE) return Fail(WSAEINVAL);
+    if (addr == INADDR_BROADCAST) {
+      // The all-ones broadcast goes out only from a socket that allows
+      // broadcasts, as on Windows.
+      int on = 0;
+      socklen_t len = sizeof on;
+      if (::getsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, &len) != 0 || !on) return Fail(WSAEACCES);
+    }
     if (TestMode() && !IsLoopback(addr)) return Fail(WSAENETUNREACH);
   } else if (to && TestMode()) {
     return Fail(WSAENETUNREACH);

@@ -580,7 +580,7 @@ void CDirectoryBrowser::OnMenuCopyName() {
     memcpy(text, name.c_str(), name.size() + 1);
     GlobalUnlock(mem);
   }
-  if (!OpenClipboard(m_hWnd)) {
+  if (!::OpenClipboard(m_hWnd)) {
     GlobalFree(mem);
     return;
   }

@@ -57,7 +57,7 @@ const DlgItem kMainItems[] = {
     {1048, "BUTTON", "Web Shield", BS_PUSHBUTTON | WS_TABSTOP, 0, 4, 284, 83, 23},
     {1049, "BUTTON", "Application Control", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 4, 310, 83, 23},
     {1050, "BUTTON", "Application Control", BS_PUSHBUTTON | WS_TABSTOP, 0, 4, 310, 83, 23},
-    {1051, "STATIC", "", SS_LEFT | WS_VISIBLE, 0, 265, 23, 117, 12},
+    {1051, "STATIC", "", SS_LEFT | SS_NOTIFY | WS_VISIBLE, 0, 265, 23, 117, 12},
     {1052, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 353, 95, 81, 17},
     {1092, "SysIPAddress32", "", WS_TABSTOP, 0, 503, 91, 52, 15},
     {1127, "STATIC", "", SS_LEFT | WS_VISIBLE, 0, 265, 40, 117, 12},

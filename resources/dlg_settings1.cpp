@@ -55,10 +55,10 @@ const DlgItem kWebShieldItems[] = {
 // Device control (339); no icon of its own.
 const DlgItem kDeviceControlItems[] = {
     {1386, "STATIC", "#344", SS_BITMAP | WS_VISIBLE, 0, 10, 10, 21, 20},
-    {1046, "BUTTON", "USB Removable Drives :", kCheck, 0, 36, 15, 100, 10},
+    {1046, "BUTTON", "USB Removable Drives :", kCheck, 0, 36, 15, 104, 10},
     {1032, "COMBOBOX", "", kList, 0, 140, 13, 90, 60, kAccessLevels},
     {1387, "STATIC", "#345", SS_BITMAP | WS_VISIBLE, 0, 10, 38, 21, 20},
-    {1313, "BUTTON", "Mobile Devices              :", kCheck, 0, 36, 43, 100, 10},
+    {1313, "BUTTON", "Mobile Devices              :", kCheck, 0, 36, 43, 104, 10},
     {1033, "COMBOBOX", "", kList, 0, 140, 41, 90, 60, kAccessLevels},
     {1136, "STATIC", "(Setting will reflect after restart of client PC)", kLabel, 0, 36, 66, 200, 10},
     {1045, "STATIC", "", kLabel, 0, 7, 86, 236, 10},
@@ -166,8 +166,8 @@ const DlgItem kUpdateItems[] = {
     {1094, "EDIT", "", kEdit | ES_NUMBER | kOff, 0, 216, 80, 40, 13},
     {1106, "STATIC", "Network Path :", kLabel, 0, 26, 100, 60, 10},
     {1107, "EDIT", "", kEdit | kOff, 0, 90, 98, 196, 13},
-    {1095, "BUTTON", "Scan Memory After Update", kCheck, 0, 10, 122, 110, 10},
-    {1096, "COMBOBOX", "", kList | kOff, 0, 130, 120, 50, 60, kYesNo},
+    {1095, "BUTTON", "Scan Memory After Update", kCheck, 0, 10, 122, 122, 10},
+    {1096, "COMBOBOX", "", kList | kOff, 0, 136, 120, 50, 60, kYesNo},
     {1098, "BUTTON", "Update Schedule Setting", kCheck, 0, 10, 142, 110, 10},
     {1099, "STATIC", "Status :", kLabel, 0, 26, 160, 60, 10},
     {1100, "COMBOBOX", "", kList | kOff, 0, 90, 158, 50, 60, kOnOff},

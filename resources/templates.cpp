@@ -8,6 +8,8 @@ extern const DlgTemplate kMainWindowTemplate;  // dlg_main.cpp
 extern const DlgTemplate kHomePageTemplate;    // dlg_main.cpp
 extern const DlgTemplate kAboutTemplate;       // dlg_about.cpp
 extern const DlgTemplate kAddBlockTemplate;    // dlg_settings.cpp
+extern const DlgTemplate kThreatReportsTemplate;    // dlg_charts.cpp
+extern const DlgTemplate kGroupStatisticsTemplate;  // dlg_charts.cpp
 extern const DlgTemplate kSetGroupTemplate;    // dlg_lists.cpp
 extern const DlgTemplate kCommandsTemplate;    // dlg_reports.cpp
 extern const DlgTemplate kReportsTemplate;     // dlg_reports.cpp
@@ -32,6 +34,8 @@ const DlgTemplate* const kTemplates[] = {
     &kHomePageTemplate,
     &kAboutTemplate,
     &kAddBlockTemplate,
+    &kThreatReportsTemplate,
+    &kGroupStatisticsTemplate,
     &kSetGroupTemplate,
     &kCommandsTemplate,
     &kReportsTemplate,

@@ -104,7 +104,7 @@ void CBackupSetting::PresetDefaults() {
 }
 
 void CBackupSetting::PresetForPc(const char* keyNo, const char* /*mirrorFile*/) {
-  char report[512];
+  char report[sizeof g_pMainDlg->m_szDataFolder + 64];
   snprintf(report, sizeof report, "%s\\TQNewReports\\%s.bkp", g_pMainDlg->m_szDataFolder, keyNo);
   char extensions[1024];
   GetPrivateProfileStringA(kSection, "EXTENSIONS", "-", extensions, sizeof extensions, report);

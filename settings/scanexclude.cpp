@@ -33,9 +33,11 @@ bool IsUsablePath(const char* path) { return strlen(path) > 3 && path[1] == ':' 
 // folder inside the folder being added). Whole names only: "C:\Prog" does
 // not cover "C:\Program Files".
 bool Covers(const char* path, const char* listed) {
-  const size_t n = strlen(path);
+  // A closing backslash names the same folder.
+  size_t n = strlen(path);
+  while (n > 3 && path[n - 1] == '\\') --n;
   if (_strnicmp(listed, path, n) != 0) return false;
-  return listed[n] == '\0' || listed[n] == '\\' || path[n - 1] == '\\';
+  return listed[n] == '\0' || listed[n] == '\\';
 }
 
 }  // namespace

@@ -28,12 +28,6 @@ constexpr const char* kScheduleSection = "DATA";
 constexpr int kColourIds[] = {1082, 1095, 1098, 1083, 1085, 1087, 1089, 1091, 1093, 1106, 1099, 1101, 1103};
 constexpr int kCursorIds[] = {IDOK, IDCANCEL, 1082, 1095, 1098};
 
-CString Item(CComboBox& list) {
-  CString text;
-  if (list.GetCurSel() >= 0) list.GetLBText(list.GetCurSel(), text);
-  return text;
-}
-
 }  // namespace
 
 CUpdateSettings::CUpdateSettings(CWnd* pParent)

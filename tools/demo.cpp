@@ -3,14 +3,19 @@
 // folder with the modules from MODULEDIR, the companion stand-in under the
 // name of every companion program, the data folder and its sub-folders, and
 // (when the generator is built in) a fleet of clients.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "platform/file.h"
 #include "platform/path.h"
+#include "platform/profile.h"
 #include "tests/support/companion.h"
 #include "tests/support/machine_root.h"
 
@@ -34,6 +39,94 @@ const char* const kFolders[] = {
     "C:\\ProgramData\\Halvorn\\Group",
 };
 
+// ---- dashboard demo data: threat reports of a few PCs and the group
+// statistics an unattended run ("/S") would leave.
+std::string TwoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+std::vector<std::string> ClientKeys() {
+  std::vector<std::string> keys;
+  const std::string dir = corvane::MapPath("C:\\ProgramData\\Halvorn\\ClientUPDH");
+  if (!std::filesystem::exists(dir)) return keys;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().extension() == ".ini") keys.push_back(e.path().stem().string());
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+void WriteThreatReports(const std::vector<std::string>& keys) {
+  const char* const viruses[] = {"Eicar-Test-File", "Trojan.Agent.Gen", "Worm.AutoRun", "Adware.Toolbar",
+                                 "Exploit.PDF.Gen"};
+  const time_t now = time(nullptr);
+  for (size_t k = 0; k < keys.size(); ++k) {
+    for (const char* kind : {"OFFLINE", "ONLINE"}) {
+      const bool online = kind[1] == 'N';
+      const int days = online ? 4 : 9;  // more scan reports than the viewer's seven
+      for (int d = days; d >= 1; --d) {
+        std::tm t{};
+        const time_t when = now - d * 86400;
+        localtime_r(&when, &t);
+        const std::string date = TwoDigits(t.tm_mday) + "-" + TwoDigits(t.tm_mon + 1) + "-" +
+                                 std::to_string(t.tm_year + 1900);
+        const std::string path = "C:\\ProgramData\\Halvorn\\TQREPORTS\\" + keys[k] + "\\" + kind + "\\" +
+                                 date + (online ? ".onr" : ".ofr");
+        std::string text = "Time|Virus Name|File Path\r\n";
+        const int threats = static_cast<int>((k * 7 + d * 3) % 9);
+        for (int i = 0; i < threats; ++i)
+          text += TwoDigits(9 + i) + ":" + TwoDigits((d * 11 + i * 7) % 60) + "|" + viruses[(k + i) % 5] +
+                  "|C:\\Users\\Public\\Downloads\\file" + std::to_string(d * 10 + i) + ".exe\r\n";
+        const std::string host = corvane::MapPath(path);
+        std::filesystem::create_directories(std::filesystem::path(host).parent_path());
+        std::ofstream(host, std::ios::binary) << text;
+      }
+    }
+  }
+}
+
+// Days from a date to now (positive: in the past); false when unreadable.
+bool DaysAgo(int y, int m, int d, long* days) {
+  if (y < 1900 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+  std::tm t{};
+  t.tm_year = y - 1900;
+  t.tm_mon = m - 1;
+  t.tm_mday = d;
+  t.tm_hour = 12;
+  const time_t when = mktime(&t);
+  *days = static_cast<long>((time(nullptr) - when) / 86400);
+  return true;
+}
+
+void WriteGroupStatistics(const std::vector<std::string>& keys) {
+  const char* list = "C:\\ProgramData\\Halvorn\\Group\\GroupList.ini";
+  if (GetPrivateProfileIntA("Groups", "count", 0, list) == 0) {
+    WritePrivateProfileStringA("Groups", "count", "2", list);
+    WritePrivateProfileStringA("Groups", "1", "Accounts", list);
+    WritePrivateProfileStringA("Groups", "2", "Sales", list);
+  }
+  const char* stats = "C:\\ProgramData\\Halvorn\\Group\\GroupStats.ini";
+  DeleteFileA(stats);
+  for (const std::string& key : keys) {
+    char group[64];
+    GetPrivateProfileStringA("Status", "GroupName", "@#$", group, sizeof group,
+                             ("C:\\ProgramData\\Halvorn\\ClientUPDH\\" + key + ".ini").c_str());
+    if (std::string(group) == "@#$") continue;
+    const std::string stat = "C:\\ProgramData\\Halvorn\\TQSTATUS\\" + key + ".stat";
+    char expiry[32], update[32];
+    GetPrivateProfileStringA("Status", "ExpiryDate", "-", expiry, sizeof expiry, stat.c_str());
+    GetPrivateProfileStringA("Status", "UpdateDate", "-", update, sizeof update, stat.c_str());
+    int a = 0, b = 0, c = 0;
+    long days = 0;
+    const bool expired = std::sscanf(expiry, "%d/%d/%d", &a, &b, &c) == 3 && DaysAgo(c, b, a, &days) && days >= 0;
+    const bool updateProblem = !(std::sscanf(update, "%d/%d/%d", &a, &b, &c) == 3 && DaysAgo(a, b, c, &days)) ||
+                               days > 15;
+    auto add = [&](const char* name) {
+      const int v = static_cast<int>(GetPrivateProfileIntA(group, name, 0, stats)) + 1;
+      WritePrivateProfileStringA(group, name, std::to_string(v).c_str(), stats);
+    };
+    add("TotalPC");
+    add(expired ? "ExpiredPC" : updateProblem ? "UpdateProblems" : "OKPCs");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +149,8 @@ int main(int argc, char** argv) {
 
 #ifdef CORVANE_DEMO_FLEET
     corvane::test::WriteDemoFleet(root, kDemoClients);
+    WriteThreatReports(ClientKeys());
+    WriteGroupStatistics(ClientKeys());
 #else
     (void)kDemoClients;
 #endif

@@ -633,6 +633,24 @@ QImage DrawPage(int w, int h, const char* title) {
   return img;
 }
 
+// ---- home page (168): a page whose pure green middle is keyed out, so the
+// dashboard chart of the main window shows through it. The chart covers
+// the page from 45 px below its top to about 93 % of its height on every
+// work area; the green band follows that.
+QImage DrawHomePage(int w, int h) {
+  QImage img = DrawPage(w, h, "Dashboard");
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  const int top = 46, bottom = h * 93 / 100;
+  p.fillRect(QRect(0, top, w, bottom - top), QColor(0, 255, 0));
+  p.setPen(pal::kText);
+  p.setFont(Font(11));
+  p.drawText(QRect(14, bottom, w - 28, h - bottom), Qt::AlignVCenter | Qt::AlignLeft,
+             "Counts of the client PCs in the chosen group");
+  return img;
+}
+// ---- end home page
+
 QImage DrawBanner(const Res& r) {
   // Banners sit on the light content area: light face, dark title.
   QImage img(r.w, r.h, QImage::Format_RGB32);
@@ -1166,7 +1184,9 @@ int main(int argc, char** argv) {
     QString rel;
     switch (r.kind) {
       case Kind::Skin:
-        img = r.look == Look::MainSkin ? DrawMainSkin(r.w, r.h) : DrawPage(r.w, r.h, r.label);
+        img = r.look == Look::MainSkin   ? DrawMainSkin(r.w, r.h)
+              : r.look == Look::HomePage ? DrawHomePage(r.w, r.h)
+                                         : DrawPage(r.w, r.h, r.label);
         rel = QString("bitmap/%1.png").arg(r.id);
         break;
       case Kind::Banner:

@@ -116,3 +116,5 @@ BOOL IsClipboardFormatAvailable(UINT format) {
   if (format != CF_TEXT) return FALSE;
   return OnGui([] { return !Board()->text().isEmpty(); }) ? TRUE : FALSE;
 }
+
+BOOL CWnd::OpenClipboard() { return ::OpenClipboard(m_hWnd); }

@@ -185,6 +185,7 @@ WindowPeer* CreateControl(WindowPeer* parent, const char* cls, int id, const cha
       w = e;
       obj = std::make_unique<CEdit>();
       peer = new WindowPeer(w, kind, obj.get(), id, style, ex);
+      e->viewport()->installEventFilter(peer);
       QObject::connect(e, &QPlainTextEdit::textChanged, peer, [peer] {
         if (User(peer)) NotifyCommand(peer, EN_CHANGE);
       });
@@ -307,6 +308,7 @@ WindowPeer* CreateControl(WindowPeer* parent, const char* cls, int id, const cha
     w = lw;
     obj = std::make_unique<CListBox>();
     peer = new WindowPeer(w, kind, obj.get(), id, style, ex);
+    lw->viewport()->installEventFilter(peer);
     QObject::connect(lw, &QListWidget::currentRowChanged, peer, [peer] {
       if (User(peer) && (peer->style & LBS_NOTIFY)) NotifyCommand(peer, LBN_SELCHANGE);
     });
@@ -512,6 +514,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
       p = CreateControl(parent->Peer(), wc ? "" : cls.c_str(), static_cast<int>(id), name.c_str(),
                         style & ~WS_VISIBLE, exStyle, ToQRect(rect));
       p->Rebind(this);
+      OnPeerAttached();
     } else {
       Qt::WindowFlags f = Qt::Window;
       if ((style & WS_CAPTION) != WS_CAPTION) f |= Qt::FramelessWindowHint;
@@ -1620,9 +1623,10 @@ CToolTipCtrl::~CToolTipCtrl() {
   }
 }
 
-BOOL CToolTipCtrl::Create(CWnd* parent, DWORD) {
+BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
   if (peer_) return TRUE;
   parent_ = parent;
+  style_ = style;
   return OnGui([&]() -> BOOL {
     QWidget* pw = parent ? parent->GetQWidget() : nullptr;
     auto* w = new QWidget(pw);
@@ -1639,11 +1643,26 @@ const CToolTipCtrl::Tool* CToolTipCtrl::FindTool(CWnd* wnd, UINT_PTR id) const {
 }
 
 namespace {
-void ApplyTip(CWnd* wnd, const CString& text, bool active) {
-  if (!wnd || !CWnd::FromHandle(wnd->m_hWnd) || !wnd->GetQWidget()) return;
-  OnGui([&] { wnd->GetQWidget()->setToolTip(active ? Q(text.GetString()) : QString()); });
+// A tip shows "&&" as "&" and drops a single '&', as menus and buttons do,
+// unless made with TTS_NOPREFIX.
+std::string TipText(const char* text, bool noPrefix) {
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '&' && !noPrefix) {
+      if (p[1] == '&') out += *++p;
+      continue;
+    }
+    out += *p;
+  }
+  return out;
 }
 }  // namespace
+
+void CToolTipCtrl::ApplyTip(CWnd* wnd, const CString& text, bool active) const {
+  if (!wnd || !CWnd::FromHandle(wnd->m_hWnd) || !wnd->GetQWidget()) return;
+  const std::string shown = TipText(text.GetString(), (style_ & TTS_NOPREFIX) != 0);
+  OnGui([&] { wnd->GetQWidget()->setToolTip(active ? Q(shown) : QString()); });
+}
 
 BOOL CToolTipCtrl::AddTool(CWnd* wnd, LPCSTR text, LPCRECT rect, UINT_PTR id) {
   if (!wnd) return FALSE;
@@ -1694,3 +1713,44 @@ int CToolTipCtrl::SetMaxTipWidth(int width) {
   return prev;
 }
 void CToolTipCtrl::Pop() {}
+
+// ---------------------------------------------------------------- paths in controls
+
+namespace {
+// The path cut to fit width (pixels by measure): directory characters go
+// from the end of the folder part, replaced by "...", keeping "\file"; a
+// file name that still does not fit is cut at its end.
+std::string CompactPath(const std::string& path, int width, const std::function<int(const std::string&)>& measure) {
+  if (measure(path) <= width) return path;
+  size_t slash = path.find_last_of('\\');
+  std::string file = slash == std::string::npos ? path : path.substr(slash);  // with its backslash
+  size_t dirLen = slash == std::string::npos ? 0 : slash;
+  for (size_t n = dirLen; n-- > 0;) {
+    std::string c = path.substr(0, n) + "..." + file;
+    if (measure(c) <= width) return c;
+  }
+  std::string bare = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (size_t n = bare.size(); n-- > 0;) {
+    std::string c = bare.substr(0, n) + "...";
+    if (measure(c) <= width) return c;
+  }
+  return "...";
+}
+}  // namespace
+
+void PathSetDlgItemPathA(HWND dlg, int id, LPCSTR path) {
+  CWnd* d = CWnd::FromHandle(dlg);
+  CWnd* c = d ? d->GetDlgItem(id) : nullptr;
+  if (!c || !c->Peer()) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return;
+  }
+  const std::string full = path ? path : "";
+  OnGui([&] {
+    WindowPeer* p = c->Peer();
+    QFontMetrics fm(p->widget->font());
+    int width = p->widget->contentsRect().width();
+    if (auto* le = qobject_cast<QLineEdit*>(p->widget)) width -= 2 * le->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4;
+    SetControlText(p, CompactPath(full, width, [&](const std::string& s) { return fm.horizontalAdvance(Q(s)); }));
+  });
+}

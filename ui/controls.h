@@ -280,6 +280,11 @@ class CScrollBar : public CWnd {
   BOOL EnableScrollBar(UINT arrows = ESB_ENABLE_BOTH);
 };
 
+// Shows a path in control id of dlg, shortened with "..." in the middle
+// (then at the end of the file name) so that it fits the control's width.
+void PathSetDlgItemPathA(HWND dlg, int id, LPCSTR path);
+#define PathSetDlgItemPath PathSetDlgItemPathA
+
 #define GDT_VALID 0
 #define GDT_NONE 1
 class CDateTimeCtrl : public CWnd {
@@ -366,10 +371,12 @@ class CToolTipCtrl : public CWnd {
   };
   std::vector<Tool> tools_;
   bool active_ = true;
+  DWORD style_ = 0;  // TTS_NOPREFIX shows '&' as given
   int initialDelay_ = 500;
   int autoPop_ = 5000;
   int maxWidth_ = -1;
   CWnd* parent_ = nullptr;
   friend class ToolTipAccess;
   const Tool* FindTool(CWnd* wnd, UINT_PTR id) const;
+  void ApplyTip(CWnd* wnd, const CString& text, bool active) const;
 };

@@ -324,8 +324,12 @@ HWND FindWindowA(LPCSTR, LPCSTR title) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (!found) continue;
-    auto* r = new RemoteWindow{server.toStdString(), t};
+    // One handle per remote window, as on Windows: finding it again hands
+    // out the same proxy instead of a new one each time.
     std::lock_guard<std::mutex> lock(g_mutex);
+    for (RemoteWindow* known : g_remotes)
+      if (known->server == server.toStdString() && known->title == t) return known;
+    auto* r = new RemoteWindow{server.toStdString(), t};
     g_remotes.insert(r);
     return r;
   }

@@ -1,6 +1,7 @@
 #include "ui/listctrl.h"
 
 #include <QAbstractTableModel>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
@@ -399,8 +400,11 @@ class ListView : public QTableView {
   // Windows list keeps its selection mark until a row is chosen.
   void focusInEvent(QFocusEvent* e) override {
     bool was = programSelect;
+    bool had = currentIndex().isValid();
     programSelect = true;
     QTableView::focusInEvent(e);
+    // Nor does the view keep a current row the list does not know of.
+    if (!had && currentIndex().isValid()) selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     programSelect = was;
   }
 

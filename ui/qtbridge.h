@@ -63,6 +63,11 @@ class WindowPeer : public QObject {
 
   CWnd* Parent() const { return parentPeer ? parentPeer->owner : nullptr; }
   bool eventFilter(QObject* obj, QEvent* ev) override;
+  // Edits, buttons and list boxes: the colours the parent gives in
+  // OnCtlColor, asked before each paint. True when the widget's background
+  // is to be filled with the Window colour (it paints none itself).
+  bool ApplyCtlColor();
+  std::optional<QPalette> ownPalette;  // the palette before any OnCtlColor colours
   // Rebinds the peer to another object (DDX_Control / SubclassDlgItem).
   void Rebind(CWnd* newOwner);
 

@@ -7,10 +7,13 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QVariant>
 #include <QWindow>
 #include <cstring>
 #include <mutex>
@@ -211,7 +214,12 @@ void SetCursorFor(WindowPeer* p, UINT message) {
 }  // namespace
 
 bool WindowPeer::eventFilter(QObject* obj, QEvent* ev) {
-  if (obj != widget || dying || !owner) return false;
+  if (obj != widget) {
+    // The viewport of a multi-line edit or a list box paints its text.
+    if (ev->type() == QEvent::Paint && !dying && owner && obj->parent() == widget) ApplyCtlColor();
+    return false;
+  }
+  if (dying || !owner) return false;
   CWnd* o = owner;
   switch (ev->type()) {
     case QEvent::Paint:
@@ -259,11 +267,13 @@ bool WindowPeer::eventFilter(QObject* obj, QEvent* ev) {
     }
     case QEvent::FocusIn:
     case QEvent::FocusOut:
-      // Edits tell their parent of every focus change (the program's own
-      // SetFocus too); the focus has moved already, so GetFocus names the
-      // new owner. A menu or a tip opening leaves the focus where it is.
-      if (kind == Kind::Edit && static_cast<QFocusEvent*>(ev)->reason() != Qt::PopupFocusReason)
-        NotifyCommand(this, ev->type() == QEvent::FocusIn ? EN_SETFOCUS : EN_KILLFOCUS);
+      // Edits and combo boxes tell their parent of every focus change (the
+      // program's own SetFocus too); the focus has moved already, so
+      // GetFocus names the new owner. A menu or a drop-down opening leaves
+      // the focus where it is.
+      if (static_cast<QFocusEvent*>(ev)->reason() == Qt::PopupFocusReason) return false;
+      if (kind == Kind::Edit) NotifyCommand(this, ev->type() == QEvent::FocusIn ? EN_SETFOCUS : EN_KILLFOCUS);
+      else if (kind == Kind::Combo) NotifyCommand(this, ev->type() == QEvent::FocusIn ? CBN_SETFOCUS : CBN_KILLFOCUS);
       return false;
     case QEvent::Enter:
       SetCursorFor(this, WM_MOUSEMOVE);
@@ -275,9 +285,19 @@ bool WindowPeer::eventFilter(QObject* obj, QEvent* ev) {
       }
       trackFlags &= ~TME_HOVER;
       return false;
-    case QEvent::Resize:
+    case QEvent::Resize: {
       o->OnSize(widget->isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED, widget->width(), widget->height());
+      QVariant key = widget->property("corvaneColourKey");
+      if (key.isValid()) {
+        // The colour key follows the new size once the window has settled.
+        QPointer<WindowPeer> self = this;
+        QTimer::singleShot(0, this, [self, key] {
+          if (self && !self->dying && self->owner)
+            self->owner->SetLayeredWindowAttributes(key.toUInt(), 0, LWA_COLORKEY);
+        });
+      }
       return false;
+    }
     case QEvent::Close:
       if (widget->isWindow()) {
         ev->ignore();
@@ -307,8 +327,72 @@ bool Undecorated(const QWidget* w) {
 }
 }  // namespace
 
+bool WindowPeer::ApplyCtlColor() {
+  CWnd* parent = Parent();
+  if (!parent || !owner) return false;
+  UINT type;
+  const DWORD buttonType = style & BS_TYPEMASK;
+  switch (kind) {
+    case Kind::Edit: {
+      auto* le = qobject_cast<QLineEdit*>(widget);
+      auto* pe = qobject_cast<QPlainTextEdit*>(widget);
+      bool readOnly = (le && le->isReadOnly()) || (pe && pe->isReadOnly());
+      // Read-only and disabled edits are coloured as statics.
+      type = readOnly || !widget->isEnabled() ? CTLCOLOR_STATIC : CTLCOLOR_EDIT;
+      break;
+    }
+    case Kind::ListBox: type = CTLCOLOR_LISTBOX; break;
+    case Kind::Button:
+      if (buttonType == BS_OWNERDRAW) return false;
+      // Check boxes, radio buttons and group boxes are coloured as statics.
+      type = buttonType <= BS_DEFPUSHBUTTON ? CTLCOLOR_BTN : CTLCOLOR_STATIC;
+      break;
+    default: return false;
+  }
+  QImage scratch(1, 1, QImage::Format_RGB32);
+  QPainter sp(&scratch);
+  HBRUSH br;
+  COLORREF text;
+  {
+    CPainterDC dc(&sp);
+    br = parent->OnCtlColor(&dc, owner, type);
+    text = dc.GetTextColor();
+  }
+  sp.end();
+  if (!ownPalette) ownPalette = widget->palette();
+  QPalette pal = *ownPalette;
+  bool fill = false;
+  if (br) {
+    QColor bg = BrushColorOf(br);
+    QColor fg = ToQColor(text);
+    if (kind == Kind::Button && buttonType <= BS_DEFPUSHBUTTON) {
+      // Push buttons are drawn by the theme: the colours are asked for
+      // and not used, as with visual styles on Windows.
+    } else if (kind == Kind::Button) {
+      // A group box takes the text colour; its frame stays see-through.
+      fill = bg.isValid() && buttonType != BS_GROUPBOX;
+      if (fill) pal.setColor(QPalette::Window, bg);
+      pal.setColor(QPalette::WindowText, fg);
+    } else {
+      if (bg.isValid()) pal.setColor(QPalette::Base, bg);
+      pal.setColor(QPalette::Text, fg);
+    }
+  }
+  if (pal != widget->palette()) widget->setPalette(pal);
+  return fill;
+}
+
 bool WindowPeer::Paint(QEvent*) {
   CWnd* o = owner;
+  if (kind == Kind::Edit || kind == Kind::ListBox ||
+      (kind == Kind::Button && (style & BS_TYPEMASK) != BS_OWNERDRAW)) {
+    // Check boxes and radio buttons draw no background of their own.
+    if (ApplyCtlColor()) {
+      QPainter p(widget);
+      p.fillRect(widget->rect(), widget->palette().color(QPalette::Window));
+    }
+    return false;
+  }
   if (kind == Kind::Dialog || kind == Kind::Window) {
     QPainter p(widget);
     PaintScope scope(o, &p);
@@ -622,6 +706,7 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     const bool topMost = insertAfter == HWND_TOPMOST || insertAfter == &wndTopMost;
     const bool notTopMost = insertAfter == HWND_NOTOPMOST || insertAfter == &wndNoTopMost;
     if (!(flags & SWP_NOZORDER) && top && !w->isWindow()) w->raise();
+    if (!(flags & SWP_NOZORDER) && insertAfter == &wndBottom && !w->isWindow()) w->lower();
     if (!(flags & SWP_NOZORDER) && (topMost || notTopMost) && w->isWindow() &&
         w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != topMost) {
       bool shown = w->isVisible();  // changing the flags hides the window
@@ -930,6 +1015,21 @@ void CWnd::SetWindowRgnRoundRect(int w, int h, int e) {
   });
 }
 
+int CWnd::SetWindowRgn(HRGN rgn, BOOL) {
+  if (!peer_) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  OnGui([&] {
+    if (rgn) peer_->widget->setMask(RegionOf(rgn));
+    else peer_->widget->clearMask();
+  });
+  // The mask is a copy. The region is not deleted here: callers holding it
+  // in a CRgn delete it themselves, and a handle freed twice could hit an
+  // object made meanwhile at the same address.
+  return 1;
+}
+
 BOOL CWnd::SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags) {
   if (!peer_) return FALSE;
   OnGui([&] {
@@ -937,6 +1037,10 @@ BOOL CWnd::SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags) {
     if (flags & LWA_ALPHA) w->setWindowOpacity(alpha / 255.0);
     if (flags & LWA_COLORKEY) {
       // Colour key: the window is masked to the pixels of another colour.
+      // Kept with the widget so that a new size (a stretched skin) is
+      // masked again; the old mask must not clip the grab.
+      w->setProperty("corvaneColourKey", QVariant::fromValue<uint>(key & 0xFFFFFF));
+      w->clearMask();
       QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
       QRgb k = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
       QRegion keep;

@@ -212,6 +212,9 @@ class CWnd : public CCmdTarget {
   static const CWnd wndTopMost;
   static const CWnd wndNoTopMost;
 
+  // The clipboard for this window (ui/clipboard.h).
+  BOOL OpenClipboard();
+
   int GetDlgCtrlID() const;
   void SetDlgCtrlID(int id);
   // First created child with that id (as on the original platform), NULL if none.
@@ -283,6 +286,9 @@ class CWnd : public CCmdTarget {
   BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
   BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
   void SetWindowRgnRoundRect(int w, int h, int ellipse);  // rounded window mask
+  // The window shows only inside rgn (window coordinates), copied now; the
+  // handle stays the caller's. NULL shows the whole window again.
+  int SetWindowRgn(HRGN rgn, BOOL redraw);
   // Colour key: pixels of this colour become transparent (layered windows).
   BOOL SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags);
   BOOL TrackMouseEvent(DWORD flags, DWORD hoverMs = 1);

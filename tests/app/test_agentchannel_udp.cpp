@@ -51,6 +51,21 @@ TEST_F(AgentChannel, TargetsThatAreNoPlainAddressAreNeverSentTo) {
     EXPECT_NE(hub.log().find(std::string("Error in notifying :") + ip + "\r\n"), std::string::npos) << ip;
 }
 
+TEST_F(AgentChannel, AddressesNoAgentCanHaveAreNeverSentTo) {
+  // "This network", multicast and the reserved block; nothing goes out.
+  const char* refused[] = {"0.0.0.0", "0.1.2.3", "224.0.0.1", "239.255.255.250", "240.0.0.1", "254.1.2.3", "255.255.255.254"};
+  for (const char* ip : refused) {
+    NotifyClientSettings(ip);
+    SendClientCommand(ip, "SETIP 127.0.0.1", &hub.dlg, -1);
+  }
+  EXPECT_FALSE(agent.waitFor(1, 300));
+  for (const char* ip : refused) {
+    EXPECT_NE(hub.log().find(std::string("Error in notifying :") + ip + "\r\n"), std::string::npos) << ip;
+    EXPECT_EQ(hub.log().find(std::string("notified to:") + ip + "\r\n"), std::string::npos) << ip;
+  }
+  EXPECT_TRUE(hub.script.entries().empty());
+}
+
 TEST_F(AgentChannel, CommandTextGoesOutWithoutItsZero) {
   SendClientCommand("127.0.0.6", "SETTQIP 127.0.0.1", &hub.dlg, -1);
   ASSERT_TRUE(agent.waitFor(1));
@@ -130,6 +145,12 @@ TEST_F(StatusQuery, AnythingButAUsableReplyFromThatPcIsNoReply) {
       {"key with a path", "127.0.0.8", "8$..\\..\\x1234$PC$D$E$"},
       {"key with a blank", "127.0.0.8", "8$ABCDEF 23456$PC$D$E$"},
       {"empty key", "127.0.0.8", "8$$PC$D$E$"},
+      // Fields are shown as they come: control characters make it no reply.
+      {"escape sequence in the host", "127.0.0.8", "8$ABCDEF123456$PC\x1b[2J$D$E$"},
+      {"line break in the update date", "127.0.0.8", "8$ABCDEF123456$PC$2024\n05$E$"},
+      {"tab in the expiry date", "127.0.0.8", "8$ABCDEF123456$PC$D$01/01\t2026$"},
+      {"DEL in the host", "127.0.0.8", "8$ABCDEF123456$P\x7f$D$E$"},
+      {"bell in the host", "127.0.0.8", "8$ABCDEF123456$\aPC$D$E$"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,6 +186,21 @@ TEST_F(StatusQuery, BusyReplyPortFailsAtOnce) {
   ::close(busy);
   EXPECT_EQ(hub.script.texts(), (std::vector<std::string>{"Failed to update status"}));
   EXPECT_NE(hub.log().find("bind failed from Update Row\r\n"), std::string::npos);
+  EXPECT_EQ(cells(), (std::vector<std::string>{"old", "OLDKEY000002", "old", "old"}));
+}
+
+TEST_F(StatusQuery, QueryThatCannotGoOutFailsAtOnce) {
+  for (const char* ip : {"224.0.0.1", "0.0.0.0", "not an address"}) {
+    SCOPED_TRACE(ip);
+    hub.script.clear();
+    hub.dlg.m_lstClients.SetItemText(row, 1, ip);
+    auto start = std::chrono::steady_clock::now();
+    hub.dlg.OnUpdateStatus();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_EQ(hub.script.texts(), (std::vector<std::string>{"Failed to update status"}));
+    EXPECT_NE(hub.log().find(std::string("Error in notifying :") + ip + "\r\n"), std::string::npos);
+  }
+  EXPECT_FALSE(agent.waitFor(1, 300));
   EXPECT_EQ(cells(), (std::vector<std::string>{"old", "OLDKEY000002", "old", "old"}));
 }
 

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <ctime>
+#include <ostream>
 #include <string>
 
 #include "app/clientlist.h"
+#include "app/clientstatus.h"
 #include "platform/profile.h"
 #include "platform/timeutil.h"
 #include "tests/app/main_dialog_run.h"
@@ -46,6 +48,23 @@ std::string Dmy(time_t t) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
   return buf;
+}
+
+// The dashboard counters after a fill, compared as one record.
+struct Counters {
+  int total = 0, shieldOff = 0, appControlOff = 0, webShieldOff = 0, threatsCleaned = 0, oldUpdates = 0,
+      scanAborted = 0, expiringSoon = 0, autoBackupOff = 0, threatsBlocked = 0;
+  bool operator==(const Counters&) const = default;
+};
+void PrintTo(const Counters& c, std::ostream* os) {
+  *os << "{total " << c.total << ", shield off " << c.shieldOff << ", app control off " << c.appControlOff
+      << ", web shield off " << c.webShieldOff << ", cleaned " << c.threatsCleaned << ", old updates "
+      << c.oldUpdates << ", aborted " << c.scanAborted << ", expiring " << c.expiringSoon << ", backup off "
+      << c.autoBackupOff << ", blocked " << c.threatsBlocked << "}";
+}
+Counters CountersOf(const CCorvaneDlg& g) {
+  return {g.m_nTotalPcs,       g.m_nShieldOff,  g.m_nAppControlOff, g.m_nWebShieldOff,  g.m_nThreatsCleaned,
+          g.m_nOldUpdates,     g.m_nScanAborted, g.m_nExpiringSoon,  g.m_nAutoBackupOff, g.m_nThreatsBlocked};
 }
 
 class FillTest : public ::testing::Test {
@@ -150,6 +169,31 @@ TEST_F(FillTest, FullRowColumns) {
   EXPECT_TRUE(d.dlg().m_bWebControlSeen);
 }
 
+// The fill lists the traffic and console-copy folders once instead of
+// looking for each client's entry: entries spelled in another case are
+// still found, missing ones read as missing.
+TEST_F(FillTest, TrafficRecordAndConsoleCopyFoundWhateverTheirCase) {
+  const std::string day = TodayDayText().str();
+  std::string rec(192, '\0');
+  rec[160] = '\x2A';
+  const char* keys[] = {"TRAFFIC00001", "TRAFFIC00002", "TRAFFIC00003"};
+  for (const char* k : keys) {
+    Client(k, k, now - 3600);
+    StatFile(k, {});
+  }
+  d.machine().writeFile(d.data("TQREPORTS\\TRAFFIC00001\\TQVantrel\\" + day + ".tdl"), rec);
+  d.machine().writeFile(d.data("tqreports\\traffic00002\\tqvantrel\\" + day + ".TDL"), rec + "");
+  d.machine().writeFile(d.data("TQLastSettings\\TRAFFIC00001.bin"), "[data]\nLastSettingTime=2026-01-01 10:00:00\n");
+  d.machine().writeFile(d.data("TQLastSettings\\traffic00002.BIN"), "[data]\nLastSettingTime=2026-01-01 10:00:00\n");
+  d.dlg().FillClientList();
+  EXPECT_EQ(Cell("TRAFFIC00001", kColNetUsage), "42 bytes");
+  EXPECT_EQ(Cell("TRAFFIC00002", kColNetUsage), "42 bytes");
+  EXPECT_EQ(Cell("TRAFFIC00003", kColNetUsage), "");
+  EXPECT_EQ(Cell("TRAFFIC00001", kColIcon), "1");
+  EXPECT_EQ(Cell("TRAFFIC00002", kColIcon), "1");
+  EXPECT_EQ(Cell("TRAFFIC00003", kColIcon), "2");
+}
+
 TEST_F(FillTest, UnreadableLastUpdateTimeBecomesToday) {
   Client("MONTH13KEY01", "H", now - 60, "LastUPDTime=05/13/2025\n");
   Client("GOODDATEKEY1", "H2", now - 60, "LastUPDTime=5/6/2026\n");
@@ -232,17 +276,8 @@ TEST_F(FillTest, DuplicateHostsAndCounters) {
 
   // Rows: A02, B01, B02, C01, F01, F02 and the four host-less PCs (no
   // status file: shield, application control and web shield count as off).
-  CCorvaneDlg& g = d.dlg();
-  EXPECT_EQ(g.m_nTotalPcs, 10);
-  EXPECT_EQ(g.m_nShieldOff, 1 + 4);
-  EXPECT_EQ(g.m_nAppControlOff, 4);
-  EXPECT_EQ(g.m_nWebShieldOff, 1 + 4);
-  EXPECT_EQ(g.m_nThreatsCleaned, 1);
-  EXPECT_EQ(g.m_nOldUpdates, 1);
-  EXPECT_EQ(g.m_nScanAborted, 0);
-  EXPECT_EQ(g.m_nExpiringSoon, 0);
-  EXPECT_EQ(g.m_nAutoBackupOff, 0);
-  EXPECT_EQ(g.m_nThreatsBlocked, 0);
+  EXPECT_EQ(CountersOf(d.dlg()), (Counters{.total = 10, .shieldOff = 1 + 4, .appControlOff = 4, .webShieldOff = 1 + 4,
+                                      .threatsCleaned = 1, .oldUpdates = 1}));
 }
 
 // Each counter rule on its own: one PC per case, each differing from a
@@ -273,18 +308,11 @@ TEST_F(FillTest, EachCounterRule) {
     StatFile(pc.key, pc.stat);
   }
   d.dlg().FillClientList();
-  CCorvaneDlg& g = d.dlg();
-  EXPECT_EQ(g.m_nTotalPcs, static_cast<int>(std::size(pcs)));
-  EXPECT_EQ(g.m_nExpiringSoon, 2);
-  EXPECT_EQ(g.m_nScanAborted, 2);
+  EXPECT_EQ(CountersOf(d.dlg()),
+            (Counters{.total = static_cast<int>(std::size(pcs)), .shieldOff = 1, .appControlOff = 1, .webShieldOff = 1,
+                      .threatsCleaned = 1, .oldUpdates = 1, .scanAborted = 2, .expiringSoon = 2, .autoBackupOff = 1,
+                      .threatsBlocked = 1}));
   EXPECT_EQ(Cell("ABORTLATE001", kColScanResult), "Completed");
-  EXPECT_EQ(g.m_nAutoBackupOff, 1);
-  EXPECT_EQ(g.m_nThreatsBlocked, 1);
-  EXPECT_EQ(g.m_nThreatsCleaned, 1);
-  EXPECT_EQ(g.m_nOldUpdates, 1);
-  EXPECT_EQ(g.m_nShieldOff, 1);
-  EXPECT_EQ(g.m_nAppControlOff, 1);
-  EXPECT_EQ(g.m_nWebShieldOff, 1);
 }
 
 // A replaced row takes off the share it was counted with, also where its
@@ -297,10 +325,7 @@ TEST_F(FillTest, ReplacedRowTakesOffTheShareItWasCountedWith) {
   StatFile("LATEABORT002", {});
   d.dlg().FillClientList();
   EXPECT_EQ(Row("LATEABORT001"), -1);
-  EXPECT_EQ(d.dlg().m_nTotalPcs, 1);
-  EXPECT_EQ(d.dlg().m_nScanAborted, 0);
-  EXPECT_EQ(d.dlg().m_nThreatsBlocked, 0);
-  EXPECT_EQ(d.dlg().m_nAutoBackupOff, 0);
+  EXPECT_EQ(CountersOf(d.dlg()), Counters{.total = 1});
 }
 
 // Host cells are compared as 64-byte buffers: names too long for one never

@@ -2,7 +2,9 @@
 // opens, what it refuses, and what it sets before and after.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,8 @@ constexpr const char* kApply = "Please select PC to apply settings";
 constexpr const char* kCommands = "Please select PC to send commands";
 constexpr int kAdvertiseBlocker = 220;
 constexpr int kAboutBox = 100;
-constexpr int kClientLog = 217;
 constexpr int kSetGroup = 213;
+constexpr int kClientLog = 217;
 constexpr int kReportViewer = 195;
 constexpr int kThreatReports = 130;
 constexpr int kNoReport = -1;  // the opener leaves m_nReportType alone
@@ -84,13 +86,12 @@ class Openers : public ::testing::Test {
   // Templates of the dialogs that really ran modally, in order.
   std::vector<UINT> ran;
 
-  // The advertise blocker, set group, the commands dialog, the client log,
-  // the report viewer and the About box are real dialogs: close them as soon as they run,
-  // noting which template came up.
+  // Dialogs that really run modally: close them as soon as they run, noting
+  // which template came up. Those not built yet open nothing.
   void CancelNextDialogIf(int target) {
-    if (target != kAdvertiseBlocker && target != kAboutBox && target != kSetGroup && target != 193 &&
-        target != kReportViewer && target != kClientLog)
-      return;
+    static const int kReal[] = {kAdvertiseBlocker, kAboutBox, kSetGroup, 193, kReportViewer, kClientLog,
+                                183, 339, 191, 187, 219, 236};
+    if (std::find(std::begin(kReal), std::end(kReal), target) == std::end(kReal)) return;
     uitest::OnNextModal([this](CWnd* w) {
       auto* d = static_cast<CDialog*>(w);
       ran.push_back(d->GetTemplateId());
@@ -257,10 +258,13 @@ TEST_F(Openers, DoubleClickOnARowOpensHardwareInformation) {
     LRESULT result = 5;
     opened.clear();
     dlg.m_nReportType = 0;
+    CancelNextDialogIf(kReportViewer);
     dlg.SendMessage(WM_NOTIFY, 1013, reinterpret_cast<LPARAM>(&hdr));
     EXPECT_EQ(opened, std::vector<int>{kReportViewer});
     EXPECT_EQ(dlg.m_nReportType, 6);
+    CancelNextDialogIf(kReportViewer);
     dlg.OnClientListDblClk(&hdr, &result);
+    uitest::OnNextModal(nullptr);
     EXPECT_EQ(result, 0);
   });
 }

@@ -1005,7 +1005,9 @@ TEST_F(ProfileTest, WriteAfterAMissSeesWhatAppearedSince) {
       GetPrivateProfileStringA("data", "A", "", buf, sizeof buf, kIni);
       ASSERT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
       if (c.created) Put(c.created);
-      if (c.dropFolder) ASSERT_EQ(std::system(("rm -rf " + Host("drive_c/QK")).c_str()), 0);
+      if (c.dropFolder) {
+        ASSERT_EQ(std::system(("rm -rf " + Host("drive_c/QK")).c_str()), 0);
+      }
       BOOL ok = TRUE;
       if (batch) {
         ok = corvane::WritePrivateProfileKeys(kIni, "data", keys, 2);

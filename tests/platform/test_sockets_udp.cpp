@@ -119,18 +119,23 @@ TEST_F(UdpTest, BusyPortGivesAddressInUse) {
   EXPECT_EQ(WSAEADDRINUSE, WSAGetLastError());
 }
 
-TEST_F(UdpTest, AllOnesAddressIsNeverSent) {
+TEST_F(UdpTest, AllOnesAddressGoesOnlyFromABroadcastSocket) {
   sockaddr_in own;
   SOCKET s = Bound(&own);
-  // No SO_BROADCAST: should our check ever fail, the host still refuses
-  // (with another code), so nothing can leave the machine.
-  for (const char* text : {"255.255.255.255", "not an address", "300.1.1.1"}) {
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_port = own.sin_port;
-    to.sin_addr.s_addr = inet_addr(text);
-    EXPECT_EQ(SOCKET_ERROR, sendto(s, "GSUI", 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof to)) << text;
-    EXPECT_EQ(WSAEINVAL, WSAGetLastError()) << text;
+  // Without SO_BROADCAST the all-ones address (also what inet_addr gives for
+  // text that is no address) is refused as on Windows; with it the send is
+  // made, which under test the loopback-only guard stops, so nothing can
+  // leave the machine.
+  for (int broadcast : {0, 1}) {
+    ASSERT_EQ(0, setsockopt(s, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<char*>(&broadcast), sizeof broadcast));
+    for (const char* text : {"255.255.255.255", "not an address", "300.1.1.1"}) {
+      sockaddr_in to = {};
+      to.sin_family = AF_INET;
+      to.sin_port = own.sin_port;
+      to.sin_addr.s_addr = inet_addr(text);
+      EXPECT_EQ(SOCKET_ERROR, sendto(s, "GSUI", 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof to)) << text;
+      EXPECT_EQ(broadcast ? WSAENETUNREACH : WSAEACCES, WSAGetLastError()) << text << " broadcast " << broadcast;
+    }
   }
   // Under test only loopback is a destination. 0.0.0.0 would reach this
   // host too, so a failed guard sends nothing outside.

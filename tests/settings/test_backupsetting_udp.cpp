@@ -53,6 +53,7 @@ TEST(BackupExtensions, ParseAndFormat) {
 }
 
 TEST_F(BackupSetting, SaveToTwoPcs) {
+  PinnedClock clock(2024, 2, 29, 23, 59, 58);
   AddContractRows();
   hub.root.writeFile(kDefaultFile, "[BKPSETTING]\r\nEXTENSIONS=|.doc|.XLS|\r\nSIZE=200\r\nPERIOD=30\r\n");
   CBackupSetting dlg;
@@ -69,6 +70,7 @@ TEST_F(BackupSetting, SaveToTwoPcs) {
                 }),
             IDOK);
   const std::string keys = "[BKPSETTING]\r\nEXTENSIONS=|.DOC|.XLS|.PDF|\r\nMAX_SIZE=500\r\nPERIOD=90\r\nAutoHVDataBkp=OFF\r\n";
+  EXPECT_EQ(Stamp(), "2024-02-29 23:59:58");
   ExpectContract("[data]\r\nLOCAL=2\r\nForeign=keep\r\nLastSettingTime={T}\r\n" + keys,
                  "[data]\r\nLOCAL=1\r\nLastSettingTime={T}\r\n" + keys,
                  "[Other]\r\nForeign=keep\r\n[data]\r\nLastSettingTime={T}\r\n", "[data]\r\nLastSettingTime={T}\r\n");
@@ -141,7 +143,9 @@ TEST_F(BackupSetting, AddRefusesEmptyInvalidAndDuplicateExtensions) {
       SCOPED_TRACE(c.typed);
       hub.script.clear();
       d.SetDlgItemText(1219, "");
-      if (*c.typed) ASSERT_TRUE(uitest::TypeText(&d, 1219, c.typed));
+      if (*c.typed) {
+        ASSERT_TRUE(uitest::TypeText(&d, 1219, c.typed));
+      }
       ASSERT_TRUE(uitest::Click(&d, 1220));
       EXPECT_EQ(hub.script.texts(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
       EXPECT_EQ(Text(&d, 1219), c.left);

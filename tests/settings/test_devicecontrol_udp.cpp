@@ -11,6 +11,7 @@ namespace {
 class DeviceControl : public SettingsDialogTest {};
 
 TEST_F(DeviceControl, SaveToTwoPcs) {
+  PinnedClock clock(2024, 2, 29, 23, 59, 58);
   AddContractRows();
   CDeviceControl dlg;
   EXPECT_EQ(Run(dlg,
@@ -25,6 +26,7 @@ TEST_F(DeviceControl, SaveToTwoPcs) {
             IDOK);
   const std::string keys = "USBRemovableDriveStatus=0\r\nMOB-DEVICE=2\r\n";
   const std::string copy = "[General]\r\nUSBRemovableDriveStatus=0\r\nMobDevStatus=2\r\n";
+  EXPECT_EQ(Stamp(), "2024-02-29 23:59:58");
   ExpectContract("[data]\r\nLOCAL=2\r\nForeign=keep\r\n" + keys + "LastSettingTime={T}\r\n",
                  "[data]\r\n" + keys + "LOCAL=1\r\nLastSettingTime={T}\r\n",
                  "[Other]\r\nForeign=keep\r\n" + copy + "[data]\r\nLastSettingTime={T}\r\n",

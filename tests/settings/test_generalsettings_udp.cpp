@@ -13,6 +13,7 @@ class ShieldSettings : public SettingsDialogTest {};
 CComboBox* List(CDialog& d, int id) { return static_cast<CComboBox*>(d.GetDlgItem(id)); }
 
 TEST_F(ShieldSettings, SaveToTwoPcs) {
+  PinnedClock clock(2024, 2, 29, 23, 59, 58);
   AddContractRows();
   CGeneralSettings dlg;
   EXPECT_EQ(Run(dlg,
@@ -29,6 +30,7 @@ TEST_F(ShieldSettings, SaveToTwoPcs) {
   const std::string keys =
       "AppConSvc=ON\r\nQuelmProtectSvc=OFF\r\nShieldPassword=se cret\r\nOptimize=15 DAYS\r\nPrivacyControl=7 DAYS\r\n"
       "SendWebRpt=OFF\r\n";
+  EXPECT_EQ(Stamp(), "2024-02-29 23:59:58");
   ExpectContract("[data]\r\nLOCAL=2\r\nForeign=keep\r\n" + keys + "LastSettingTime={T}\r\n",
                  "[data]\r\n" + keys + "LOCAL=1\r\nLastSettingTime={T}\r\n",
                  "[Other]\r\nForeign=keep\r\n[General]\r\n" + keys + "[data]\r\nLastSettingTime={T}\r\n",

@@ -196,8 +196,43 @@ TEST_F(ScanSettings, PresetFromTheCopy) {
       EXPECT_EQ(d.IsDlgButtonChecked(1383), c.silent ? 1u : 0u);
       for (int id : {1074, 1075, 1076}) EXPECT_EQ(d.IsDlgButtonChecked(id), id == c.radio ? 1u : 0u) << id;
       EXPECT_EQ(d.GetDlgItem(1078)->IsWindowVisible() != FALSE, c.extensions != nullptr);
-      if (c.extensions) EXPECT_EQ(Text(&d, 1078), c.extensions);
+      if (c.extensions) {
+        EXPECT_EQ(Text(&d, 1078), c.extensions);
+      }
       EXPECT_EQ(Text(&d, 1077), "Settings will be applied to 1 machine");
+    });
+  }
+}
+
+// What Save writes for one PC pre-sets the same lists when it is opened
+// again.
+TEST_F(ScanSettings, SavedScheduleReadsBack) {
+  // type, day, hour, minute, marker indexes
+  const struct {
+    int type, day, hour, minute, marker;
+  } cases[] = {{0, -1, 0, 0, 0}, {1, -1, 11, 59, 1}, {2, 6, 11, 59, 0}, {2, 0, 4, 30, 1}};
+  for (const auto& c : cases) {
+    OnePcWithCopy(nullptr);
+    CScanSettings save;
+    Run(save, [&](CDialog& d) {
+      ASSERT_TRUE(uitest::Click(&d, 1064));
+      ASSERT_TRUE(uitest::SelectComboItem(&d, 1068, c.type));
+      if (c.day >= 0) {
+        ASSERT_TRUE(uitest::SelectComboItem(&d, 1081, c.day));
+      }
+      ASSERT_TRUE(uitest::SelectComboItem(&d, 1070, c.hour));
+      ASSERT_TRUE(uitest::SelectComboItem(&d, 1071, c.minute));
+      ASSERT_TRUE(uitest::SelectComboItem(&d, 1072, c.marker));
+      ASSERT_TRUE(uitest::Click(&d, IDOK));
+    });
+    hub.dlg.m_lstClients.SetCheck(0, TRUE);
+    CScanSettings load;
+    Run(load, [&](CDialog& d) {
+      EXPECT_EQ(List(d, 1068)->GetCurSel(), c.type);
+      EXPECT_EQ(List(d, 1081)->GetCurSel(), c.day);
+      EXPECT_EQ(List(d, 1070)->GetCurSel(), c.hour);
+      EXPECT_EQ(List(d, 1071)->GetCurSel(), c.minute);
+      EXPECT_EQ(List(d, 1072)->GetCurSel(), c.marker);
     });
   }
 }
@@ -248,6 +283,7 @@ TEST_F(ScanExclude, AddRefusesDuplicatesParentsInvalidPathsAndRoots) {
       {"C:\\Program Files", "This path is already added to exclude list"},
       {"C:\\Program Files\\", "This path is already added to exclude list"},
       {"C:\\Program Files\\X\\Sub", nullptr},
+      {"C:\\Program Files\\X\\Sub\\", "This path is already added to exclude list"},
       {"D:", "Please enter valid path"},
       {"D:\\", "Please enter valid path"},
       {"relative\\path", "Please enter valid path"},
@@ -369,7 +405,9 @@ TEST_F(ScanExclude, BrowseFillsThePath) {
     ASSERT_EQ(shown.size(), 1u);
     const bool files = c.mode == kScannerFiles || c.mode == kShieldFiles;
     EXPECT_EQ(shown[0].kind, files ? corvane::ui::ChooserShown::Open : corvane::ui::ChooserShown::Folder);
-    if (!files) EXPECT_EQ(shown[0].title, "Please select path to exclude..");
+    if (!files) {
+      EXPECT_EQ(shown[0].title, "Please select path to exclude..");
+    }
   }
 }
 

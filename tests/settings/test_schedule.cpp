@@ -61,7 +61,9 @@ TEST(Schedule, EveryScanTextReadsBack) {
                 BuildScanSchedule(type, days[day], h, m, marker ? "PM" : "AM", At(2026, 1, 1 + day));
             const ScanScheduleFields f = ParseScanSchedule(text.c_str(), ScanScheduleTypeText(type));
             ASSERT_EQ(f.type, type) << text;
-            if (type == kScanWeekly) ASSERT_EQ(f.day, day) << text;
+            if (type == kScanWeekly) {
+              ASSERT_EQ(f.day, day) << text;
+            }
             ASSERT_EQ(f.hour, hour) << text;
             ASSERT_EQ(f.minute, minute) << text;
             ASSERT_EQ(f.marker, marker) << text;

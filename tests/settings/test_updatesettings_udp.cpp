@@ -136,7 +136,9 @@ TEST_F(UpdateSettings, ServerPcIsLeftOutAndTheOthersGoOn) {
     for (size_t i = 0; i < c.rows.size(); ++i) {
       const std::string file = PushHub::settingsFile(c.rows[i].first);
       EXPECT_EQ(hub.root.exists(file), c.written[i]) << i;
-      if (c.written[i]) EXPECT_EQ(Value("UPDATESETTING", "UpdLANPath", file), "\\\\SERVER\\QKUPDATE");
+      if (c.written[i]) {
+        EXPECT_EQ(Value("UPDATESETTING", "UpdLANPath", file), "\\\\SERVER\\QKUPDATE");
+      }
       EXPECT_EQ(hub.dlg.m_lstClients.GetCheck(static_cast<int>(i)) != FALSE, !c.written[i]) << i;
     }
     EXPECT_EQ(hub.script.texts(), c.messages);
@@ -299,7 +301,9 @@ TEST_F(UpdateSettings, SavedScheduleReadsBack) {
       ASSERT_TRUE(uitest::SelectComboItem(&d, 1102, c.type));
       ASSERT_TRUE(uitest::SelectComboItem(&d, c.type == 0 ? 1109 : 1104, c.hour));
       ASSERT_TRUE(uitest::SelectComboItem(&d, 1105, c.minute));
-      if (c.type == 0) ASSERT_TRUE(uitest::SelectComboItem(&d, 1108, c.marker));
+      if (c.type == 0) {
+        ASSERT_TRUE(uitest::SelectComboItem(&d, 1108, c.marker));
+      }
       ASSERT_TRUE(uitest::Click(&d, IDOK));
     });
     hub.dlg.m_lstClients.SetCheck(0, TRUE);

@@ -11,6 +11,7 @@ namespace {
 class WebShield : public SettingsDialogTest {};
 
 TEST_F(WebShield, SaveToTwoPcs) {
+  PinnedClock clock(2024, 2, 29, 23, 59, 58);
   AddContractRows();
   CWebShield dlg;
   // Defaults for two PCs: shield, anti phishing and dangerous sites on,
@@ -26,6 +27,7 @@ TEST_F(WebShield, SaveToTwoPcs) {
   const std::string keys =
       "EnableWebShield=1\r\nBlockDangerousSites=1\r\nEnableAntiPhishing=1\r\nEnableLog=1\r\nEnableWebScan=0\r\n"
       "Vantrel=1\r\nAddGen=0\r\nVantrelRptIntr=60\r\n";
+  EXPECT_EQ(Stamp(), "2024-02-29 23:59:58");
   ExpectContract("[data]\r\nLOCAL=2\r\nForeign=keep\r\nLastSettingTime={T}\r\n" + keys,
                  "[data]\r\nLOCAL=1\r\nLastSettingTime={T}\r\n" + keys,
                  "[Other]\r\nForeign=keep\r\n[data]\r\nLastSettingTime={T}\r\n[WebShield]\r\n" + keys,

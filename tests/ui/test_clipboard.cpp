@@ -45,6 +45,16 @@ TEST(ClipboardTest, TextGoesInAndComesBack) {
   EXPECT_EQ(ReadText(), "");
 }
 
+TEST(ClipboardTest, AWindowOpensItToo) {
+  corvane::ui::EnsureApplication();
+  CWnd none;  // no window yet: the clipboard opens for the task, as with NULL
+  ASSERT_TRUE(none.OpenClipboard());
+  EmptyClipboard();
+  SetClipboardData(CF_TEXT, TextBlock("name.txt"));
+  CloseClipboard();
+  EXPECT_EQ(ReadText(), "name.txt");
+}
+
 TEST(ClipboardTest, RefusesWithoutOpeningOrWhileAnotherThreadHoldsIt) {
   corvane::ui::EnsureApplication();
   HGLOBAL mem = TextBlock("x");

@@ -136,6 +136,14 @@ TEST_F(ChooserTest, FolderChooserGivesAnItemListOfTheFolder) {
   EXPECT_EQ(test::ShownChoosers().back().title, "Select folder");
   EXPECT_EQ(test::ShownChoosers().back().kind, ChooserShown::Folder);
 
+  // A drive root comes back with its backslash (three characters).
+  test::QueueChooserAnswer("c:");
+  pidl = SHBrowseForFolderA(&bi);
+  ASSERT_NE(pidl, nullptr);
+  ASSERT_TRUE(SHGetPathFromIDListA(pidl, path));
+  EXPECT_STREQ(path, "C:\\");
+  CoTaskMemFree(pidl);
+
   // Only existing folders, inside the root; Cancel gives NULL.
   for (const char* answer : {"C:\\QK\\report.csv", "C:\\QK\\Missing", "/tmp", static_cast<const char*>(nullptr)}) {
     test::QueueChooserAnswer(answer);

@@ -146,6 +146,8 @@ TEST_F(FindWindowTest, SecondProcessFindsAndRaisesTheFirstWindow) {
 
   HWND h = FindWindowA(nullptr, "Halvorn Dunmark");
   ASSERT_NE(h, nullptr);
+  // The same window is the same handle: finding it again makes no new proxy.
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(FindWindowA(nullptr, "Halvorn Dunmark"), h);
   EXPECT_TRUE(IsRemoteWindow(h));
   EXPECT_EQ(CWnd::FromHandle(h), nullptr);  // not a window of this process
   EXPECT_TRUE(SetForegroundWindow(h));

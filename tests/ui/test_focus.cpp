@@ -11,12 +11,14 @@
 using namespace corvane::ui;
 
 namespace {
-enum { kEdit1 = 1001, kEdit2 = 1002, kButton = 1003, kMulti = 1004 };
+enum { kEdit1 = 1001, kEdit2 = 1002, kButton = 1003, kMulti = 1004, kCombo = 1005, kList = 1006 };
 const DlgItem kItems[] = {
     {kEdit1, "EDIT", "one", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 5, 5, 80, 12},
     {kEdit2, "EDIT", "two", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 0, 5, 20, 80, 12},
     {kButton, "BUTTON", "Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 5, 35, 40, 14},  // no tab stop
     {kMulti, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 90, 5, 80, 40},
+    {kCombo, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, 0, 90, 48, 80, 40},
+    {kList, "SysListView32", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT, 0, 5, 52, 80, 8},
 };
 const DlgTemplate kTemplate = {9501, "Focus", WS_POPUP | WS_CAPTION, 0, 0, 180, 60, "Verdana", 8, kItems,
                                static_cast<int>(std::size(kItems))};
@@ -38,11 +40,15 @@ class CFocusDlg : public CDialog {
   }
   void OnSet(UINT id) { Record(EN_SETFOCUS, id); }
   void OnKill(UINT id) { Record(EN_KILLFOCUS, id); }
+  void OnComboSet() { Record(CBN_SETFOCUS, kCombo); }
+  void OnComboKill() { Record(CBN_KILLFOCUS, kCombo); }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CFocusDlg, CDialog)
   ON_CONTROL_RANGE(EN_SETFOCUS, kEdit1, kEdit2, OnSet)
   ON_CONTROL_RANGE(EN_KILLFOCUS, kEdit1, kEdit2, OnKill)
+  ON_CONTROL(CBN_SETFOCUS, kCombo, OnComboSet)
+  ON_CONTROL(CBN_KILLFOCUS, kCombo, OnComboKill)
 END_MESSAGE_MAP()
 
 class FocusTest : public ::testing::Test {
@@ -69,6 +75,31 @@ TEST_F(FocusTest, EditToEditToButtonInOrder) {
                                           {EN_KILLFOCUS, kEdit2, kButton}}));
   ASSERT_NE(CWnd::GetFocus(), nullptr);
   EXPECT_EQ(CWnd::GetFocus()->GetDlgCtrlID(), kButton);
+}
+
+TEST_F(FocusTest, ComboBoxesTooAndOnlyOnceEach) {
+  dlg.GetDlgItem(kEdit2)->SetFocus();
+  dlg.notes.clear();
+  dlg.GetDlgItem(kCombo)->SetFocus();
+  dlg.GetDlgItem(kEdit1)->SetFocus();
+  EXPECT_EQ(dlg.notes, (std::vector<Note>{{EN_KILLFOCUS, kEdit2, kCombo},
+                                          {CBN_SETFOCUS, kCombo, kCombo},
+                                          {CBN_KILLFOCUS, kCombo, kEdit1},
+                                          {EN_SETFOCUS, kEdit1, kEdit1}}));
+}
+
+TEST_F(FocusTest, AListTakingTheFocusChoosesNoRow) {
+  auto* list = static_cast<CListCtrl*>(dlg.GetDlgItem(kList));
+  list->InsertColumn(0, "Name", LVCFMT_LEFT, 60);
+  list->InsertItem(0, "a");
+  list->InsertItem(1, "b");
+  test::Pump();
+  list->SetFocus();
+  test::Pump();
+  EXPECT_EQ(CWnd::GetFocus(), list);
+  EXPECT_EQ(list->GetSelectionMark(), -1);
+  EXPECT_EQ(list->GetNextItem(-1, LVNI_FOCUSED), -1);
+  EXPECT_EQ(list->GetSelectedCount(), 0u);
 }
 
 TEST_F(FocusTest, LinesOfAnEdit) {

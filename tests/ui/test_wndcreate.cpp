@@ -101,6 +101,12 @@ TEST_F(WndCreateTest, TopMostPopupShowsWithoutTakingTheFocus) {
   EXPECT_TRUE(tip.GetExStyle() & WS_EX_TOPMOST);
   EXPECT_TRUE(tip.GetQWidget()->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(tip.GetDlgCtrlID(), 0);
+  // Rounded corners: the region leaves the corner pixel out.
+  CRgn round;
+  ASSERT_TRUE(round.CreateRoundRectRgn(0, 0, 140, 80, 12, 12));
+  EXPECT_EQ(tip.SetWindowRgn(round, TRUE), 1);
+  EXPECT_FALSE(tip.GetQWidget()->mask().contains(QPoint(0, 0)));
+  EXPECT_TRUE(tip.GetQWidget()->mask().contains(QPoint(70, 40)));
   tip.SetWindowPos(&CWnd::wndTopMost, 70, 80, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   test::Pump();
   EXPECT_TRUE(tip.IsWindowVisible());
