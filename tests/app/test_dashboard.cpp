@@ -33,8 +33,6 @@ void SetCounters(CCorvaneDlg& d, std::initializer_list<int> v) {
 QImage Grab(CWnd* w) { return w->GetQWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 using DashboardTest = corvane::test::MainWindowTest;
-  CCorvaneDlg dlg;
-};
 
 TEST_F(DashboardTest, EightBarsFromTheCountersInTheirColours) {
   RunMainDialog(dlg, [&](CCorvaneDlg& d) {

@@ -25,8 +25,6 @@ namespace {
 constexpr COLORREF kNone = 0xFFFFFFFEu;  // "not set" in the tables below
 
 using MainDrawTest = corvane::test::MainWindowTest;
-  CCorvaneDlg dlg;
-};
 
 // Tooltip text of a hover button ("" when it has none).
 std::string TipOf(CCorvaneDlg& d, int id) {
