@@ -12,6 +12,7 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "resources/menus.h"
+#include "remote/dirbrowser.h"
 #include "tests/app/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"

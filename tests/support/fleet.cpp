@@ -83,6 +83,8 @@ const char* const kGroups[] = {"Accounts", "Sales"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+std::string DataFolder(const FleetOptions& o) { return corvane::MapPath(o.dataDir); }
+
 // Folder under the data folder, created with the spelling given here unless
 // one of another case exists already (mapping resolves it).
 std::string Sub(const FleetOptions& o, const char* name) {
