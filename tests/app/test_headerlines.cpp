@@ -305,6 +305,7 @@ TEST_F(Choosers, EveryEntryReachesItsOpener) {
     for (int i = 1; i <= 12; ++i) {
       opened.clear();
       d.m_nReportType = -1;
+      corvane::ui::test::OnNextModal([](CWnd* w) { static_cast<CDialog*>(w)->EndDialog(IDCANCEL); });
       ASSERT_TRUE(corvane::ui::test::SelectComboItem(&d, 1287, i));
       ASSERT_EQ(opened.size(), 1u) << kReports[i];
       EXPECT_EQ(opened[0], reportTargets[i - 1].first) << kReports[i];

@@ -83,13 +83,9 @@ class Openers : public ::testing::Test {
   // Templates of the dialogs that really ran modally, in order.
   std::vector<UINT> ran;
 
-  // The advertise blocker, set group, the commands dialog, the report viewer
-  // and the About box are real dialogs: close them as soon as they run,
+  // Every dialog that is built runs for real: close it as soon as it runs,
   // noting which template came up.
-  void CancelNextDialogIf(int target) {
-    if (target != kAdvertiseBlocker && target != kAboutBox && target != kSetGroup && target != 193 &&
-        target != kReportViewer)
-      return;
+  void CloseNextDialog() {
     uitest::OnNextModal([this](CWnd* w) {
       auto* d = static_cast<CDialog*>(w);
       ran.push_back(d->GetTemplateId());
@@ -102,7 +98,7 @@ class Openers : public ::testing::Test {
     opened.clear();
     script.clear();
     dlg.m_nReportType = 99;
-    for (int t : targets) CancelNextDialogIf(t);
+    if (!targets.empty()) CloseNextDialog();
     act();
     uitest::OnNextModal(nullptr);
     EXPECT_EQ(opened, targets);
@@ -256,10 +252,13 @@ TEST_F(Openers, DoubleClickOnARowOpensHardwareInformation) {
     LRESULT result = 5;
     opened.clear();
     dlg.m_nReportType = 0;
+    CloseNextDialog();
     dlg.SendMessage(WM_NOTIFY, 1013, reinterpret_cast<LPARAM>(&hdr));
     EXPECT_EQ(opened, std::vector<int>{kReportViewer});
     EXPECT_EQ(dlg.m_nReportType, 6);
+    CloseNextDialog();
     dlg.OnClientListDblClk(&hdr, &result);
+    uitest::OnNextModal(nullptr);
     EXPECT_EQ(result, 0);
   });
 }
