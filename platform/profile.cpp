@@ -1205,19 +1205,36 @@ Plan PlanKeyOp(const Profile& p, std::string_view sec, const KeyOp& op) {
   }
 }
 
-// Several key writes in a row, each planned against the file as the ones
-// before it left it; an append as long as every step appends.
-Plan PlanKeyOps(const Profile& p, std::string_view sec, const std::vector<KeyOp>& ops) {
-  if (ops.size() == 1) return PlanKeyOp(p, sec, ops[0]);
+// Several writes in a row, step(profile, i) planning the i-th against the
+// file as the single calls before it left it; an append as long as every
+// step appends. After a change to a UTF-16 file a single call caches the
+// file as a reader finds it (bytes that are not UTF-8 come back as other
+// characters), so the next step is planned against that.
+template <class Step>
+Plan PlanInOrder(const Profile& p, size_t n, Step step) {
+  if (n == 1) return step(p, 0);
+  const bool utf16 = p.enc == Encoding::Utf16;
   std::optional<Profile> work;  // the file after the steps so far, once one changed it
   std::vector<std::string> appended;
+  std::vector<std::string> written;  // UTF-16: the lines of the last change as written
   bool onlyAppends = true;
-  for (const KeyOp& op : ops) {
-    Plan step = PlanKeyOp(work ? *work : p, sec, op);
-    if (step.what == Plan::Noop) continue;
-    if (step.what == Plan::Append) {
+  for (size_t i = 0; i < n; ++i) {
+    Plan s = step(work ? *work : p, i);
+    if (s.what == Plan::Noop) continue;
+    if (utf16) {
+      onlyAppends = false;
+      if (s.what == Plan::Append) {
+        std::vector<std::string> all = AllLines(work ? *work : p);
+        for (auto& l : s.lines) all.push_back(std::move(l));
+        s.lines = std::move(all);
+      }
+      written = std::move(s.lines);
+      work.emplace(std::move(*Parse(Serialize(written, Encoding::Utf16))));
+      continue;
+    }
+    if (s.what == Plan::Append) {
       if (!work) work.emplace(p);
-      for (auto& l : step.lines) {
+      for (auto& l : s.lines) {
         work->AddLine(l);
         if (onlyAppends) appended.push_back(std::move(l));
       }
@@ -1227,11 +1244,14 @@ Plan PlanKeyOps(const Profile& p, std::string_view sec, const std::vector<KeyOp>
     appended.clear();
     work.emplace();
     work->enc = p.enc;
-    for (const auto& l : step.lines) work->AddLine(l);
+    for (const auto& l : s.lines) work->AddLine(l);
   }
   Plan plan;
   if (!work) return plan;
-  if (onlyAppends) {
+  if (utf16) {
+    plan.what = Plan::Rewrite;
+    plan.lines = std::move(written);
+  } else if (onlyAppends) {
     plan.what = Plan::Append;
     plan.lines = std::move(appended);
   } else {
@@ -1239,6 +1259,34 @@ Plan PlanKeyOps(const Profile& p, std::string_view sec, const std::vector<KeyOp>
     plan.lines = AllLines(*work);
   }
   return plan;
+}
+
+Plan PlanKeyOps(const Profile& p, std::string_view sec, const std::vector<KeyOp>& ops) {
+  return PlanInOrder(p, ops.size(), [&](const Profile& at, size_t i) { return PlanKeyOp(at, sec, ops[i]); });
+}
+
+// One WritePrivateProfileSectionA as it takes it: the name cut at a line
+// break and trimmed, the body's entries each cut at a line break; no body
+// deletes the section.
+struct SectionOp {
+  std::string name;
+  bool remove = false;
+  std::vector<std::string> body;
+};
+
+SectionOp MakeSectionOp(LPCSTR section, LPCSTR body) {
+  SectionOp op;
+  op.name = std::string(Trim(OneLine(section)));
+  if (!body) {
+    op.remove = true;
+    return op;
+  }
+  for (const char* s = body; *s; s += std::strlen(s) + 1) op.body.emplace_back(OneLine(s));
+  return op;
+}
+
+Plan PlanSectionOp(const Profile& p, const SectionOp& op) {
+  return op.remove ? PlanDeleteSection(p, op.name) : PlanReplaceSection(p, op.name, op.body);
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -1851,11 +1899,8 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string sec(Trim(OneLine(lpAppName)));
-  if (!lpString) return Modify(lpFileName, [&](const Profile& p) { return PlanDeleteSection(p, sec); });
-  std::vector<std::string> body;
-  for (const char* s = lpString; *s; s += std::strlen(s) + 1) body.emplace_back(OneLine(s));
-  return Modify(lpFileName, [&](const Profile& p) { return PlanReplaceSection(p, sec, body); });
+  const SectionOp op = MakeSectionOp(lpAppName, lpString);
+  return Modify(lpFileName, [&](const Profile& p) { return PlanSectionOp(p, op); });
 }
 
 namespace corvane {
@@ -1875,6 +1920,29 @@ BOOL WritePrivateProfileKeys(LPCSTR file, LPCSTR section, const std::pair<const 
   ops.reserve(n);
   for (size_t i = 0; i < n; ++i) ops.push_back(MakeKeyOp(keys[i].first, keys[i].second));
   return Modify(file, [&](const Profile& p) { return PlanKeyOps(p, sec, ops); });
+}
+
+BOOL WritePrivateProfileSections(LPCSTR file, const std::pair<const char*, const char*>* sections, size_t n) {
+  if (!sections && n > 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (!sections[i].first) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+  }
+  if (n == 0) {
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+  }
+  std::vector<SectionOp> ops;
+  ops.reserve(n);
+  for (size_t i = 0; i < n; ++i) ops.push_back(MakeSectionOp(sections[i].first, sections[i].second));
+  return Modify(file, [&](const Profile& p) {
+    return PlanInOrder(p, n, [&](const Profile& at, size_t i) { return PlanSectionOp(at, ops[i]); });
+  });
 }
 
 unsigned long ProfileParseCount() { return g_parses.load(); }

@@ -82,6 +82,15 @@ namespace corvane {
 BOOL WritePrivateProfileKeys(LPCSTR file, LPCSTR section, const std::pair<const char*, const char*>* keys,
                              size_t n);
 
+// sections[0..n) of one file, each {name, body} written as the same
+// WritePrivateProfileSectionA(name, body, file) calls in that order would
+// write them (body: entries each ending in a NUL, then one more NUL; a
+// NULL body deletes the section), leaving the very same bytes, but with
+// one look at the file and one write of it, as WritePrivateProfileKeys
+// does for keys. A NULL name or NULL sections with n > 0 is
+// ERROR_INVALID_PARAMETER and writes nothing; n == 0 writes nothing.
+BOOL WritePrivateProfileSections(LPCSTR file, const std::pair<const char*, const char*>* sections, size_t n);
+
 // Number of times a file was parsed from disk since start (tests and
 // benchmarks check that unchanged files are not parsed again).
 unsigned long ProfileParseCount();
