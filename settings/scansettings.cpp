@@ -298,11 +298,9 @@ void CScanSettings::WriteSettings(CSettingsContext& ctx) {
   }
   // With one PC its copy is the store itself: it already holds the lists.
   const bool copyIsStore = g_pMainDlg->m_nCheckedCount < 2;
-  auto carry = [&](int mode) {
-    const auto keys = ExclusionSectionKeys((*m_lists)[mode]);
-    ctx.ReplaceSettingSection(ExclusionSection(mode), keys);
-    if (!copyIsStore) ctx.ReplaceMirrorSection(ExclusionSection(mode), keys);
-  };
+  // Every list of this PC in one write of each file.
+  std::vector<CSettingsContext::Section> sections;
+  auto carry = [&](int mode) { sections.push_back({ExclusionSection(mode), ExclusionSectionKeys((*m_lists)[mode])}); };
   if (Ticked(kScannerCheck)) {
     carry(kScannerFiles);
     carry(kScannerFolders);
@@ -311,6 +309,8 @@ void CScanSettings::WriteSettings(CSettingsContext& ctx) {
     carry(kShieldFiles);
     carry(kShieldFolders);
   }
+  ctx.ReplaceSettingSections(sections);
+  if (!copyIsStore) ctx.ReplaceMirrorSections(sections);
 }
 
 std::span<const int> CScanSettings::ColourControls() const { return kColourIds; }

@@ -45,6 +45,15 @@ class CSettingsContext {
   // entries of an earlier push.
   BOOL ReplaceSettingSection(const char* section, const std::vector<std::pair<std::string, std::string>>& keys);
   BOOL ReplaceMirrorSection(const char* section, const std::vector<std::pair<std::string, std::string>>& keys);
+  // Several whole sections, each as the call above in that order would
+  // leave it, gathered into one look at the file and one write of it (a
+  // PC's lists are then not rewritten file-wide once per list).
+  struct Section {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> keys;
+  };
+  BOOL ReplaceSettingSections(std::span<const Section> sections);
+  BOOL ReplaceMirrorSections(std::span<const Section> sections);
 
   // The local time the push stamps its PCs with; schedules that count from
   // "now" take it so that they agree with the stamp.
