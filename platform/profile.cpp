@@ -40,9 +40,18 @@ std::string_view Trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+// The first CR or LF from `from` on, or npos. A plain loop: find_first_of
+// looks each byte up in the set with a call of its own, and this runs over
+// every byte read or written.
+size_t FindBreak(std::string_view s, size_t from = 0) {
+  for (size_t i = from; i < s.size(); ++i)
+    if (s[i] == '\r' || s[i] == '\n') return i;
+  return std::string_view::npos;
+}
+
 // Text up to the first line break: the rest would become lines of its own.
 std::string_view OneLine(std::string_view s) {
-  size_t p = s.find_first_of("\r\n");
+  size_t p = FindBreak(s);
   return p == std::string_view::npos ? s : s.substr(0, p);
 }
 
@@ -343,7 +352,7 @@ std::shared_ptr<Profile> Parse(std::string_view raw) {
   p->keyIndex.Reserve(breaks + 1);
   size_t i = 0;
   while (i < text.size()) {
-    size_t e = text.find_first_of("\r\n", i);
+    size_t e = FindBreak(text, i);
     if (e == std::string_view::npos) {
       p->AddLine(text.substr(i));
       break;
@@ -1158,14 +1167,22 @@ Plan PlanDeleteSection(const Profile& p, std::string_view sec) {
   return plan;
 }
 
-Plan PlanReplaceSection(const Profile& p, std::string_view sec, std::vector<std::string> body) {
+// body: views into the caller's text (copied into the plan).
+Plan PlanReplaceSection(const Profile& p, std::string_view sec, const std::vector<std::string_view>& body) {
   const Section* s = p.Find(sec);
-  if (!s) return AddSection(p, sec, std::move(body));
+  if (!s) {
+    std::vector<std::string> lines;
+    lines.reserve(body.size() + 1);
+    lines.push_back("[" + std::string(sec) + "]");
+    for (std::string_view b : body) lines.emplace_back(b);
+    return Insert(p, p.lines.empty() ? 0 : p.lines.size() - 1, std::move(lines));
+  }
   // Blank lines after the section's last line stay as the separator.
   Plan plan;
   plan.what = Plan::Rewrite;
+  plan.lines.reserve(p.lines.size() - (s->lastNonBlank - s->header) + body.size());
   for (uint32_t i = 0; i <= s->header; ++i) plan.lines.emplace_back(p.Text(i));
-  for (auto& b : body) plan.lines.push_back(std::move(b));
+  for (std::string_view b : body) plan.lines.emplace_back(b);
   for (uint32_t i = s->lastNonBlank + 1; i < p.lines.size(); ++i) plan.lines.emplace_back(p.Text(i));
   if (plan.lines.size() == p.lines.size()) {
     bool same = true;
@@ -1221,6 +1238,8 @@ Plan PlanInOrder(const Profile& p, size_t n, Step step) {
   for (size_t i = 0; i < n; ++i) {
     Plan s = step(work ? *work : p, i);
     if (s.what == Plan::Noop) continue;
+    // The last step's file is not planned against: no work copy of it.
+    const bool last = i + 1 == n;
     if (utf16) {
       onlyAppends = false;
       if (s.what == Plan::Append) {
@@ -1229,9 +1248,28 @@ Plan PlanInOrder(const Profile& p, size_t n, Step step) {
         s.lines = std::move(all);
       }
       written = std::move(s.lines);
+      if (last) {
+        Plan plan;
+        plan.what = Plan::Rewrite;
+        plan.lines = std::move(written);
+        return plan;
+      }
       work.emplace(std::move(*Parse(Serialize(written, Encoding::Utf16))));
       continue;
     }
+    if (s.what == Plan::Append && last) {
+      Plan plan;
+      if (onlyAppends) {
+        plan.what = Plan::Append;
+        plan.lines = std::move(appended);
+      } else {
+        plan.what = Plan::Rewrite;
+        plan.lines = AllLines(*work);
+      }
+      for (auto& l : s.lines) plan.lines.push_back(std::move(l));
+      return plan;
+    }
+    if (last) return s;  // a rewrite: the whole file as it ends
     if (s.what == Plan::Append) {
       if (!work) work.emplace(p);
       for (auto& l : s.lines) {
@@ -1271,7 +1309,7 @@ Plan PlanKeyOps(const Profile& p, std::string_view sec, const std::vector<KeyOp>
 struct SectionOp {
   std::string name;
   bool remove = false;
-  std::vector<std::string> body;
+  std::vector<std::string_view> body;  // into the caller's text
 };
 
 SectionOp MakeSectionOp(LPCSTR section, LPCSTR body) {
@@ -1281,7 +1319,11 @@ SectionOp MakeSectionOp(LPCSTR section, LPCSTR body) {
     op.remove = true;
     return op;
   }
-  for (const char* s = body; *s; s += std::strlen(s) + 1) op.body.emplace_back(OneLine(s));
+  for (const char* s = body; *s;) {
+    const std::string_view entry(s);
+    op.body.push_back(OneLine(entry));
+    s += entry.size() + 1;
+  }
   return op;
 }
 

@@ -291,26 +291,26 @@ void CScanSettings::WriteSettings(CSettingsContext& ctx) {
   if (!Ticked(kScannerCheck) && !Ticked(kShieldCheck)) return;
   if (!m_lists) {
     // Once per Save: the rows are unchecked one by one as the push goes.
-    m_lists.emplace(4);
+    std::vector<std::vector<std::string>> lists(4);
     char store[256];
     if (FormatExclusionStore(store, sizeof store))
-      for (int mode = 0; mode < 4; ++mode) (*m_lists)[mode] = ReadExclusionList(store, ExclusionSection(mode));
+      for (int mode = 0; mode < 4; ++mode) lists[mode] = ReadExclusionList(store, ExclusionSection(mode));
+    // Every list of a PC goes in one write of each file.
+    m_lists.emplace();
+    auto carry = [&](int mode) { m_lists->push_back({ExclusionSection(mode), ExclusionSectionKeys(lists[mode])}); };
+    if (Ticked(kScannerCheck)) {
+      carry(kScannerFiles);
+      carry(kScannerFolders);
+    }
+    if (Ticked(kShieldCheck)) {
+      carry(kShieldFiles);
+      carry(kShieldFolders);
+    }
   }
   // With one PC its copy is the store itself: it already holds the lists.
   const bool copyIsStore = g_pMainDlg->m_nCheckedCount < 2;
-  // Every list of this PC in one write of each file.
-  std::vector<CSettingsContext::Section> sections;
-  auto carry = [&](int mode) { sections.push_back({ExclusionSection(mode), ExclusionSectionKeys((*m_lists)[mode])}); };
-  if (Ticked(kScannerCheck)) {
-    carry(kScannerFiles);
-    carry(kScannerFolders);
-  }
-  if (Ticked(kShieldCheck)) {
-    carry(kShieldFiles);
-    carry(kShieldFolders);
-  }
-  ctx.ReplaceSettingSections(sections);
-  if (!copyIsStore) ctx.ReplaceMirrorSections(sections);
+  ctx.ReplaceSettingSections(*m_lists);
+  if (!copyIsStore) ctx.ReplaceMirrorSections(*m_lists);
 }
 
 std::span<const int> CScanSettings::ColourControls() const { return kColourIds; }

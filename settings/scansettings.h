@@ -49,8 +49,8 @@ class CScanSettings : public CSettingsFrame {
   void ReadExclusionCounts(const char* storeFile);
   void EnableScheduleLists(BOOL enable);
 
-  // The four lists, read once per Save from the store.
-  std::optional<std::vector<std::vector<std::string>>> m_lists;
+  // The ticked lists as whole sections, read once per Save from the store.
+  std::optional<std::vector<CSettingsContext::Section>> m_lists;
 
   DECLARE_MESSAGE_MAP()
 };
