@@ -168,6 +168,7 @@ struct Profile {
   std::vector<Section> sections;
   FlatIndex sectionIndex;  // first section of each name
   FlatIndex keyIndex;      // first key of each name in each section
+  bool indexKeys = true;   // false: lines added from now on are not in keyIndex
 
   std::string_view Text(const Line& l) const { return std::string_view(text).substr(l.off, l.len); }
   std::string_view Text(uint32_t i) const { return Text(lines[i]); }
@@ -221,7 +222,7 @@ struct Profile {
       Section& s = sections.back();
       s.end = idx + 1;
       if (ln.kind != Kind::Blank) s.lastNonBlank = idx;
-      if (ln.kind == Kind::Key) {
+      if (ln.kind == Kind::Key && indexKeys) {
         const std::string_view k = Key(lines[idx]);
         keyIndex.AddFirst(KeyHash(si, k), idx, [&](uint32_t o) {
           return o > s.header && o < s.end && CiEq()(Key(lines[o]), k);
@@ -1227,8 +1228,10 @@ Plan PlanKeyOp(const Profile& p, std::string_view sec, const KeyOp& op) {
 // step appends. After a change to a UTF-16 file a single call caches the
 // file as a reader finds it (bytes that are not UTF-8 come back as other
 // characters), so the next step is planned against that.
+// findsKeys: whether a step looks keys up (else the files between steps go
+// without a key index).
 template <class Step>
-Plan PlanInOrder(const Profile& p, size_t n, Step step) {
+Plan PlanInOrder(const Profile& p, size_t n, bool findsKeys, Step step) {
   if (n == 1) return step(p, 0);
   const bool utf16 = p.enc == Encoding::Utf16;
   std::optional<Profile> work;  // the file after the steps so far, once one changed it
@@ -1255,6 +1258,7 @@ Plan PlanInOrder(const Profile& p, size_t n, Step step) {
         return plan;
       }
       work.emplace(std::move(*Parse(Serialize(written, Encoding::Utf16))));
+      work->indexKeys = findsKeys;
       continue;
     }
     if (s.what == Plan::Append && last) {
@@ -1271,7 +1275,10 @@ Plan PlanInOrder(const Profile& p, size_t n, Step step) {
     }
     if (last) return s;  // a rewrite: the whole file as it ends
     if (s.what == Plan::Append) {
-      if (!work) work.emplace(p);
+      if (!work) {
+        work.emplace(p);
+        work->indexKeys = findsKeys;
+      }
       for (auto& l : s.lines) {
         work->AddLine(l);
         if (onlyAppends) appended.push_back(std::move(l));
@@ -1282,6 +1289,7 @@ Plan PlanInOrder(const Profile& p, size_t n, Step step) {
     appended.clear();
     work.emplace();
     work->enc = p.enc;
+    work->indexKeys = findsKeys;
     for (const auto& l : s.lines) work->AddLine(l);
   }
   Plan plan;
@@ -1300,7 +1308,7 @@ Plan PlanInOrder(const Profile& p, size_t n, Step step) {
 }
 
 Plan PlanKeyOps(const Profile& p, std::string_view sec, const std::vector<KeyOp>& ops) {
-  return PlanInOrder(p, ops.size(), [&](const Profile& at, size_t i) { return PlanKeyOp(at, sec, ops[i]); });
+  return PlanInOrder(p, ops.size(), true, [&](const Profile& at, size_t i) { return PlanKeyOp(at, sec, ops[i]); });
 }
 
 // One WritePrivateProfileSectionA as it takes it: the name cut at a line
@@ -1320,9 +1328,9 @@ SectionOp MakeSectionOp(LPCSTR section, LPCSTR body) {
     return op;
   }
   for (const char* s = body; *s;) {
-    const std::string_view entry(s);
-    op.body.push_back(OneLine(entry));
-    s += entry.size() + 1;
+    const size_t line = std::strcspn(s, "\r\n");
+    op.body.emplace_back(s, line);
+    s += line + std::strlen(s + line) + 1;
   }
   return op;
 }
@@ -1983,7 +1991,7 @@ BOOL WritePrivateProfileSections(LPCSTR file, const std::pair<const char*, const
   ops.reserve(n);
   for (size_t i = 0; i < n; ++i) ops.push_back(MakeSectionOp(sections[i].first, sections[i].second));
   return Modify(file, [&](const Profile& p) {
-    return PlanInOrder(p, n, [&](const Profile& at, size_t i) { return PlanSectionOp(at, ops[i]); });
+    return PlanInOrder(p, n, false, [&](const Profile& at, size_t i) { return PlanSectionOp(at, ops[i]); });
   });
 }
 
