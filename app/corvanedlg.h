@@ -47,6 +47,8 @@ class CCorvaneDlg : public CDialogSK {
  public:
   explicit CCorvaneDlg(CWnd* pParent = nullptr);
   ~CCorvaneDlg() override;
+  // The directory browser goes with the main window (its fetch stopped).
+  afx_msg void OnDestroy() override;
 
   // ---- hub members used by the rest of the program
   CDirectoryBrowser* m_pDirBrowser = nullptr;

@@ -89,6 +89,14 @@ void RunAboutBox() {
   dlg.DoModal();
 }
 void RunHardwareInventory() {}    // hardware inventory dialog (mode left at 0): not built yet
+}  // namespace
+
+void CCorvaneDlg::OnDestroy() {
+  ReplaceModeless(m_pDirBrowser, static_cast<CDirectoryBrowser*>(nullptr));
+  CDialogSK::OnDestroy();
+}
+
+namespace {
 // The browser works on the PC marked now; without one (or with a key that
 // cannot name a file) nothing opens and the old window stays.
 void OpenDirectoryBrowser(CDirectoryBrowser*& slot) {
