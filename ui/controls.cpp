@@ -373,8 +373,13 @@ WindowPeer* CreateControl(WindowPeer* parent, const char* cls, int id, const cha
   if (kind == Kind::Button && ButtonType(style) != BS_GROUPBOX)
     w->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
   if (kind == Kind::Button && ButtonType(style) == BS_GROUPBOX) w->lower();
+  StaticMouseFromStyle(peer);
   w->setVisible((style & WS_VISIBLE) != 0);
   return peer;
+}
+
+void StaticMouseFromStyle(WindowPeer* p) {
+  if (p->kind == Kind::Static) p->widget->setAttribute(Qt::WA_TransparentForMouseEvents, !(p->style & SS_NOTIFY));
 }
 
 void SetControlText(WindowPeer* p, const std::string& text) {
