@@ -342,4 +342,26 @@ TEST_F(Openers, DirectoryBrowserGoesWithTheMainWindow) {
   }
 }
 
+// The report viewer and the commands dialog, opened from the main window,
+// paint their background with the main window's white brush.
+TEST_F(Openers, ViewerAndCommandsDialogAreWhite) {
+  Inside([&] {
+    AddRow("KEYAAAAAAA01", "127.0.9.1", true);
+    for (int id : {32781, 32775}) {
+      SCOPED_TRACE(id);
+      dlg.m_lstClients.SetCheck(0, TRUE);
+      COLORREF seen = 0x123456;
+      uitest::OnNextModal([&](CWnd* w) {
+        CRect rc;
+        w->GetClientRect(&rc);
+        seen = uitest::GrabPixel(w, CPoint(2, rc.bottom - 2));
+        static_cast<CDialog*>(w)->EndDialog(IDCANCEL);
+      });
+      Command(id);
+      uitest::OnNextModal(nullptr);
+      EXPECT_EQ(seen, 0xFFFFFFu);
+    }
+  });
+}
+
 }  // namespace
