@@ -1389,7 +1389,10 @@ bool AppendsInPlace(off_t size, size_t n) { return static_cast<size_t>(size % kP
 
 // Adds bytes at the end of the file we parsed (the one locked: same device
 // and inode); refuses when it is no longer the one the plan was made from.
-bool AppendTo(const std::string& host, const struct stat& locked, const FileKey& expect, const std::string& data,
+// locked: the stat of the file under our write lock; nullptr when the lock
+// is to be taken here, on the append's own handle (the fast path of a
+// writer appending to the file it wrote last: one open, no lock handle).
+bool AppendTo(const std::string& host, const struct stat* locked, const FileKey& expect, const std::string& data,
               FileKey* key, int* err, bool* stale) {
   int fd = open(host.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
@@ -1397,8 +1400,14 @@ bool AppendTo(const std::string& host, const struct stat& locked, const FileKey&
     *stale = errno == ENOENT;
     return false;
   }
+  if (!locked && !FlockWithin(fd, LOCK_EX, kWriteLockWaitNs)) {
+    *err = errno == EWOULDBLOCK || errno == EINTR ? EBUSY : errno;
+    close(fd);
+    return false;
+  }
   struct stat st;
-  if (fstat(fd, &st) != 0 || st.st_dev != locked.st_dev || st.st_ino != locked.st_ino || !(KeyOf(st) == expect)) {
+  if (fstat(fd, &st) != 0 || st.st_nlink == 0 || !(KeyOf(st) == expect) ||
+      (locked && (st.st_dev != locked->st_dev || st.st_ino != locked->st_ino))) {
     close(fd);
     *stale = true;
     return false;
@@ -1551,6 +1560,29 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
     const Peek peek = mayPeek ? PeekLast(file, cur) : Peek::None;
     mayPeek = false;
     if (peek != Peek::None) --attempt;  // a wrong guess costs no try
+    if (peek == Peek::Cached) {
+      // Appending to the file this process wrote last, within its last
+      // page: locked and checked on the append's own handle.
+      Plan plan = makePlan(*cur.prof);
+      if (plan.what == Plan::Append && cur.prof->endsWithBreak && cur.prof->enc != Encoding::Utf16) {
+        std::string data = Serialize(plan.lines, Encoding::Bytes);
+        if (AppendsInPlace(cur.key.size, data.size())) {
+          FileKey key;
+          bool stale = false;
+          if (AppendTo(cur.host, nullptr, cur.key, data, &key, &err, &stale)) {
+            std::lock_guard<std::mutex> lk(g_mu);
+            GrewLocked(cur, plan.lines, key);
+            SetLastError(ERROR_SUCCESS);
+            return TRUE;
+          }
+          if (err == EBUSY) {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+          }
+        }
+      }
+      continue;  // anything else: a fresh look under the lock
+    }
     const std::string host = peek != Peek::None ? cur.host : HostOf(file);
     if (!flk.Holds(host)) {
       if (int e = flk.Take(host)) {
@@ -1587,7 +1619,7 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
       bool stale = false;
       bool ok;
       if (AppendsInPlace(cur.key.size, data.size())) {
-        ok = AppendTo(cur.host, flk.locked(), cur.key, data, &key, &err, &stale);
+        ok = AppendTo(cur.host, &flk.locked(), cur.key, data, &key, &err, &stale);
       } else {
         // Past the last page: the old bytes and the new ones in a copy.
         struct stat st;
