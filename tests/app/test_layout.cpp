@@ -8,6 +8,7 @@
 
 #include "app/log.h"
 #include "tests/app/main_dialog_run.h"
+#include "tests/app/main_window_fixture.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 
@@ -89,11 +90,9 @@ TEST_P(Layout, TellingRowsAndStartVisibility) {
 // On a 1366-wide screen the "Full Screen : F11" hint lies over the lower
 // part of the IP filter's address and "Go" (and above them in the order of
 // the layout): a click there still reaches the control under the hint.
-TEST_F(Layout, FullScreenHintLetsClicksThrough) {
-  MachineRoot root;
-  MessageScript script(root.root());
-  corvane::ui::SetWorkAreaForTesting(CRect(0, 0, 1366, 728));
-  CCorvaneDlg dlg;
+using FullScreenHint = corvane::test::MainWindowTest;  // 1366 x 728
+
+TEST_F(FullScreenHint, LetsClicksThroughToTheControlsUnderIt) {
   RunMainDialog(dlg, [&](CCorvaneDlg& d) {
     d.ShowClientListPanel();
     d.m_chkIpFilter.SetCheck(BST_CHECKED);
