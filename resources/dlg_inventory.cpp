@@ -1,5 +1,5 @@
-// Templates of the client passwords and the inventory: login password of
-// one PC (350), common user password (369).
+// Templates of the client passwords and the inventory: hardware tracking
+// (306), login password of one PC (350), common user password (369).
 #include "resources/resources.h"
 
 namespace corvane::res {
@@ -46,7 +46,31 @@ const DlgItem kCommonPasswordItems[] = {
     {IDCANCEL, "BUTTON", "Cancel", kPush, 0, 293, 246, 50, 14},
 };
 
+// Hardware tracking (306): the switches, the mail addresses and frequency,
+// "Send Now" with the time of the last mail.
+const char* const kFrequencies[] = {"Weekly", "15 Days", "Monthly", nullptr};
+constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP | kVis;
+const DlgItem kTrackHwItems[] = {
+    {1313, "BUTTON", "Track Hardware Changes", kCheck, 0, 10, 10, 200, 10},
+    {1328, "BUTTON", "Notify changes instantly to mail", kCheck, 0, 22, 24, 200, 10},
+    {1319, "BUTTON", "Automatically Send Full Hardware Inventory Report to mail", kCheck, 0, 10, 40, 240, 10},
+    {IDC_STATIC, "STATIC", "Mail Id :", kLabel, 0, 22, 58, 40, 10},
+    {1322, "EDIT", "", kEdit, 0, 66, 56, 150, 13},
+    {IDC_STATIC, "STATIC", "CC      :", kLabel, 0, 22, 76, 40, 10},
+    {1324, "EDIT", "", kEdit, 0, 66, 74, 150, 13},
+    {1314, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | kVis, 0, 66, 92, 80, 60, kFrequencies},
+    {1325, "BUTTON", "Send Now", kPush, 0, 152, 92, 64, 14},
+    {1327, "STATIC", "", kLabel, 0, 22, 112, 200, 10},
+    {IDOK, "BUTTON", "Save", BS_DEFPUSHBUTTON | WS_TABSTOP | kVis, 0, 140, 130, 50, 14},
+    {IDCANCEL, "BUTTON", "Cancel", kPush, 0, 196, 130, 50, 14},
+};
+
 }  // namespace
+
+extern const DlgTemplate kTrackHwTemplate;
+const DlgTemplate kTrackHwTemplate = {
+    306, "Track Hardware Changes :", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT,
+    0, 0, 256, 152, "Verdana", 8, kTrackHwItems, sizeof kTrackHwItems / sizeof kTrackHwItems[0]};
 
 extern const DlgTemplate kPasswordTemplate;
 const DlgTemplate kPasswordTemplate = {
