@@ -102,7 +102,9 @@ void CPrinterActivity::InsertPrinterJobRow(const std::string& record, bool colle
   const std::vector<std::string> cells = PrinterRecordCells(record);
   if (cells.empty()) return;
   const int row = list_.InsertItem(list_.GetItemCount(), cells[0].c_str());
-  for (int col = 1; col < kPrinterColumnCount; ++col) list_.SetItemText(row, col, cells[col].c_str());
+  CString texts[kPrinterColumnCount - 1];
+  for (int col = 1; col < kPrinterColumnCount; ++col) texts[col - 1] = cells[col].c_str();
+  list_.SetRowTexts(row, texts, kPrinterColumnCount - 1, 1);
   if (!collect) return;
   const std::string& printer = cells[3];
   for (const std::string& p : printers_)
@@ -139,9 +141,11 @@ void CPrinterActivity::SortPrinterList(int col) {
     return ascending ? c < 0 : c > 0;
   });
   list_.DeleteAllItems();
+  CString texts[kPrinterColumnCount - 1];
   for (int r = 0; r < n; ++r) {
     const int row = list_.InsertItem(r, rows[r][0].c_str());
-    for (int c = 1; c < kPrinterColumnCount; ++c) list_.SetItemText(row, c, rows[r][c].c_str());
+    for (int c = 1; c < kPrinterColumnCount; ++c) texts[c - 1] = rows[r][c].c_str();
+    list_.SetRowTexts(row, texts, kPrinterColumnCount - 1, 1);
   }
   ascending_[col] = !ascending_[col];
 }
