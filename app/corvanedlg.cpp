@@ -252,6 +252,13 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_NOTIFY(NM_CUSTOMDRAW, 1013, OnCustomDrawClientList)
   ON_BN_CLICKED(1307, OnShowLowDriveList)
   // ---- end dashboard and drawing handlers
+  // ---- printer activity handlers
+  ON_BN_CLICKED(1423, OnPrinterReportView)
+  ON_CBN_SELCHANGE(1428, OnPrinterComboChange)
+  ON_NOTIFY(LVN_COLUMNCLICK, 1407, OnPrinterListColumnClick)
+  ON_NOTIFY(NM_CUSTOMDRAW, 1407, OnCustomDrawPrinterList)
+  ON_BN_CLICKED(1139, OnExportPrinterReport)
+  // ---- end printer activity handlers
 END_MESSAGE_MAP()
 
 BOOL CCorvaneDlg::OnInitDialog() {

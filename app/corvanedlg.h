@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "platform/types.h"
 #include "app/dashboard.h"
@@ -15,6 +16,7 @@
 #include "widgets/pictureex.h"
 
 class CDirectoryBrowser;
+class CPrinterActivity;
 class CCorvaneDlg;
 
 // Message-box function of the messaging module.
@@ -311,6 +313,15 @@ class CCorvaneDlg : public CDialogSK {
   void LoadAllScanResults();                // LAN-scan results into 1405
   void RefillClientListForGroup();          // group-filter change, steps 2-7
   // ==== end views ====
+  // ==== printer activity (reports/printers.cpp; the view in app/views.cpp) ====
+  std::shared_ptr<CPrinterActivity> m_printerActivity;  // made on first use
+  CPrinterActivity& PrinterActivity();
+  afx_msg void OnPrinterReportView();       // 1423
+  afx_msg void OnPrinterComboChange();      // 1428
+  afx_msg void OnPrinterListColumnClick(NMHDR* pNMHDR, LRESULT* pResult);  // 1407
+  afx_msg void OnCustomDrawPrinterList(NMHDR* pNMHDR, LRESULT* pResult);   // 1407
+  afx_msg void OnExportPrinterReport();     // 1139
+  // ==== end printer activity ====
 
   // ==== sort, groups, search, export, row menu (lists helper) ====
   afx_msg void OnColumnClickClientList(NMHDR* pNMHDR, LRESULT* pResult);  // LVN_COLUMNCLICK 1013

@@ -25,6 +25,9 @@ extern const DlgTemplate kScanTemplate;        // dlg_settings1.cpp
 extern const DlgTemplate kScanExcludeTemplate;  // dlg_settings1.cpp
 extern const DlgTemplate kUpdateTemplate;      // dlg_settings1.cpp
 extern const DlgTemplate kBackupTemplate;      // dlg_settings1.cpp
+extern const DlgTemplate kTrackHwTemplate;     // dlg_inventory.cpp
+extern const DlgTemplate kPasswordTemplate;    // dlg_inventory.cpp
+extern const DlgTemplate kCommonPasswordTemplate;  // dlg_inventory.cpp
 
 namespace {
 
@@ -51,6 +54,9 @@ const DlgTemplate* const kTemplates[] = {
     &kScanExcludeTemplate,
     &kUpdateTemplate,
     &kBackupTemplate,
+    &kTrackHwTemplate,
+    &kPasswordTemplate,
+    &kCommonPasswordTemplate,
     nullptr,
 };
 
