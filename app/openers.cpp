@@ -27,6 +27,7 @@
 #include "settings/ldmsetting.h"
 #include "settings/osprotection.h"
 #include "settings/reportssettings.h"
+#include "settings/smblansharing.h"
 
 int g_nCurrentView = 0;
 std::atomic<BOOL> g_bUnprotectedScanDone{FALSE};
@@ -89,7 +90,10 @@ void RunOsProtection() {
   dlg.DoModal();
 }
 void RunSetGroup() { RunSetGroupDialog(); }
-void RunSmbLanSharing() {}        // SMB1 sharing dialog: not built yet
+void RunSmbLanSharing() {
+  CSmbLanSharing dlg;
+  dlg.DoModal();
+}
 void RunReportViewer() {  // reads the hub's m_nReportType
   CAllReports dlg;
   dlg.DoModal();

@@ -9,6 +9,7 @@
 // rest.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <utility>
@@ -74,6 +75,14 @@ HBRUSH SettingsCtlColor(CDialog& dlg, CDC* dc, CWnd* wnd, UINT ctlColor, int cou
                         std::span<const int> whiteIds, std::span<const ControlTextColour> colouredIds);
 // The hand cursor over the listed controls: TRUE when it was set.
 BOOL SettingsHandCursor(CDialog& dlg, CWnd* wnd, std::span<const int> cursorIds);
+
+// A push run from a worker thread over the rows checked when it starts:
+// each PC's keys first, then its LOCAL and stamps; the rows of the PCs
+// written are reset afterwards, found again by their key in case the list
+// moved meanwhile; then the stamp file and the notices (push.Complete()).
+// Returns the number of PCs handled; the closing message is the caller's
+// (on the user interface thread).
+int PushToCheckedRowsFromWorker(CSettingsPush& push, const std::function<void(CSettingsContext&)>& write);
 
 // How Save runs.
 enum class SaveShape {
