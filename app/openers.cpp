@@ -23,6 +23,7 @@
 #include "settings/scansettings.h"
 #include "settings/updatesettings.h"
 #include "settings/webshield.h"
+#include "settings/installsw.h"
 #include "settings/lanmon.h"
 #include "settings/ldmsetting.h"
 #include "settings/osprotection.h"
@@ -76,7 +77,10 @@ void RunBackupSetting() {
   CBackupSetting dlg;
   dlg.DoModal();
 }
-void RunInstallSoftware() {}      // software installation dialog: not built yet
+void RunInstallSoftware() {
+  CInstallSW dlg;
+  dlg.DoModal();
+}
 void RunClientLog() {
   CClientLog dlg;
   dlg.DoModal();

@@ -211,7 +211,7 @@ BOOL CSettingsFrame::OnInitDialog() {
 
 int CSettingsFrame::PushToCheckedRows() {
   const PushOrder order = m_shape == SaveShape::Refusable ? PushOrder::WriteFirst : PushOrder::ResetFirst;
-  CSettingsPush push;
+  CSettingsPush push(m_options.stampCopy);
   WriteLog(m_pszSaveCaption);
   CListCtrl& list = g_pMainDlg->m_lstClients;
   int handled = 0;

@@ -106,6 +106,9 @@ struct FrameOptions {
   bool closingOnlyWhenHandled = false;
   // "Settings will be applied to %d machine(s)" for any count.
   bool countLineAnyCount = false;
+  // LastSettingTime also into the console's copy (orders that are no
+  // setting leave the copy alone).
+  bool stampCopy = true;
 };
 
 class CSettingsFrame : public CDialog {

@@ -91,7 +91,7 @@ class Openers : public ::testing::Test {
   void CancelNextDialogIf(int target) {
     static const int kReal[] = {kAdvertiseBlocker, kAboutBox, kSetGroup, 193, kReportViewer, kClientLog,
                                 183, 339, 191, 187, 219, 236, kThreatReports, 216, 265,
-                                185, 349, 189, 372, 348};
+                                185, 349, 189, 372, 348, 315};
     if (std::find(std::begin(kReal), std::end(kReal), target) == std::end(kReal)) return;
     uitest::OnNextModal([this](CWnd* w) {
       auto* d = static_cast<CDialog*>(w);
