@@ -538,6 +538,5 @@ void CCorvaneDlg::OnIpFilter() {
 // ---- stand-ins for work of other parts (each owner replaces its own)
 
 void CCorvaneDlg::HidePrinterReportControls(int) {}
-void CCorvaneDlg::FillPolicyCombo() {}
 void CCorvaneDlg::LoadIpGroups() {}
 void CCorvaneDlg::LoadAllScanResults() {}
