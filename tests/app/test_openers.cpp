@@ -2,9 +2,7 @@
 // opens, what it refuses, and what it sets before and after.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,7 +26,6 @@ constexpr const char* kCommands = "Please select PC to send commands";
 constexpr int kAdvertiseBlocker = 220;
 constexpr int kAboutBox = 100;
 constexpr int kSetGroup = 213;
-constexpr int kClientLog = 217;
 constexpr int kReportViewer = 195;
 constexpr int kThreatReports = 130;
 constexpr int kNoReport = -1;  // the opener leaves m_nReportType alone
@@ -86,13 +83,9 @@ class Openers : public ::testing::Test {
   // Templates of the dialogs that really ran modally, in order.
   std::vector<UINT> ran;
 
-  // Dialogs that really run modally: close them as soon as they run, noting
-  // which template came up. Those not built yet open nothing.
-  void CancelNextDialogIf(int target) {
-    static const int kReal[] = {kAdvertiseBlocker, kAboutBox, kSetGroup, 193, kReportViewer, kClientLog,
-                                183, 339, 191, 187, 219, 236, kThreatReports, 216, 265,
-                                185, 349, 189, 372, 348, 315};
-    if (std::find(std::begin(kReal), std::end(kReal), target) == std::end(kReal)) return;
+  // Every dialog that is built runs for real: close it as soon as it runs,
+  // noting which template came up.
+  void CloseNextDialog() {
     uitest::OnNextModal([this](CWnd* w) {
       auto* d = static_cast<CDialog*>(w);
       ran.push_back(d->GetTemplateId());
@@ -105,7 +98,7 @@ class Openers : public ::testing::Test {
     opened.clear();
     script.clear();
     dlg.m_nReportType = 99;
-    for (int t : targets) CancelNextDialogIf(t);
+    if (!targets.empty()) CloseNextDialog();
     act();
     uitest::OnNextModal(nullptr);
     EXPECT_EQ(opened, targets);
@@ -259,11 +252,11 @@ TEST_F(Openers, DoubleClickOnARowOpensHardwareInformation) {
     LRESULT result = 5;
     opened.clear();
     dlg.m_nReportType = 0;
-    CancelNextDialogIf(kReportViewer);
+    CloseNextDialog();
     dlg.SendMessage(WM_NOTIFY, 1013, reinterpret_cast<LPARAM>(&hdr));
     EXPECT_EQ(opened, std::vector<int>{kReportViewer});
     EXPECT_EQ(dlg.m_nReportType, 6);
-    CancelNextDialogIf(kReportViewer);
+    CloseNextDialog();
     dlg.OnClientListDblClk(&hdr, &result);
     uitest::OnNextModal(nullptr);
     EXPECT_EQ(result, 0);
