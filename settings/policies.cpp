@@ -51,15 +51,19 @@ bool UsableOrLogged(const char* key, const char* where) {
   return false;
 }
 
-void SetAssignment(const char* key, const std::string& date) {
+// The assignment into the status file in one write: the policy (when
+// given), its date, and the agent's applied mark removed.
+void SetAssignment(const char* key, const std::string& date, const char* policy = nullptr) {
   const std::string status = StatusFile(key);
-  WritePrivateProfileStringA("Status", "AppConPolicyAssign", date.c_str(), status.c_str());
-  WritePrivateProfileStringA("Status", "AppConPolApply", nullptr, status.c_str());
+  const std::pair<const char*, const char*> all[] = {
+      {"AppConPolicy", policy}, {"AppConPolicyAssign", date.c_str()}, {"AppConPolApply", nullptr}};
+  const auto* keys = policy ? all : all + 1;
+  corvane::WritePrivateProfileKeys(status.c_str(), "Status", keys, policy ? 3 : 2);
 }
 
 void WritePolicyOrder(CSettingsTarget& t, const char* policy) {
-  t.WriteSetting("policy", "ISLOCAL", "1");
-  t.WriteSetting("policy", "PolicyName", policy);
+  const std::pair<const char*, const char*> keys[] = {{"ISLOCAL", "1"}, {"PolicyName", policy}};
+  t.WriteSettings("policy", keys, 2);
 }
 
 // The assigned PC's value: the date, padded with zero bytes to 32.
@@ -139,10 +143,19 @@ void CCorvaneDlg::OnApplyPolicy() {
   }
   CString chosen;
   m_cmbPolicy.GetLBText(sel, chosen);
-  const std::string policy = chosen.GetString();
+  ApplyPolicyToCheckedRows(chosen);
+  m_btnSelectAll.SetCheck(BST_UNCHECKED);
+  HubMessageBox(5, 1, "Policy applied to selected PCs.");
+}
+
+void ApplyPolicyToCheckedRows(const char* chosen) {
+  CCorvaneDlg* hub = g_pMainDlg;
+  const char* installFolder = hub->m_szInstallFolder;
+  const char* dataFolder = hub->m_szDataFolder;
+  const std::string policy = chosen;
   CSettingsPush push;
   const std::string date = AssignmentDateOf(push);
-  const std::string policyFile = std::string(m_szInstallFolder) + "\\QKUPDATE\\APPPOL\\" + policy + ".ini";
+  const std::string policyFile = std::string(installFolder) + "\\QKUPDATE\\APPPOL\\" + policy + ".ini";
   const bool pushed = _stricmp(policy.c_str(), kNoPolicy) == 0 ||
                       (IsValidPolicyName(policy.c_str()) && PathFileExistsA(policyFile.c_str()));
   HKEY newList = nullptr;
@@ -151,7 +164,7 @@ void CCorvaneDlg::OnApplyPolicy() {
   {
     // One registry save for the whole Apply.
     corvane::RegistryScope batch;
-    CListCtrl& list = m_lstClients;
+    CListCtrl& list = hub->m_lstClients;
     for (int row = 0; row < list.GetItemCount(); ++row) {
       if (!list.GetCheck(row)) continue;
       char key[32] = {}, ip[32] = {};
@@ -170,8 +183,7 @@ void CCorvaneDlg::OnApplyPolicy() {
           RegCloseKey(oldList);
         }
       }
-      WritePrivateProfileStringA("Status", "AppConPolicy", policy.c_str(), status.c_str());
-      SetAssignment(key, date);
+      SetAssignment(key, date, policy.c_str());
       if (pushed) {
         CSettingsTarget target;
         target.row = row;
@@ -184,14 +196,12 @@ void CCorvaneDlg::OnApplyPolicy() {
       }
       if (newList) SetPcListValue(newList, key, date);
       ClientRow refreshed;
-      ReadAppControlPolicyStatus(m_szDataFolder, key, refreshed);
+      ReadAppControlPolicyStatus(dataFolder, key, refreshed);
       WriteClientRow(list, row, refreshed);
     }
     if (newList) RegCloseKey(newList);
   }
   push.Complete();
-  m_btnSelectAll.SetCheck(BST_UNCHECKED);
-  HubMessageBox(5, 1, "Policy applied to selected PCs.");
 }
 
 void CCorvaneDlg::OnEditPolicy() {

@@ -20,6 +20,12 @@ bool IsValidPolicyName(const char* name);
 // (midnight's hour as 00 AM, noon as 12 PM).
 std::string FormatAssignmentDate(const SYSTEMTIME& st);
 
+// Assigns policy to the checked rows of the main client list: each PC's
+// value moves from its old policy's "PC_LIST" to the new one's, its status
+// file names the policy, and when the policy has its file (or is
+// "No Policy") the PC is told to fetch it. One registry save for all.
+void ApplyPolicyToCheckedRows(const char* policy);
+
 // Asks every client of the group last chosen in the main window's filter
 // for its application-control report ("ApConReport" = "ON"): one stamp, the
 // stamp file written once, no console copy, the rows untouched.
