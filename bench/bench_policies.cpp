@@ -96,7 +96,6 @@ void BM_ApplyVsRaw(benchmark::State& state) {
   }
   Report(state, "ms_apply", tApply, tRaw);
 }
-BENCHMARK(BM_ApplyVsRaw)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyVsRaw)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReportRequestVsRaw(benchmark::State& state) {
@@ -113,7 +112,6 @@ void BM_ReportRequestVsRaw(benchmark::State& state) {
   }
   Report(state, "ms_request", tRequest, tRaw);
 }
-BENCHMARK(BM_ReportRequestVsRaw)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportRequestVsRaw)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
