@@ -83,8 +83,8 @@ const DlgItem kSmbItems[] = {
     {1399, "COMBOBOX", "", kList | WS_DISABLED, 0, 120, 26, 60, 60, kOnOff},
     {1398, "STATIC", "SMB comes enable  by default on windows , which users advised to disable immediately.", kLabel,
      0, 10, 46, 236, 20},
-    {1403, "STATIC", "Warning :", kLabel, 0, 10, 70, 40, 10},
-    {1402, "STATIC", "Windows XP will not be able to access the Shared folders of PC", kLabel, 0, 52, 70, 194, 20},
+    {1403, "STATIC", "Warning :", kLabel, 0, 10, 70, 50, 10},
+    {1402, "STATIC", "Windows XP will not be able to access the Shared folders of PC", kLabel, 0, 62, 70, 184, 20},
     {1045, "STATIC", "", kLabel, 0, 7, 96, 236, 10},
     {1396, "BUTTON", "Apply", kButton | WS_GROUP, 0, 187, 112, 56, 16},
 };
