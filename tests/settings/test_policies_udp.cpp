@@ -392,6 +392,24 @@ TEST_F(Policies, EditRefusalsAndStartFailure) {
   });
 }
 
+TEST_F(Policies, ViewAllRunsTheViewerAndRefills) {
+  Inside([&] {
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1309, STN_CLICKED), 0);
+    EXPECT_NE(root.readFile("C:\\QK\\HVUPDCLI.Log").find("Failed to launch Application Control Policy Viewer"),
+              std::string::npos);
+    InstallCompanions();
+    CreateKey(kRoot + "\\Added By Viewer");
+    dlg.SendMessage(WM_COMMAND, MAKEWPARAM(1309, STN_CLICKED), 0);
+    auto starts = ReadCompanionLog();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].name, "Selbrin.exe");
+    EXPECT_TRUE(starts[0].args.empty());
+    EXPECT_NE(dlg.m_cmbPolicy.FindStringExact(-1, "Added By Viewer"), CB_ERR);
+    EXPECT_EQ(dlg.m_cmbPolicy.GetCurSel(), 0);
+    EXPECT_TRUE(script.texts().empty());
+  });
+}
+
 TEST_F(Policies, NameEditFocus) {
   Inside([&] {
     dlg.m_editPolicyName.SetWindowText("New Policy Name");
