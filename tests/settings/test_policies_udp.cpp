@@ -347,7 +347,7 @@ TEST_F(Policies, EditPushesTheChangedPolicies) {
     SetValue(kRoot + "\\Beta\\PC_LIST", "NOKEY", "x");
     for (const char* p : {"Alpha", "Beta", "Gamma"}) SetValue(kRoot + "\\Changed_Pol", p, "");
     root.writeFile(Status(kKeyA), "[Status]\r\nIP=127.0.12.1\r\nAppConPolicy=Alpha\r\nAppConPolApply=1\r\n");
-    root.writeFile(Status(kKeyB), "[Status]\r\nAppConPolicy=Beta\r\n");
+    root.writeFile(Status(kKeyB), "[Status]\r\nIP=lab-host.example\r\nAppConPolicy=Beta\r\n");
     Select("Alpha");
     Command(1304);
     EXPECT_TRUE(script.texts().empty());
@@ -364,7 +364,7 @@ TEST_F(Policies, EditPushesTheChangedPolicies) {
     EXPECT_EQ(Ini("Status", "AppConPolApply", Status(kKeyA)), "<missing>");
     EXPECT_EQ(Ini("data", "LastSettingTime", Copy(kKeyB)), "2024-02-29 09:30:00");
     EXPECT_FALSE(root.exists(Settings("NOKEY")));
-    // B's status file has no IP: only A is told.
+    // B's status file names no address: only A is told.
     EXPECT_EQ(Sent(1), (std::vector<std::string>{"127.0.12.1 GSUI"}));
   });
   (void)editor;
