@@ -309,6 +309,14 @@ class CCorvaneDlg : public CDialogSK {
   void ResortClientList();                  // client-list re-sort
   void HidePrinterReportControls(int show); // printer-activity date controls
   void FillPolicyCombo();                   // application-control policies
+  afx_msg void OnApplyPolicy();             // 1303
+  afx_msg void OnEditPolicy();              // 1304
+  afx_msg void OnCreatePolicy();            // 1306
+  afx_msg void OnPolicyNameSetFocus();      // EN_SETFOCUS 1305
+  afx_msg void OnPolicyNameKillFocus();     // EN_KILLFOCUS 1305
+  afx_msg void OnViewAllPolicies();         // STN_CLICKED 1309
+  // Pushes every policy the editor marked changed to the PCs carrying it.
+  void PushChangedPolicies();
   void LoadIpGroups();                      // LAN-scan subnets into 1406
   void LoadAllScanResults();                // LAN-scan results into 1405
   void RefillClientListForGroup();          // group-filter change, steps 2-7

@@ -565,6 +565,5 @@ void CCorvaneDlg::OnPrinterReportView() {
 
 // ---- stand-ins for work of other parts (each owner replaces its own)
 
-void CCorvaneDlg::FillPolicyCombo() {}
 void CCorvaneDlg::LoadIpGroups() {}
 void CCorvaneDlg::LoadAllScanResults() {}

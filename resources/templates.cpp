@@ -28,6 +28,12 @@ extern const DlgTemplate kBackupTemplate;      // dlg_settings1.cpp
 extern const DlgTemplate kTrackHwTemplate;     // dlg_inventory.cpp
 extern const DlgTemplate kPasswordTemplate;    // dlg_inventory.cpp
 extern const DlgTemplate kCommonPasswordTemplate;  // dlg_inventory.cpp
+extern const DlgTemplate kLanmonTemplate;  // dlg_settings2.cpp
+extern const DlgTemplate kLdmTemplate;  // dlg_settings2.cpp
+extern const DlgTemplate kReportsSettingsTemplate;  // dlg_settings2.cpp
+extern const DlgTemplate kOsProtectionTemplate;  // dlg_settings2.cpp
+extern const DlgTemplate kSmbTemplate;  // dlg_settings2.cpp
+extern const DlgTemplate kInstallTemplate;  // dlg_settings2.cpp
 
 namespace {
 
@@ -57,6 +63,12 @@ const DlgTemplate* const kTemplates[] = {
     &kTrackHwTemplate,
     &kPasswordTemplate,
     &kCommonPasswordTemplate,
+    &kLanmonTemplate,
+    &kLdmTemplate,
+    &kReportsSettingsTemplate,
+    &kOsProtectionTemplate,
+    &kSmbTemplate,
+    &kInstallTemplate,
     nullptr,
 };
 
