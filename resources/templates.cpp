@@ -25,6 +25,15 @@ extern const DlgTemplate kScanTemplate;        // dlg_settings1.cpp
 extern const DlgTemplate kScanExcludeTemplate;  // dlg_settings1.cpp
 extern const DlgTemplate kUpdateTemplate;      // dlg_settings1.cpp
 extern const DlgTemplate kBackupTemplate;      // dlg_settings1.cpp
+extern const DlgTemplate kTrackHwTemplate;     // dlg_inventory.cpp
+extern const DlgTemplate kPasswordTemplate;    // dlg_inventory.cpp
+extern const DlgTemplate kCommonPasswordTemplate;  // dlg_inventory.cpp
+extern const DlgTemplate kLanmonTemplate;  // dlg_settings2.cpp
+extern const DlgTemplate kLdmTemplate;  // dlg_settings2.cpp
+extern const DlgTemplate kReportsSettingsTemplate;  // dlg_settings2.cpp
+extern const DlgTemplate kOsProtectionTemplate;  // dlg_settings2.cpp
+extern const DlgTemplate kSmbTemplate;  // dlg_settings2.cpp
+extern const DlgTemplate kInstallTemplate;  // dlg_settings2.cpp
 
 namespace {
 
@@ -51,6 +60,15 @@ const DlgTemplate* const kTemplates[] = {
     &kScanExcludeTemplate,
     &kUpdateTemplate,
     &kBackupTemplate,
+    &kTrackHwTemplate,
+    &kPasswordTemplate,
+    &kCommonPasswordTemplate,
+    &kLanmonTemplate,
+    &kLdmTemplate,
+    &kReportsSettingsTemplate,
+    &kOsProtectionTemplate,
+    &kSmbTemplate,
+    &kInstallTemplate,
     nullptr,
 };
 

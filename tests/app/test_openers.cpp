@@ -8,6 +8,7 @@
 
 #include "app/aboutdlg.h"
 #include "app/openers.h"
+#include "remote/dirbrowser.h"
 #include "tests/app/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
@@ -311,6 +312,56 @@ TEST(ReplaceModeless, OldObjectGoesWhateverTheStateOfItsWindow) {
     EXPECT_EQ(freshDeleted, 1);
     EXPECT_EQ(slot, nullptr);
   }
+}
+
+// A browser that counts its deletions.
+struct CountedBrowser : CDirectoryBrowser {
+  CountedBrowser(const CRemotePc& pc, int* deleted) : CDirectoryBrowser(pc), deleted_(deleted) {}
+  ~CountedBrowser() override { ++*deleted_; }
+  int* deleted_;
+};
+
+// The modeless browser, open (its first listing on its way) or closed by the
+// user, is deleted when the main window ends.
+TEST_F(Openers, DirectoryBrowserGoesWithTheMainWindow) {
+  CRemotePc pc;
+  std::snprintf(pc.keyNo, sizeof pc.keyNo, "ABCDEF123456");
+  std::snprintf(pc.ip, sizeof pc.ip, "127.0.0.9");
+  std::snprintf(pc.host, sizeof pc.host, "LAB-1");
+  for (bool closedByUser : {false, true}) {
+    SCOPED_TRACE(closedByUser);
+    CCorvaneDlg hub;
+    int deleted = 0;
+    RunMainDialog(hub, [&](CCorvaneDlg& d) {
+      d.m_pDirBrowser = new CountedBrowser(pc, &deleted);
+      ASSERT_TRUE(d.m_pDirBrowser->Create(CDirectoryBrowser::IDD, nullptr));
+      if (closedByUser) d.m_pDirBrowser->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(hub.m_pDirBrowser, nullptr);
+  }
+}
+
+// The report viewer and the commands dialog, opened from the main window,
+// paint their background with the main window's white brush.
+TEST_F(Openers, ViewerAndCommandsDialogAreWhite) {
+  Inside([&] {
+    AddRow("KEYAAAAAAA01", "127.0.9.1", true);
+    for (int id : {32781, 32775}) {
+      SCOPED_TRACE(id);
+      dlg.m_lstClients.SetCheck(0, TRUE);
+      COLORREF seen = 0x123456;
+      uitest::OnNextModal([&](CWnd* w) {
+        CRect rc;
+        w->GetClientRect(&rc);
+        seen = uitest::GrabPixel(w, CPoint(2, rc.bottom - 2));
+        static_cast<CDialog*>(w)->EndDialog(IDCANCEL);
+      });
+      Command(id);
+      uitest::OnNextModal(nullptr);
+      EXPECT_EQ(seen, 0xFFFFFFu);
+    }
+  });
 }
 
 }  // namespace

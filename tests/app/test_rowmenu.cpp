@@ -174,9 +174,8 @@ TEST_F(RowMenu, ItemsReachTheirHandlers) {
                                              "Please select PCs you want to remove from group"}));
   uitest::OnNextModal(nullptr);
   EXPECT_EQ(opened, (std::vector<int>{252, 265}));
-  // The browser opened on the marked PC; it goes with its window.
-  delete dlg.m_pDirBrowser;
-  dlg.m_pDirBrowser = nullptr;
+  // The browser opened on the marked PC; it went with the main window.
+  EXPECT_EQ(dlg.m_pDirBrowser, nullptr);
 }
 
 TEST_F(RowMenu, RemoveTwoAdjacentRows) {
