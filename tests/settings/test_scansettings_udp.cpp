@@ -206,6 +206,36 @@ TEST_F(ScanSettings, PresetFromTheCopy) {
 
 // What Save writes for one PC pre-sets the same lists when it is opened
 // again.
+// The lists of a PC go in one write of its file: where that fails, each
+// list is logged as failed (as its own write would have been) and the PC is
+// told of nothing, while the next PC gets its lists.
+TEST_F(ScanSettings, UnwritableSettingsFileLogsEachListAndSkipsThatPc) {
+  hub.addRow("LOCKED000001", "127.0.0.41");
+  hub.addRow("GOOD00000002", "127.0.0.42");
+  hub.root.writeFile(PushHub::settingsFile("LOCKED000001") + "\\x", "");
+  hub.root.writeFile(kConsoleStore, "[Exclude]\r\nCount=1\r\n1=C:\\x.exe\r\n");
+  CScanSettings dlg;
+  EXPECT_EQ(Run(dlg,
+                [&](CDialog& d) {
+                  ASSERT_TRUE(uitest::Click(&d, 1313));
+                  ASSERT_TRUE(uitest::Click(&d, 1314));
+                  ASSERT_TRUE(uitest::Click(&d, IDOK));
+                }),
+            IDOK);
+  EXPECT_EQ(hub.script.texts(), (std::vector<std::string>{"Settings could not be saved for 1 of 2 PC(s)"}));
+  // Four lists, LOCAL and LastSettingTime of the locked PC.
+  const std::string log = hub.log();
+  size_t lines = 0;
+  for (size_t at = log.find("Failed to write settings to :"); at != std::string::npos;
+       at = log.find("Failed to write settings to :", at + 1)) {
+    ++lines;
+    EXPECT_NE(log.substr(at, log.find('\r', at) - at).find("LOCKED000001.bin"), std::string::npos);
+  }
+  EXPECT_EQ(lines, 6u) << log;
+  EXPECT_EQ(hub.read(PushHub::settingsFile("GOOD00000002")).substr(0, 39),
+            "[Exclude]\r\n1=C:\\x.exe\r\nCount=1\r\n[ExFold");
+}
+
 TEST_F(ScanSettings, SavedScheduleReadsBack) {
   // type, day, hour, minute, marker indexes
   const struct {
