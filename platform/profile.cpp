@@ -176,15 +176,6 @@ struct Profile {
   std::string_view Value(const Line& l) const { return std::string_view(text).substr(l.off + l.vb, l.vl); }
   std::string_view Name(const Section& s) const { return std::string_view(text).substr(s.nb, s.nl); }
 
-  // Room for a file of these lines, so that adding them grows nothing.
-  void Reserve(const std::vector<std::string>& add) {
-    size_t bytes = text.size();
-    for (const auto& l : add) bytes += l.size();
-    text.reserve(bytes);
-    lines.reserve(lines.size() + add.size());
-    if (indexKeys) keyIndex.Reserve(lines.size() + add.size());
-  }
-
   // Classifies one more line; a full parse and an append share this.
   void AddLine(std::string_view src) {
     Line ln;
@@ -1299,7 +1290,6 @@ Plan PlanInOrder(const Profile& p, size_t n, bool findsKeys, Step step) {
     work.emplace();
     work->enc = p.enc;
     work->indexKeys = findsKeys;
-    work->Reserve(s.lines);
     for (const auto& l : s.lines) work->AddLine(l);
   }
   Plan plan;
@@ -1760,7 +1750,6 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
     } else {
       next = std::make_shared<Profile>();
       next->enc = cur.prof->enc;
-      next->Reserve(lines);
       for (auto& l : lines) next->AddLine(l);
     }
     // The mode of the file as last checked: a chmod since changes its key.
