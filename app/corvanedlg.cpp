@@ -441,7 +441,6 @@ void CCorvaneDlg::CreateHomePage() {
 }
 
 // Steps whose work arrives later; each stays empty until then.
-void CCorvaneDlg::RunUnattended() {}         // fill, export, upload, hardware mail
 BOOL CCorvaneDlg::CheckConsolePassword() { return TRUE; }  // console password prompt
 void CCorvaneDlg::AddFirewallExceptions() {} // firewall exceptions
 void CCorvaneDlg::StartDiscovery() {}        // discovery of PCs without the product
