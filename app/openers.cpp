@@ -6,6 +6,7 @@
 
 #include "app/aboutdlg.h"
 #include "app/agentchannel.h"
+#include "app/consolepwd.h"
 #include "app/corvanedlg.h"
 #include "app/groups.h"
 #include "app/groupstats.h"
@@ -113,7 +114,7 @@ void RunGroupStatistics() {
 }
 void RunNonProductPcs() {}        // PCs-without-the-product warning dialog: not built yet
 void RunNonProtectedPcs() {}      // non-protected PCs dialog: not built yet
-void RunConsolePassword() {}      // console password dialogs: not built yet
+void RunConsolePassword() { RunConsolePasswordDialogs(); }
 void RunWindowsUpdatesTool() { g_pMainDlg->OnWindowsUpdatesTool(); }
 void RunTrafficMonitor() { g_pMainDlg->OnTrafficMonitor(); }
 

@@ -25,6 +25,8 @@ extern const DlgTemplate kScanTemplate;        // dlg_settings1.cpp
 extern const DlgTemplate kScanExcludeTemplate;  // dlg_settings1.cpp
 extern const DlgTemplate kUpdateTemplate;      // dlg_settings1.cpp
 extern const DlgTemplate kBackupTemplate;      // dlg_settings1.cpp
+extern const DlgTemplate kSetPasswordTemplate;   // dlg_unattended.cpp
+extern const DlgTemplate kValidatePassTemplate;  // dlg_unattended.cpp
 
 namespace {
 
@@ -51,6 +53,8 @@ const DlgTemplate* const kTemplates[] = {
     &kScanExcludeTemplate,
     &kUpdateTemplate,
     &kBackupTemplate,
+    &kSetPasswordTemplate,
+    &kValidatePassTemplate,
     nullptr,
 };
 

@@ -90,7 +90,8 @@ class Openers : public ::testing::Test {
   // which template came up. Those not built yet open nothing.
   void CancelNextDialogIf(int target) {
     static const int kReal[] = {kAdvertiseBlocker, kAboutBox, kSetGroup, 193, kReportViewer, kClientLog,
-                                183, 339, 191, 187, 219, 236, kThreatReports, 216, 265};
+                                183, 339, 191, 187, 219, 236, kThreatReports, 216, 265,
+                                kOpenConsolePassword};
     if (std::find(std::begin(kReal), std::end(kReal), target) == std::end(kReal)) return;
     uitest::OnNextModal([this](CWnd* w) {
       auto* d = static_cast<CDialog*>(w);
