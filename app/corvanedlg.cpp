@@ -441,7 +441,6 @@ void CCorvaneDlg::CreateHomePage() {
 }
 
 // Steps whose work arrives later; each stays empty until then.
-void CCorvaneDlg::AddFirewallExceptions() {} // firewall exceptions
 void CCorvaneDlg::StartDiscovery() {}        // discovery of PCs without the product
 void CCorvaneDlg::PrepareLanScanGroups() {}  // LAN-scan subnet groups
 
