@@ -8,6 +8,7 @@
 #include "app/agentchannel.h"
 #include "app/consolepwd.h"
 #include "app/corvanedlg.h"
+#include "app/discovery.h"
 #include "app/groups.h"
 #include "app/groupstats.h"
 #include "app/log.h"
@@ -112,8 +113,14 @@ void RunGroupStatistics() {
   CGroupStatistics dlg;
   dlg.DoModal();
 }
-void RunNonProductPcs() {}        // PCs-without-the-product warning dialog: not built yet
-void RunNonProtectedPcs() {}      // non-protected PCs dialog: not built yet
+void RunNonProductPcs() {
+  CNonKDSPCs dlg;
+  dlg.DoModal();
+}
+void RunNonProtectedPcs() {
+  CNonHV dlg;
+  dlg.DoModal();
+}
 void RunConsolePassword() { RunConsolePasswordDialogs(); }
 void RunWindowsUpdatesTool() { g_pMainDlg->OnWindowsUpdatesTool(); }
 void RunTrafficMonitor() { g_pMainDlg->OnTrafficMonitor(); }

@@ -1,4 +1,5 @@
-// Templates of the console password (208, 209).
+// Templates of the console password (208, 209) and of the PCs without the
+// product (142, 323).
 #include "resources/resources.h"
 
 namespace corvane::res {
@@ -25,7 +26,28 @@ const DlgItem kValidatePassItems[] = {
     {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 80, 36, 50, 16},
 };
 
+const DlgItem kNonHvItems[] = {
+    {1029, "SysListView32", "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 10, 24, 300, 170},
+    {1000, "BUTTON", "x", kPush, 0, 296, 4, 14, 14},
+};
+
+const DlgItem kNonKdsItems[] = {
+    {1350, "SysListView32", "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 7, 300, 150},
+    {1136, "STATIC", "PCs found on the network that are not added in the console.", kLabel, 0, 7, 162, 300, 10},
+    {1351, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 7, 176, 300, 13},
+};
+
 }  // namespace
+
+extern const DlgTemplate kNonHvTemplate;
+const DlgTemplate kNonHvTemplate = {
+    142, "", WS_POPUP | DS_SETFONT, 0, 0, 320, 202, "MS Shell Dlg", 8, kNonHvItems,
+    sizeof kNonHvItems / sizeof kNonHvItems[0]};
+
+extern const DlgTemplate kNonKdsTemplate;
+const DlgTemplate kNonKdsTemplate = {
+    323, "PCs not added in Dunmark : ", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT, 0, 0, 314,
+    196, "MS Shell Dlg", 8, kNonKdsItems, sizeof kNonKdsItems / sizeof kNonKdsItems[0]};
 
 extern const DlgTemplate kSetPasswordTemplate;
 const DlgTemplate kSetPasswordTemplate = {

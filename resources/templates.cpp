@@ -27,6 +27,8 @@ extern const DlgTemplate kUpdateTemplate;      // dlg_settings1.cpp
 extern const DlgTemplate kBackupTemplate;      // dlg_settings1.cpp
 extern const DlgTemplate kSetPasswordTemplate;   // dlg_unattended.cpp
 extern const DlgTemplate kValidatePassTemplate;  // dlg_unattended.cpp
+extern const DlgTemplate kNonHvTemplate;         // dlg_unattended.cpp
+extern const DlgTemplate kNonKdsTemplate;        // dlg_unattended.cpp
 
 namespace {
 
@@ -55,6 +57,8 @@ const DlgTemplate* const kTemplates[] = {
     &kBackupTemplate,
     &kSetPasswordTemplate,
     &kValidatePassTemplate,
+    &kNonHvTemplate,
+    &kNonKdsTemplate,
     nullptr,
 };
 

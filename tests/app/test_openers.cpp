@@ -13,6 +13,7 @@
 #include "tests/app/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
+#include "app/discovery.h"
 #include "ui/testing.h"
 
 using corvane::test::MachineRoot;
@@ -91,7 +92,7 @@ class Openers : public ::testing::Test {
   void CancelNextDialogIf(int target) {
     static const int kReal[] = {kAdvertiseBlocker, kAboutBox, kSetGroup, 193, kReportViewer, kClientLog,
                                 183, 339, 191, 187, 219, 236, kThreatReports, 216, 265,
-                                kOpenConsolePassword};
+                                kOpenConsolePassword, 323, 142};
     if (std::find(std::begin(kReal), std::end(kReal), target) == std::end(kReal)) return;
     uitest::OnNextModal([this](CWnd* w) {
       auto* d = static_cast<CDialog*>(w);
@@ -272,6 +273,10 @@ TEST_F(Openers, DoubleClickOnARowOpensHardwareInformation) {
 
 TEST_F(Openers, NonProtectedPcsWaitForTheDiscovery) {
   Inside([&] {
+    // The set-up's walk of an empty neighbourhood ends at once: as if it
+    // were still running.
+    JoinDiscoveryThread();
+    g_bUnprotectedScanDone = FALSE;
     ExpectOpened([&] { Command(1027); }, {});
     EXPECT_EQ(script.entries(),
               (std::vector<MessageEntry>{{"TQMSG", 5, 1, "Searching non protected PCs, please wait...", 1}}));
