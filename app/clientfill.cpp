@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
+#include "platform/testclock.h"
 #include "platform/timeutil.h"
 #include "ui/app.h"
 
@@ -91,7 +92,7 @@ int CCorvaneDlg::RemoveOlderHostDuplicate(const char* infoDate, const char* host
 void CCorvaneDlg::FillClientList() {
   WriteLog("In Fill");
   m_lstClients.DeleteAllItems();
-  const time_t now = time(nullptr);
+  const time_t now = corvane::TimeNow();
   std::unordered_map<std::string, int> hostIndex;
   g_hostIndex = &hostIndex;
   auto indexHost = [&hostIndex](const char* host, int row) {

@@ -13,6 +13,7 @@
 #include "platform/profile.h"
 #include "platform/profile_file.h"
 #include "platform/strings.h"
+#include "platform/testclock.h"
 #include "platform/timeutil.h"
 
 using corvane::ProfileSection;
@@ -381,7 +382,7 @@ CString TodayDayText() {
   // zone each time) is worked out again only when the second moves on.
   thread_local time_t second = -1;
   thread_local CString text;
-  const time_t now = time(nullptr);
+  const time_t now = corvane::TimeNow();
   if (now != second) {
     SYSTEMTIME st;
     GetLocalTime(&st);

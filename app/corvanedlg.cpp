@@ -239,6 +239,12 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_BN_CLICKED(1026, OnSearch)
   ON_EN_SETFOCUS(1025, OnSearchSetFocus)
   ON_EN_KILLFOCUS(1025, OnSearchKillFocus)
+  ON_BN_CLICKED(1303, OnApplyPolicy)
+  ON_BN_CLICKED(1304, OnEditPolicy)
+  ON_BN_CLICKED(1306, OnCreatePolicy)
+  ON_EN_SETFOCUS(1305, OnPolicyNameSetFocus)
+  ON_EN_KILLFOCUS(1305, OnPolicyNameKillFocus)
+  ON_STN_CLICKED(1309, OnViewAllPolicies)
   ON_BN_CLICKED(1154, OnSearchByIp)
   ON_BN_CLICKED(1138, OnExportClientList)
   ON_NOTIFY(NM_RCLICK, 1013, OnRClickClientList)
@@ -253,6 +259,13 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_NOTIFY(NM_CUSTOMDRAW, 1013, OnCustomDrawClientList)
   ON_BN_CLICKED(1307, OnShowLowDriveList)
   // ---- end dashboard and drawing handlers
+  // ---- printer activity handlers
+  ON_BN_CLICKED(1423, OnPrinterReportView)
+  ON_CBN_SELCHANGE(1428, OnPrinterComboChange)
+  ON_NOTIFY(LVN_COLUMNCLICK, 1407, OnPrinterListColumnClick)
+  ON_NOTIFY(NM_CUSTOMDRAW, 1407, OnCustomDrawPrinterList)
+  ON_BN_CLICKED(1139, OnExportPrinterReport)
+  // ---- end printer activity handlers
 END_MESSAGE_MAP()
 
 BOOL CCorvaneDlg::OnInitDialog() {

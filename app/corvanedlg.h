@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "platform/types.h"
 #include "app/dashboard.h"
@@ -15,6 +16,7 @@
 #include "widgets/pictureex.h"
 
 class CDirectoryBrowser;
+class CPrinterActivity;
 class CCorvaneDlg;
 
 // Message-box function of the messaging module.
@@ -47,6 +49,8 @@ class CCorvaneDlg : public CDialogSK {
  public:
   explicit CCorvaneDlg(CWnd* pParent = nullptr);
   ~CCorvaneDlg() override;
+  // The directory browser goes with the main window (its fetch stopped).
+  afx_msg void OnDestroy() override;
 
   // ---- hub members used by the rest of the program
   CDirectoryBrowser* m_pDirBrowser = nullptr;
@@ -307,10 +311,27 @@ class CCorvaneDlg : public CDialogSK {
   void ResortClientList();                  // client-list re-sort
   void HidePrinterReportControls(int show); // printer-activity date controls
   void FillPolicyCombo();                   // application-control policies
+  afx_msg void OnApplyPolicy();             // 1303
+  afx_msg void OnEditPolicy();              // 1304
+  afx_msg void OnCreatePolicy();            // 1306
+  afx_msg void OnPolicyNameSetFocus();      // EN_SETFOCUS 1305
+  afx_msg void OnPolicyNameKillFocus();     // EN_KILLFOCUS 1305
+  afx_msg void OnViewAllPolicies();         // STN_CLICKED 1309
+  // Pushes every policy the editor marked changed to the PCs carrying it.
+  void PushChangedPolicies();
   void LoadIpGroups();                      // LAN-scan subnets into 1406
   void LoadAllScanResults();                // LAN-scan results into 1405
   void RefillClientListForGroup();          // group-filter change, steps 2-7
   // ==== end views ====
+  // ==== printer activity (reports/printers.cpp; the view in app/views.cpp) ====
+  std::shared_ptr<CPrinterActivity> m_printerActivity;  // made on first use
+  CPrinterActivity& PrinterActivity();
+  afx_msg void OnPrinterReportView();       // 1423
+  afx_msg void OnPrinterComboChange();      // 1428
+  afx_msg void OnPrinterListColumnClick(NMHDR* pNMHDR, LRESULT* pResult);  // 1407
+  afx_msg void OnCustomDrawPrinterList(NMHDR* pNMHDR, LRESULT* pResult);   // 1407
+  afx_msg void OnExportPrinterReport();     // 1139
+  // ==== end printer activity ====
 
   // ==== sort, groups, search, export, row menu (lists helper) ====
   afx_msg void OnColumnClickClientList(NMHDR* pNMHDR, LRESULT* pResult);  // LVN_COLUMNCLICK 1013

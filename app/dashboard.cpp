@@ -52,17 +52,14 @@ void CCorvaneDlg::ShowDashboardChart() {
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
   const int W = work.Width(), H = work.Height();
   const CRect rc(W / 5, static_cast<int>(H / 4.1), static_cast<int>(W / 1.02), static_cast<int>(H / 1.19));
-  if (!m_chartDashboard.Create(rc, this, "")) {
-    if (!m_chartDashboard.IsWindow()) {
-      HubMessageBox(1, 1, "Unable to create the chart control");
-      return;
-    }
-    m_chartDashboard.RemoveAll();
-    m_chartDashboard.m_bStretch = FALSE;
-  } else {
-    // Behind the home page: its green areas show the chart.
-    m_chartDashboard.SetWindowPos(&wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const CBarChart::Prepared prepared = m_chartDashboard.CreateOrEmpty(rc, this);
+  if (prepared == CBarChart::kFailed) {
+    HubMessageBox(1, 1, "Unable to create the chart control");
+    return;
   }
+  // Behind the home page: its green areas show the chart.
+  if (prepared == CBarChart::kCreated)
+    m_chartDashboard.SetWindowPos(&wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   CString title = "Halvorn Dunmark";
   const int sel = m_cmbGroup.GetSafeHwnd() ? m_cmbGroup.GetCurSel() : -1;

@@ -5,6 +5,7 @@
 
 #include "app/agentchannel.h"
 #include "app/clientlist.h"
+#include "app/clientstatus.h"
 #include "app/corvanedlg.h"
 #include "app/log.h"
 #include "app/settingspush.h"
@@ -398,4 +399,12 @@ void CCorvaneDlg::RefillClientListForGroup() {
 
   ShowDashboardChart();
   m_lstClients.SetFocus();
+}
+
+bool ClientInGroupFilter(const char* filter, const char* groupName, GroupFileCheck& groups) {
+  for (const char* every : {kSelectGroupItem, kAllGroupsItem, "All Groups", kDeletedGroup})
+    if (_stricmp(filter, every) == 0) return true;
+  const bool hasGroup = *groupName && strcmp(groupName, "-") != 0 && groups.Exists(groupName);
+  if (_stricmp(filter, kNoGroupItem) == 0) return !hasGroup;
+  return hasGroup && _stricmp(filter, groupName) == 0;
 }

@@ -73,3 +73,11 @@ class CGroup : public CDialog {
 
 // Runs the set-group dialog modally.
 void RunSetGroupDialog();
+
+class GroupFileCheck;
+// The group filter's rule for one client, shared by the list fill and the
+// group-wide pushes: "[Select Group]", "<All Groups>", "All Groups" and no
+// choice ("@#$") take every client; "<No Group>" those whose group has no
+// member file; any other filter those whose "GroupName" equals it (case
+// ignored) and whose group file is there.
+bool ClientInGroupFilter(const char* filter, const char* groupName, GroupFileCheck& groups);

@@ -25,6 +25,12 @@
 #include "settings/scansettings.h"
 #include "settings/updatesettings.h"
 #include "settings/webshield.h"
+#include "settings/installsw.h"
+#include "settings/lanmon.h"
+#include "settings/ldmsetting.h"
+#include "settings/osprotection.h"
+#include "settings/reportssettings.h"
+#include "settings/smblansharing.h"
 
 int g_nCurrentView = 0;
 std::atomic<BOOL> g_bUnprotectedScanDone{FALSE};
@@ -41,12 +47,18 @@ void RunDeviceControl() {
   CDeviceControl dlg;
   dlg.DoModal();
 }
-void RunReportsSettings() {}      // report collection settings dialog: not built yet
+void RunReportsSettings() {
+  CReportsSettings dlg;
+  dlg.DoModal();
+}
 void RunCommands() {
   CCommands dlg;
   dlg.DoModal();
 }
-void RunLanmonSettings() {}       // LAN monitor settings dialog: not built yet
+void RunLanmonSettings() {
+  CLanmonSetting dlg;
+  dlg.DoModal();
+}
 void RunUpdateSettings() {
   CUpdateSettings dlg;
   dlg.DoModal();
@@ -67,15 +79,27 @@ void RunBackupSetting() {
   CBackupSetting dlg;
   dlg.DoModal();
 }
-void RunInstallSoftware() {}      // software installation dialog: not built yet
+void RunInstallSoftware() {
+  CInstallSW dlg;
+  dlg.DoModal();
+}
 void RunClientLog() {
   CClientLog dlg;
   dlg.DoModal();
 }
-void RunLdmSetting() {}           // lock-down mode settings dialog: not built yet
-void RunOsProtection() {}         // OS protection settings dialog: not built yet
+void RunLdmSetting() {
+  LDMSetting dlg;
+  dlg.DoModal();
+}
+void RunOsProtection() {
+  COSProtection dlg;
+  dlg.DoModal();
+}
 void RunSetGroup() { RunSetGroupDialog(); }
-void RunSmbLanSharing() {}        // SMB1 sharing dialog: not built yet
+void RunSmbLanSharing() {
+  CSmbLanSharing dlg;
+  dlg.DoModal();
+}
 void RunReportViewer() {  // reads the hub's m_nReportType
   CAllReports dlg;
   dlg.DoModal();
@@ -91,6 +115,14 @@ void RunAboutBox() {
   dlg.DoModal();
 }
 void RunHardwareInventory() {}    // hardware inventory dialog (mode left at 0): not built yet
+}  // namespace
+
+void CCorvaneDlg::OnDestroy() {
+  ReplaceModeless(m_pDirBrowser, static_cast<CDirectoryBrowser*>(nullptr));
+  CDialogSK::OnDestroy();
+}
+
+namespace {
 // The browser works on the PC marked now; without one (or with a key that
 // cannot name a file) nothing opens and the old window stays.
 void OpenDirectoryBrowser(CDirectoryBrowser*& slot) {

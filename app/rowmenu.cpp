@@ -14,6 +14,7 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
+#include "reports/diskinfo.h"
 #include "resources/menus.h"
 #include "ui/menu.h"
 
@@ -150,5 +151,15 @@ void CCorvaneDlg::OnUngroupPc() {
   });
 }
 
-// The disk information page of the selected PC comes with the inventory.
-void CCorvaneDlg::OnDiskInformation() {}
+// The disk information page of the PC at the selection mark; without a row
+// there is no PC to show.
+void CCorvaneDlg::OnDiskInformation() {
+  const int row = m_lstClients.GetSelectionMark();
+  if (row < 0 || row >= m_lstClients.GetItemCount()) return;
+  char name[64], ip[32], keyNo[16], backup[64];
+  m_lstClients.GetItemText(row, 2, name, sizeof name);
+  m_lstClients.GetItemText(row, 1, ip, sizeof ip);
+  m_lstClients.GetItemText(row, 3, keyNo, sizeof keyNo);
+  m_lstClients.GetItemText(row, 23, backup, sizeof backup);
+  BuildDiskInfoPage(name, ip, keyNo, backup);
+}

@@ -8,6 +8,7 @@
 #include "app/clientstatus.h"
 #include "app/corvanedlg.h"
 #include "platform/timeutil.h"
+#include "reports/printers.h"
 
 BYTE g_nSortColumn = 0;
 int g_bSortDescending[kClientColumnCount] = {0};
@@ -341,6 +342,7 @@ void CCorvaneDlg::OnHome() {
 
 void CCorvaneDlg::OnLanScanView() {
   if (m_bFullScreen) RestoreClientList();
+  HidePrinterReportControls(SW_HIDE);
   Show(this, kClientList, SW_HIDE);
   Show(this, kScanList, SW_SHOW);
   Show(this, kPrinterList, SW_HIDE);
@@ -535,9 +537,33 @@ void CCorvaneDlg::OnIpFilter() {
   }
 }
 
+// ---- printer activity
+
+void CCorvaneDlg::HidePrinterReportControls(int show) {
+  for (int id : {1430, 1432, 1431, 1433, 1434}) Show(this, id, show);
+}
+
+void CCorvaneDlg::OnPrinterReportView() {
+  if (m_bFullScreen) RestoreClientList();
+  HidePrinterReportControls(SW_SHOWNORMAL);
+  ShowPolicyControls(SW_HIDE);
+  m_lstPrinters.DeleteAllItems();
+  Show(this, kClientList, SW_HIDE);
+  m_wndHome.ShowWindow(SW_HIDE);
+  ShowDashboardPanel(SW_HIDE);
+  ShowScanViewControls(SW_HIDE);
+  for (int id : {1287, 1030, 1018, 1138, 1034, 1308, 1017, 1301, 1297, 1298, 1289, 1040, 1012, 1014, 1418, 1015,
+                 1016, 1033, 1035, 1037, 1038, 1212, 1228, 1229, 1355, 1406, 1419, 1420, 1052, 1422})
+    Show(this, id, SW_HIDE);
+  Show(this, kScanList, SW_HIDE);
+  Show(this, kPrinterList, SW_SHOW);
+  for (int id : {kPrinterExport, 1424, kPrinterPickerLabel, kPrinterPicker}) Show(this, id, SW_SHOW);
+  SelectNavigation(this, -1);
+  m_bOtherPanelShown = TRUE;
+  PrinterActivity().FullRead(m_szDataFolder);
+}
+
 // ---- stand-ins for work of other parts (each owner replaces its own)
 
-void CCorvaneDlg::HidePrinterReportControls(int) {}
-void CCorvaneDlg::FillPolicyCombo() {}
 void CCorvaneDlg::LoadIpGroups() {}
 void CCorvaneDlg::LoadAllScanResults() {}

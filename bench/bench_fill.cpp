@@ -14,29 +14,16 @@
 #include <string>
 #include <thread>
 
+#include "bench/raw_read.h"
 #include "app/clientlist.h"
 #include "platform/profile.h"
 #include "tests/support/fleet.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-double RawRead(const std::vector<std::string>& files) {
-  static char buf[65536];
-  auto t0 = Clock::now();
-  size_t total = 0;
-  for (const std::string& f : files) {
-    int fd = open(f.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) total += static_cast<size_t>(n);
-    close(fd);
-  }
-  benchmark::DoNotOptimize(total);
-  return Since(t0);
-}
+using corvane::bench::Clock;
+using corvane::bench::RawRead;
+using corvane::bench::Since;
 
 // kB of a line of /proc/self/status ("VmRSS", "VmHWM").
 long ProcKb(const char* field) {

@@ -30,7 +30,7 @@ void FillClients(CListCtrl& list) {
     cells[kColIp].Format("127.%u.%u.%u", (mix >> 16) & 255, (mix >> 8) & 255, mix & 255);
     cells[kColHost].Format("PC-%08X-%s", mix, r % 3 ? "office" : "LAB");
     cells[kColKey].Format("KEY%09d", r);
-    cells[kColIcon] = "2";
+    cells[kColIcon].Format("%d", 2);
     const int at = list.InsertItem(r, cells[0], 2);
     list.SetRowTexts(at, cells + 1, kClientColumnCount - 1, 1);
   }

@@ -330,6 +330,19 @@ bool Unread(TextCookie* tc) {
   return lseek(tc->fd, back, SEEK_CUR) >= 0;
 }
 
+// Writes all of buf: its size, or -1 when nothing was written, or 0 when the
+// write stopped part way (the stream then reports an error).
+ssize_t WriteAll(int fd, const char* buf, size_t size) {
+  size_t off = 0;
+  while (off < size) {
+    ssize_t w = write(fd, buf + off, size - off);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return off == 0 ? -1 : 0;
+    off += static_cast<size_t>(w);
+  }
+  return static_cast<ssize_t>(size);
+}
+
 ssize_t TextWrite(void* c, const char* buf, size_t size) {
   auto* tc = static_cast<TextCookie*>(c);
   if (!Unread(tc)) return -1;
@@ -340,14 +353,7 @@ ssize_t TextWrite(void* c, const char* buf, size_t size) {
     if (buf[i] == '\n') raw += '\r';
     raw += buf[i];
   }
-  size_t off = 0;
-  while (off < raw.size()) {
-    ssize_t w = write(tc->fd, raw.data() + off, raw.size() - off);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return off == 0 ? -1 : 0;
-    off += static_cast<size_t>(w);
-  }
-  return static_cast<ssize_t>(size);
+  return WriteAll(tc->fd, raw.data(), raw.size()) < 0 ? -1 : static_cast<ssize_t>(size);
 }
 
 int TextSeek(void* c, off64_t* pos, int whence) {
@@ -365,6 +371,29 @@ int TextClose(void* c) {
   int rc = close(tc->fd);
   delete tc;
   return rc;
+}
+
+// Binary mode passes the bytes as they are; it goes through a cookie too
+// so that its close dates the file like the other writes.
+ssize_t BinaryRead(void* c, char* buf, size_t size) {
+  for (;;) {
+    ssize_t n = read(static_cast<TextCookie*>(c)->fd, buf, size);
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
+ssize_t BinaryWrite(void* c, const char* buf, size_t size) {
+  auto* tc = static_cast<TextCookie*>(c);
+  tc->wrote = true;
+  return WriteAll(tc->fd, buf, size);
+}
+
+int BinarySeek(void* c, off64_t* pos, int whence) {
+  off64_t r = lseek64(static_cast<TextCookie*>(c)->fd, *pos, whence);
+  if (r < 0) return -1;
+  *pos = r;
+  return 0;
 }
 
 }  // namespace
@@ -415,17 +444,11 @@ FILE* WinFopen(const char* winPath, const char* mode) {
     }
   }
   const char* cmode = plus ? (mode[0] == 'r' ? "r+" : mode[0] == 'w' ? "w+" : "a+") : (mode[0] == 'r' ? "r" : mode[0] == 'w' ? "w" : "a");
-  FILE* f = nullptr;
-  if (binary) {
-    f = fdopen(fd, cmode);
-  } else {
-    auto* tc = new TextCookie{fd};
-    cookie_io_functions_t io{TextRead, TextWrite, TextSeek, TextClose};
-    f = fopencookie(tc, cmode, io);
-    if (!f) {
-      delete tc;
-    }
-  }
+  auto* tc = new TextCookie{fd};
+  const cookie_io_functions_t io = binary ? cookie_io_functions_t{BinaryRead, BinaryWrite, BinarySeek, TextClose}
+                                          : cookie_io_functions_t{TextRead, TextWrite, TextSeek, TextClose};
+  FILE* f = fopencookie(tc, cmode, io);
+  if (!f) delete tc;
   if (!f) {
     int err = errno;
     close(fd);

@@ -1360,19 +1360,25 @@ bool Replace(const std::string& host, int head, const std::string& data, mode_t 
     *err = errno;
     return false;
   }
-  bool ok = (head < 0 || CopyAll(head, fd)) && WriteAll(fd, data) &&
-            (noReplace ? renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, host.c_str(), RENAME_NOREPLACE)
-                       : rename(tmp.c_str(), host.c_str())) == 0;
+  // Closed before the rename: a folder watcher then hears the file's name
+  // once (moved in), not a second time when the copy is closed.
+  FileKey written;
+  bool ok = (head < 0 || CopyAll(head, fd)) && WriteAll(fd, data) && StampAndKey(fd, &written);
+  ok = close(fd) == 0 && ok;
+  ok = ok && (noReplace ? renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, host.c_str(), RENAME_NOREPLACE)
+                        : rename(tmp.c_str(), host.c_str())) == 0;
   if (!ok) {
-    *err = errno;
-    close(fd);
+    *err = errno ? errno : EIO;
     unlink(tmp.c_str());
     return false;
   }
-  ok = StampAndKey(fd, key);
-  close(fd);
-  if (!ok) *err = EIO;
-  return ok;
+  // The rename touched the inode's ctime: the key is that of the file now
+  // in place (ours, as writers of it wait for our lock).
+  struct stat st;
+  if (stat(host.c_str(), &st) == 0 && st.st_ino == written.ino && st.st_dev == written.dev)
+    written = KeyOf(st);
+  *key = written;
+  return true;
 }
 
 // An append a reader can never see half done, nor a kill leave half
@@ -1381,33 +1387,46 @@ bool Replace(const std::string& host, int head, const std::string& data, mode_t 
 constexpr off_t kPage = 4096;
 bool AppendsInPlace(off_t size, size_t n) { return static_cast<size_t>(size % kPage) + n <= size_t(kPage); }
 
-// Adds bytes at the end of the file we parsed, through the locked handle;
-// refuses when the file is no longer the one the plan was made from.
-bool AppendTo(int fd, const struct stat* known, const FileKey& expect, const std::string& data, FileKey* key,
-              int* err, bool* stale) {
+// Adds bytes at the end of the file we parsed (the one locked: same device
+// and inode); refuses when it is no longer the one the plan was made from.
+// locked: the stat of the file under our write lock; nullptr when the lock
+// is to be taken here, on the append's own handle (the fast path of a
+// writer appending to the file it wrote last: one open, no lock handle).
+bool AppendTo(const std::string& host, const struct stat* locked, const FileKey& expect, const std::string& data,
+              FileKey* key, int* err, bool* stale) {
+  int fd = open(host.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    *err = errno;
+    *stale = errno == ENOENT;
+    return false;
+  }
+  if (!locked && !FlockWithin(fd, LOCK_EX, kWriteLockWaitNs)) {
+    *err = errno == EWOULDBLOCK || errno == EINTR ? EBUSY : errno;
+    close(fd);
+    return false;
+  }
   struct stat st;
-  if (known)
-    st = *known;
-  else if (fstat(fd, &st) != 0)
-    st.st_nlink = 0;
-  if (st.st_nlink == 0 || !(KeyOf(st) == expect)) {
+  if (fstat(fd, &st) != 0 || st.st_nlink == 0 || !(KeyOf(st) == expect) ||
+      (locked && (st.st_dev != locked->st_dev || st.st_ino != locked->st_ino))) {
+    close(fd);
     *stale = true;
     return false;
   }
   ssize_t n;
-  do n = pwrite(fd, data.data(), data.size(), st.st_size);
+  do n = write(fd, data.data(), data.size());
   while (n < 0 && errno == EINTR);
   if (n != static_cast<ssize_t>(data.size())) {
     *err = n < 0 ? errno : ENOSPC;
     if (ftruncate(fd, st.st_size) != 0) {
     }
+    close(fd);
     return false;
   }
   bool ok = StampAndKey(fd, key);
+  close(fd);
   if (!ok) *err = EIO;
   return ok;
 }
-
 
 // The write lock of one profile file, held from the look at it through
 // the rename or append, so writers in any process take turns and lose
@@ -1422,16 +1441,13 @@ class WriteLock {
   ~WriteLock() { Release(); }
 
   // 0 when locked, or when there is no regular file to lock (the load then
-  // says why, or the file is created where none is); else an errno.
+  // says why, or the file is created where none is); else an errno. The
+  // handle is opened for reading only: closing it raises no change event
+  // for the folder's watchers.
   int Take(const std::string& host) {
     Release();
     for (int i = 0; i < 64; ++i) {
-      bool writable = true;
-      int fd = open(host.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-        writable = false;
-        fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      }
+      int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0) return 0;
       bool waited = false;
       if (!FlockWithin(fd, LOCK_EX, kWriteLockWaitNs, &waited)) {
@@ -1452,39 +1468,27 @@ class WriteLock {
         continue;
       }
       fd_ = fd;
-      writable_ = writable;
       host_ = host;
       st_ = st;
-      fresh_ = true;
       t_writing = true;
       return 0;
     }
     return EBUSY;
   }
-  // The file's stat as found when locked, once: an append right after the
-  // lock needs no second look.
-  const struct stat* TakeFreshStat() {
-    if (!fresh_) return nullptr;
-    fresh_ = false;
-    return &st_;
-  }
   void Release() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
-    fresh_ = false;
     host_.clear();
     t_writing = false;
   }
   bool Holds(const std::string& host) const { return fd_ >= 0 && host == host_; }
   int fd() const { return fd_; }
-  bool writable() const { return writable_; }
+  const struct stat& locked() const { return st_; }
 
  private:
   int fd_ = -1;
-  bool writable_ = false;
   std::string host_;
   struct stat st_ {};
-  bool fresh_ = false;
 };
 
 // A file as it was last seen, without a look at the disk. Cached: its
@@ -1556,6 +1560,29 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
     const Peek peek = mayPeek ? PeekLast(file, cur) : Peek::None;
     mayPeek = false;
     if (peek != Peek::None) --attempt;  // a wrong guess costs no try
+    if (peek == Peek::Cached) {
+      // Appending to the file this process wrote last, within its last
+      // page: locked and checked on the append's own handle.
+      Plan plan = makePlan(*cur.prof);
+      if (plan.what == Plan::Append && cur.prof->endsWithBreak && cur.prof->enc != Encoding::Utf16) {
+        std::string data = Serialize(plan.lines, Encoding::Bytes);
+        if (AppendsInPlace(cur.key.size, data.size())) {
+          FileKey key;
+          bool stale = false;
+          if (AppendTo(cur.host, nullptr, cur.key, data, &key, &err, &stale)) {
+            std::lock_guard<std::mutex> lk(g_mu);
+            GrewLocked(cur, plan.lines, key);
+            SetLastError(ERROR_SUCCESS);
+            return TRUE;
+          }
+          if (err == EBUSY) {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+          }
+        }
+      }
+      continue;  // anything else: a fresh look under the lock
+    }
     const std::string host = peek != Peek::None ? cur.host : HostOf(file);
     if (!flk.Holds(host)) {
       if (int e = flk.Take(host)) {
@@ -1591,8 +1618,8 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
       std::string data = Serialize(plan.lines, Encoding::Bytes);
       bool stale = false;
       bool ok;
-      if (flk.writable() && AppendsInPlace(cur.key.size, data.size())) {
-        ok = AppendTo(flk.fd(), flk.TakeFreshStat(), cur.key, data, &key, &err, &stale);
+      if (AppendsInPlace(cur.key.size, data.size())) {
+        ok = AppendTo(cur.host, &flk.locked(), cur.key, data, &key, &err, &stale);
       } else {
         // Past the last page: the old bytes and the new ones in a copy.
         struct stat st;

@@ -509,9 +509,13 @@ class Store {
 
   // A scope: the lock and one read now, one save at the end.
   void BeginScope() {
-    if (scopeDepth_++ > 0) return;
+    if (scopeDepth_ > 0) {
+      ++scopeDepth_;
+      return;
+    }
     scopeDirty_ = false;
-    scopeErr_ = Lock(&scopeLock_);
+    scopeErr_ = Lock(&scopeLock_);  // reads the file: the scope is not open yet
+    scopeDepth_ = 1;
   }
   LSTATUS EndScope() {
     if (scopeDepth_ == 0 || --scopeDepth_ > 0) return ERROR_SUCCESS;

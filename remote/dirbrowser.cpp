@@ -303,6 +303,14 @@ void CDirectoryBrowser::ShowListing(const char* answer, bool fresh, const std::s
       if (selected.GetLength() >= 2 && _strnicmp(s, selected, 2) == 0) m_cmbDrive.SetCurSel(i);
     }
   }
+  // Nothing chosen before (no drive list at start): the drive on show.
+  const std::string shown = fresh ? requested : l.path;
+  if (m_cmbDrive.GetCurSel() < 0 && shown.size() >= 2)
+    for (int i = 0; i < m_cmbDrive.GetCount(); ++i) {
+      CString s;
+      m_cmbDrive.GetLBText(i, s);
+      if (s.GetLength() >= 2 && _strnicmp(s, shown.c_str(), 2) == 0) m_cmbDrive.SetCurSel(i);
+    }
   SetDlgItemText(kRemovable, l.removable.c_str());
   GetDlgItem(kRemovable)->ShowWindow(l.removable.empty() ? SW_HIDE : SW_SHOW);
   const std::string path = fresh ? requested : l.path;

@@ -187,7 +187,10 @@ BOOL CAllReports::OnInitDialog() {
   m_lstSpare1.InsertColumn(2, "Process Name", LVCFMT_LEFT, 200);
   m_lstSpare1.InsertColumn(3, "User", LVCFMT_LEFT, 250);
   m_lstSpare2.InsertColumn(0, "", LVCFMT_LEFT, 1000);
-  m_fontCourier.CreateFont(8, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Courier");
+  // "Courier" asked for 8 units high: the system's font mapper gives the
+  // smallest size the face has, 13 pixels; asked as 8 here it would be
+  // too small to read.
+  m_fontCourier.CreateFont(13, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Courier");
   m_fontSegoe.CreateFont(15, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Segoe ui");
   m_btnPrev.LoadBitmaps(196);
   m_btnNext.LoadBitmaps(197);
@@ -237,6 +240,7 @@ void CAllReports::ResetView() {
 }
 
 void CAllReports::SetColumns(std::initializer_list<std::pair<const char*, int>> columns) {
+  while (m_lstReport.GetColumnCount() > 0) m_lstReport.DeleteColumn(0);
   if (columns.size() == 0) {
     m_lstReport.ModifyStyle(0, LVS_NOCOLUMNHEADER);
     m_lstReport.SetExtendedStyle(LVS_EX_FULLROWSELECT);
@@ -325,25 +329,20 @@ void CAllReports::ShowReport(int type) {
 
 // ---- the readers
 
-void CAllReports::LoadBrowserLog() {
+// One report line a row (browser and memory-scan logs).
+void CAllReports::LoadLines(const char* ext, bool dropTabs) {
   SetColumns({});
-  const std::string path = ReportFile(".brw");
+  const std::string path = ReportFile(ext);
   if (path.empty()) return;
   std::string text;
   ReadWholeFile(path.c_str(), &text);
-  for (const std::string& line : SplitReportLines(text)) AddLine(line);
-  WriteLog(kReaders[0].closing);
+  int row = m_lstReport.GetItemCount();
+  ForEachReportLine(text, dropTabs, [&](const std::string& line) { m_lstReport.InsertItem(row++, line.c_str()); });
+  WriteLog(kReaders[m_nType - 1].closing);
 }
 
-void CAllReports::LoadMemoryScan() {
-  SetColumns({});
-  const std::string path = ReportFile(".mem");
-  if (path.empty()) return;
-  std::string text;
-  ReadWholeFile(path.c_str(), &text);
-  for (const std::string& line : SplitReportLines(text, true)) AddLine(line);
-  WriteLog(kReaders[8].closing);
-}
+void CAllReports::LoadBrowserLog() { LoadLines(".brw", false); }
+void CAllReports::LoadMemoryScan() { LoadLines(".mem", true); }
 
 void CAllReports::LoadRegistryBackup() {
   SetColumns({{"Backup Name", 140}, {"Backup Date", 140}, {"Backup Size", 110}});

@@ -79,6 +79,7 @@ class CAllReports : public CDialog {
   std::string ReportFile(const char* ext);
   void ShowReportDate(const std::string& path);
 
+  void LoadLines(const char* ext, bool dropTabs);
   void LoadBrowserLog();
   void LoadModuleViewer();
   void LoadLanMonitor();

@@ -55,15 +55,7 @@ BOOL ReadWholeFile(const char* winPath, std::string* out) {
 
 std::vector<std::string> SplitReportLines(std::string_view text, bool dropTabs) {
   std::vector<std::string> lines;
-  while (!text.empty()) {
-    const size_t nl = text.find('\n');
-    std::string_view line = nl == std::string_view::npos ? text : text.substr(0, nl);
-    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-    std::string& out = lines.emplace_back();
-    out.reserve(line.size());
-    for (char c : line)
-      if (c != '\r' && !(dropTabs && c == '\t')) out.push_back(c);
-  }
+  ForEachReportLine(text, dropTabs, [&](const std::string& line) { lines.push_back(line); });
   return lines;
 }
 

@@ -29,6 +29,10 @@ BOOL ReadWholeFile(const char* winPath, std::string* out);
 // (and tabs with dropTabs, the memory-scan log). A final line without its
 // line end is a line; nothing follows the last line end.
 std::vector<std::string> SplitReportLines(std::string_view text, bool dropTabs = false);
+// The same lines handed to fn(const std::string&) one by one, without a
+// copy of the whole list (the viewer fills its list from these).
+template <typename Fn>
+void ForEachReportLine(std::string_view text, bool dropTabs, Fn&& fn);
 
 // ---- registry-backup list (.hvreg): name to the first comma, date to the
 // second, size the rest. A line without a comma is all name; with one comma
@@ -147,6 +151,20 @@ ThreatReport ParseThreatReport(std::string_view text);
 
 // ---- helpers shared with the callers
 inline std::string_view CutTo(std::string_view s, size_t width) { return s.size() > width ? s.substr(0, width) : s; }
+
+template <typename Fn>
+void ForEachReportLine(std::string_view text, bool dropTabs, Fn&& fn) {
+  std::string line;
+  while (!text.empty()) {
+    const size_t nl = text.find('\n');
+    const std::string_view raw = nl == std::string_view::npos ? text : text.substr(0, nl);
+    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    line.clear();
+    for (char c : raw)
+      if (c != '\r' && !(dropTabs && c == '\t')) line.push_back(c);
+    fn(static_cast<const std::string&>(line));
+  }
+}
 
 template <typename Fn>
 void ForEachSoftwareRecord(std::string_view text, Fn&& fn) {

@@ -155,13 +155,9 @@ void CReports::LoadPcReports() {
   CRect client;
   GetClientRect(&client);
   const CRect rc(20, 83, client.Width() - 20, client.Height() - 268);
-  if (!m_chart.Create(rc, this, "")) {
-    if (!m_chart.IsWindow()) {
-      HubMessageBox(3, 1, "Unable to create the chart control");
-      return;
-    }
-    m_chart.RemoveAll();
-    m_chart.m_bStretch = FALSE;
+  if (m_chart.CreateOrEmpty(rc, this) == CBarChart::kFailed) {
+    HubMessageBox(3, 1, "Unable to create the chart control");
+    return;
   }
   m_chart.SetBKColor(0xF0FFFF);
 

@@ -6,6 +6,9 @@
 namespace corvane::res {
 namespace {
 
+// The policy combo's first two items; the policies follow at run time.
+const char* const kPolicyItems[] = {"Select Policy", "No Policy", nullptr};
+
 const DlgItem kMainItems[] = {
     {1, "BUTTON", "OK", BS_DEFPUSHBUTTON, 0, 0, 0, 1, 1},
     {2, "BUTTON", "Cancel", BS_PUSHBUTTON, 0, 0, 0, 1, 1},
@@ -89,7 +92,8 @@ const DlgItem kMainItems[] = {
     {1299, "BUTTON", "0", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 73, 236, 12, 13},
     {1300, "BUTTON", "0", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 73, 289, 12, 13},
     {1301, "STATIC", "Traffic Monitor:", SS_LEFT, 0, 353, 110, 47, 12},
-    {1302, "COMBOBOX", "", CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP, 0, 253, 401, 45, 92},
+    {1302, "COMBOBOX", "", CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP, 0, 253, 401, 45, 92,
+     kPolicyItems},
     {1303, "BUTTON", "Apply", BS_PUSHBUTTON | WS_TABSTOP, 0, 394, 401, 44, 18},
     {1304, "BUTTON", "Edit", BS_PUSHBUTTON | WS_TABSTOP, 0, 441, 401, 44, 18},
     {1305, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 300, 401, 44, 15},

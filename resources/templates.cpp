@@ -29,6 +29,15 @@ extern const DlgTemplate kSetPasswordTemplate;   // dlg_unattended.cpp
 extern const DlgTemplate kValidatePassTemplate;  // dlg_unattended.cpp
 extern const DlgTemplate kNonHvTemplate;         // dlg_unattended.cpp
 extern const DlgTemplate kNonKdsTemplate;        // dlg_unattended.cpp
+extern const DlgTemplate kTrackHwTemplate;     // dlg_inventory.cpp
+extern const DlgTemplate kPasswordTemplate;    // dlg_inventory.cpp
+extern const DlgTemplate kCommonPasswordTemplate;  // dlg_inventory.cpp
+extern const DlgTemplate kLanmonTemplate;  // dlg_settings2.cpp
+extern const DlgTemplate kLdmTemplate;  // dlg_settings2.cpp
+extern const DlgTemplate kReportsSettingsTemplate;  // dlg_settings2.cpp
+extern const DlgTemplate kOsProtectionTemplate;  // dlg_settings2.cpp
+extern const DlgTemplate kSmbTemplate;  // dlg_settings2.cpp
+extern const DlgTemplate kInstallTemplate;  // dlg_settings2.cpp
 
 namespace {
 
@@ -59,6 +68,15 @@ const DlgTemplate* const kTemplates[] = {
     &kValidatePassTemplate,
     &kNonHvTemplate,
     &kNonKdsTemplate,
+    &kTrackHwTemplate,
+    &kPasswordTemplate,
+    &kCommonPasswordTemplate,
+    &kLanmonTemplate,
+    &kLdmTemplate,
+    &kReportsSettingsTemplate,
+    &kOsProtectionTemplate,
+    &kSmbTemplate,
+    &kInstallTemplate,
     nullptr,
 };
 

@@ -101,6 +101,42 @@ BOOL SettingsHandCursor(CDialog& /*dlg*/, CWnd* wnd, std::span<const int> cursor
   return TRUE;
 }
 
+int PushToCheckedRowsFromWorker(CSettingsPush& push, const std::function<void(CSettingsContext&)>& write) {
+  struct Row {
+    int row;
+    char keyNo[32];
+    char ip[32];
+  };
+  std::vector<Row> rows;
+  CListCtrl& list = g_pMainDlg->m_lstClients;
+  {
+    CListCtrl::RowLock hold(list);
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+      if (!list.GetCheck(row)) continue;
+      Row r{row, {}, {}};
+      CopyCell(list, row, kKeyColumn, r.keyNo, sizeof r.keyNo);
+      CopyCell(list, row, kIpColumn, r.ip, sizeof r.ip);
+      rows.push_back(r);
+    }
+  }
+  std::vector<const Row*> handled;
+  for (const Row& r : rows) {
+    CSettingsTarget target;
+    target.row = r.row;
+    if (!push.Begin(target, r.keyNo, r.ip)) continue;
+    CSettingsContext ctx(target, push.Stamp());
+    write(ctx);
+    if (ctx.Skipped()) continue;
+    push.WriteStamps(target);
+    push.Finish(target);
+    handled.push_back(&r);
+  }
+  for (const Row* r : handled)
+    list.UpdateRowIfKey(r->row, kKeyColumn, r->keyNo, [](int row) { ResetPushedRow(row); });
+  push.Complete();
+  return static_cast<int>(handled.size());
+}
+
 CSettingsFrame::CSettingsFrame(UINT templateId, UINT iconId, const char* saveCaption, SaveShape shape,
                                CWnd* parent, int countLineId, FrameOptions options)
     : CDialog(templateId, parent),
@@ -175,7 +211,7 @@ BOOL CSettingsFrame::OnInitDialog() {
 
 int CSettingsFrame::PushToCheckedRows() {
   const PushOrder order = m_shape == SaveShape::Refusable ? PushOrder::WriteFirst : PushOrder::ResetFirst;
-  CSettingsPush push;
+  CSettingsPush push(m_options.stampCopy);
   WriteLog(m_pszSaveCaption);
   CListCtrl& list = g_pMainDlg->m_lstClients;
   int handled = 0;

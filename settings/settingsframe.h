@@ -9,6 +9,7 @@
 // rest.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <utility>
@@ -75,6 +76,14 @@ HBRUSH SettingsCtlColor(CDialog& dlg, CDC* dc, CWnd* wnd, UINT ctlColor, int cou
 // The hand cursor over the listed controls: TRUE when it was set.
 BOOL SettingsHandCursor(CDialog& dlg, CWnd* wnd, std::span<const int> cursorIds);
 
+// A push run from a worker thread over the rows checked when it starts:
+// each PC's keys first, then its LOCAL and stamps; the rows of the PCs
+// written are reset afterwards, found again by their key in case the list
+// moved meanwhile; then the stamp file and the notices (push.Complete()).
+// Returns the number of PCs handled; the closing message is the caller's
+// (on the user interface thread).
+int PushToCheckedRowsFromWorker(CSettingsPush& push, const std::function<void(CSettingsContext&)>& write);
+
 // How Save runs.
 enum class SaveShape {
   // Every checked row is reset first, then written, stamped and notified;
@@ -97,6 +106,9 @@ struct FrameOptions {
   bool closingOnlyWhenHandled = false;
   // "Settings will be applied to %d machine(s)" for any count.
   bool countLineAnyCount = false;
+  // LastSettingTime also into the console's copy (orders that are no
+  // setting leave the copy alone).
+  bool stampCopy = true;
 };
 
 class CSettingsFrame : public CDialog {

@@ -38,6 +38,8 @@ const char* const kFolders[] = {
     "C:\\ProgramData\\Halvorn\\ClientUPD",
     "C:\\ProgramData\\Halvorn\\TQLastSettings",
     "C:\\ProgramData\\Halvorn\\Group",
+    "C:\\ProgramData\\Halvorn\\TQNewReports",
+    "C:\\ProgramData\\Halvorn\\HOSTS",
 };
 
 // ---- dashboard demo data: threat reports of a few PCs and the group
@@ -140,6 +142,75 @@ void SetDemoWebServiceHost() {
   RegCloseKey(key);
 }
 
+// ---- inventory demo data: hardware files, password bookkeeping, a note,
+// the names the disk page looks up, the shipped bucket patterns and print
+// jobs of a few PCs.
+void WriteInventoryAndPrinters(const std::vector<std::string>& keys) {
+  const std::string data = "C:\\ProgramData\\Halvorn\\";
+  const char* graph = "C:\\Program Files\\Halvorn\\HWIGraph.ini";
+  const std::pair<const char*, const char*> patterns[] = {
+      {"Processor", "i3"}, {"Processor", "i5"}, {"Processor", "i7"}, {"Processor", "Ryzen"},
+      {"OS", "Windows 10"}, {"OS", "Windows 11"}, {"OS", "Windows 7"}};
+  int counts[2] = {0, 0};
+  for (const auto& [section, pattern] : patterns) {
+    const int n = ++counts[std::string(section) == "OS"];
+    WritePrivateProfileStringA(section, std::to_string(n).c_str(), pattern, graph);
+    WritePrivateProfileStringA(section, "Count", std::to_string(n).c_str(), graph);
+  }
+  const char* cpus[] = {"Intel(R) Core(TM) i5-8400 CPU @ 2.80GHz", "Intel(R) Core(TM) i3-7100 CPU @ 3.90GHz",
+                        "AMD Ryzen 5 3600 6-Core Processor", "Intel(R) Core(TM) i7-9700, 8 cores", "Pentium G4560"};
+  const char* oses[] = {"Microsoft Windows 10 Pro", "Microsoft Windows 11 Pro", "Microsoft Windows 7 Professional",
+                        "Microsoft Windows Server 2019"};
+  const char* rams[] = {"7.9 GB", "3.9 GB", "15.9 GB", "768 MB", "N/A"};
+  const char* sizes[] = {"256 GB", "500 GB", "1 TB", "128 GB"};
+  int i = 0;
+  for (const std::string& key : keys) {
+    const std::string status = data + "ClientUPDH\\" + key + ".ini";
+    char host[128];
+    GetPrivateProfileStringA("Status", "Host", "", host, sizeof host, status.c_str());
+    if (!host[0]) continue;
+    WritePrivateProfileStringA("Clients", host, key.c_str(), (data + "AllClients.ini").c_str());
+    const bool two = i % 3 == 0;
+    std::string hwi = "[HWInfo]\r\nPhysicalMemory=" + std::string(rams[i % 5]) + "\r\nProcessorName=" +
+                      cpus[i % 5] + "\r\nHDDCount=" + (two ? "2" : "1") + "\r\nManufacturer=Demo Works, Inc\r\n"
+                      "Model=DW-" + std::to_string(100 + i % 4) + "\r\nOSName=" + oses[i % 4] +
+                      "\r\nOSVersion=10.0\r\nTotalHDDSize=" + sizes[i % 4] + "\r\n"
+                      "[USERS]\r\ncount=3\r\nCurrent Login=user" + std::to_string(i) +
+                      "\r\nOS Product Key=DEMO-KEY-" + std::to_string(i) +
+                      "\r\nUser1=Administrator$$Administrator$$Enabled$$2024-05-01 09:00\r\n"
+                      "User2=user" + std::to_string(i) + "$$Standard$$Enabled$$2024-05-02 10:00\r\n"
+                      "User3=Guest$$Guest$$Disabled$$-\r\n"
+                      "[Disk1]\r\nName=Demo SSD\r\nSize=" + sizes[i % 4] + "\r\nC:=" +
+                      std::to_string(5 + i % 40) + " GB#" + sizes[i % 4] + "#" + std::to_string(3 + i % 60) + "\r\n";
+    if (two) hwi += "[Disk2]\r\nName=Demo HDD\r\nSize=1 TB\r\nD:=400 GB#1 TB#40\r\n";
+    hwi += "[Network Cards]\r\n1=Demo Ethernet\r\n" + std::string(i % 2 ? "2=Demo Wireless\r\n" : "");
+    // The fleet's own hardware file, when it wrote one, stays.
+    const std::string hwiPath = corvane::MapPath(data + "TQNewReports\\" + key + ".hwi");
+    if (!std::filesystem::exists(hwiPath)) std::ofstream(hwiPath, std::ios::binary) << hwi;
+    if (i % 4 == 0) {
+      WritePrivateProfileStringA("STATUS", "count", "1", (data + "TQNewReports\\" + key + ".pas").c_str());
+      WritePrivateProfileStringA("STATUS", "USER1", "Administrator$2024-05-03 11:00:00",
+                                 (data + "TQNewReports\\" + key + ".pas").c_str());
+    }
+    if (i % 10 == 0)
+      WritePrivateProfileStringA("COMMENT", "NOTE", "Demo note", (data + "HOSTS\\" + host + ".ini").c_str());
+    if (i < 12) {
+      std::string jobs;
+      char ip[32];
+      GetPrivateProfileStringA("Status", "IP", "-", ip, sizeof ip, status.c_str());
+      for (int j = 0; j < 5; ++j)
+        jobs += std::to_string(j + 1) + "##Demo Printer " + std::to_string((i + j) % 3) + "##2024-05-0" +
+                std::to_string(1 + j) + " 10:0" + std::to_string(j) + "##" + std::to_string(1 + (i * 7 + j) % 20) +
+                "##\\\\" + host + "##user" + std::to_string(i) + "##Report " + std::to_string(j) +
+                ".pdf##1##" + std::to_string(j) + "##" + std::to_string(2048 * (j + 1)) + "##1##" + ip + "##" + key +
+                "\r\n";
+      std::filesystem::create_directories(corvane::MapPath(data + "TQREPORTS\\" + key));
+      std::ofstream(corvane::MapPath(data + "TQREPORTS\\" + key + "\\jobs.psr"), std::ios::binary) << jobs;
+    }
+    ++i;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +236,7 @@ int main(int argc, char** argv) {
     corvane::test::WriteDemoFleet(root, kDemoClients);
     WriteThreatReports(ClientKeys());
     WriteGroupStatistics(ClientKeys());
+    WriteInventoryAndPrinters(ClientKeys());
 #else
     (void)kDemoClients;
 #endif

@@ -118,3 +118,4 @@ BOOL IsClipboardFormatAvailable(UINT format) {
 }
 
 BOOL CWnd::OpenClipboard() { return ::OpenClipboard(m_hWnd); }
+BOOL CWnd::OpenClipboard(HWND owner) { return ::OpenClipboard(owner); }

@@ -26,6 +26,7 @@
 #include <mutex>
 #include <map>
 
+#include "platform/testclock.h"
 #include "ui/app.h"
 #include "ui/gdi.h"
 #include "ui/gdi_qt.h"
@@ -267,7 +268,9 @@ WindowPeer* CreateControl(WindowPeer* parent, const char* cls, int id, const cha
     });
   } else if (c == "SYSDATETIMEPICK32") {
     kind = Kind::DateTime;
-    auto* dt = new QDateTimeEdit(QDateTime::currentDateTime(), pw);
+    // Starts at the program's clock (pinned in tests), as the control
+    // starts at the local time.
+    auto* dt = new QDateTimeEdit(QDateTime::fromSecsSinceEpoch(corvane::TimeNow()), pw);
     bool timeOnly = (style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT;
     dt->setDisplayFormat(timeOnly ? "HH:mm:ss" : "dd-MM-yyyy");
     dt->setCalendarPopup(!timeOnly);
@@ -373,8 +376,13 @@ WindowPeer* CreateControl(WindowPeer* parent, const char* cls, int id, const cha
   if (kind == Kind::Button && ButtonType(style) != BS_GROUPBOX)
     w->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
   if (kind == Kind::Button && ButtonType(style) == BS_GROUPBOX) w->lower();
+  StaticMouseFromStyle(peer);
   w->setVisible((style & WS_VISIBLE) != 0);
   return peer;
+}
+
+void StaticMouseFromStyle(WindowPeer* p) {
+  if (p->kind == Kind::Static) p->widget->setAttribute(Qt::WA_TransparentForMouseEvents, !(p->style & SS_NOTIFY));
 }
 
 void SetControlText(WindowPeer* p, const std::string& text) {

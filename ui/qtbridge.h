@@ -101,6 +101,9 @@ void TitleChanged(CWnd* wnd);
 QWidget* CreateListWidget(QWidget* parent, WindowPeer** peerOut, CWnd* owner, int id, DWORD style, DWORD exStyle);
 // The list control's view takes a style change (ModifyStyle).
 void ListStyleChanged(WindowPeer* list);
+// A static without SS_NOTIFY lets the mouse through to what lies under it
+// (HTTRANSPARENT); set on creation and on each style change (controls.cpp).
+void StaticMouseFromStyle(WindowPeer* p);
 
 // Enter/Escape and manual window drags, once per application.
 void InstallAppFilter();

@@ -282,6 +282,18 @@ bool MouseUp(CWnd* wnd, CPoint pt) {
   OnGui([&] { SendMouse(wnd->GetQWidget(), QEvent::MouseButtonRelease, QPoint(pt.x, pt.y), Qt::LeftButton); });
   return true;
 }
+bool ClickPoint(CWnd* wnd, CPoint pt) {
+  if (!wnd || !wnd->GetQWidget()) return false;
+  return OnGui([&]() -> bool {
+    QWidget* w = wnd->GetQWidget();
+    const QPoint at(pt.x, pt.y);
+    if (!w->rect().contains(at)) return false;
+    QWidget* target = w->childAt(at);
+    if (!target) target = w;
+    ClickAt(target, target->mapFrom(w, at));
+    return true;
+  });
+}
 bool CloseWindow(CWnd* wnd) {
   if (!wnd || !wnd->GetQWidget()) return false;
   OnGui([&] { wnd->GetQWidget()->close(); });

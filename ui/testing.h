@@ -40,6 +40,10 @@ bool MouseMove(CWnd* wnd, CPoint pt);
 bool MouseLeave(CWnd* wnd);
 bool MouseDown(CWnd* wnd, CPoint pt);
 bool MouseUp(CWnd* wnd, CPoint pt);
+// Clicks at pt of wnd's client area as the mouse does: the click lands on
+// the topmost visible child there that takes the mouse (a static without
+// SS_NOTIFY lets it through), or on wnd. FALSE when pt is outside wnd.
+bool ClickPoint(CWnd* wnd, CPoint pt);
 // Closes a top-level window as the window manager would (WM_CLOSE).
 bool CloseWindow(CWnd* wnd);
 // Renders a window into a 32-bit image; returns the pixel (COLORREF) at pt.

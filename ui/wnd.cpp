@@ -997,6 +997,7 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT) {
     if (add & WS_DISABLED) w->setEnabled(false);
     if (remove & WS_DISABLED) w->setEnabled(true);
     if (peer_->kind == Kind::List && before != peer_->style) ListStyleChanged(peer_);
+    StaticMouseFromStyle(peer_);
   });
   return TRUE;
 }

@@ -212,8 +212,10 @@ class CWnd : public CCmdTarget {
   static const CWnd wndTopMost;
   static const CWnd wndNoTopMost;
 
-  // The clipboard for this window (ui/clipboard.h).
+  // The clipboard for this window (ui/clipboard.h). The form with a handle
+  // lets member functions call the Win32 form unqualified.
   BOOL OpenClipboard();
+  BOOL OpenClipboard(HWND owner);
 
   int GetDlgCtrlID() const;
   void SetDlgCtrlID(int id);

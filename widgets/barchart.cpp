@@ -204,6 +204,14 @@ BOOL CBarChart::Create(const RECT& rect, CWnd* pParent, LPCSTR title) {
   return ok;
 }
 
+CBarChart::Prepared CBarChart::CreateOrEmpty(const RECT& rect, CWnd* pParent) {
+  if (Create(rect, pParent, "")) return kCreated;
+  if (!IsWindow()) return kFailed;
+  RemoveAll();
+  m_bStretch = FALSE;
+  return kEmptied;
+}
+
 void CBarChart::SetBKColor(COLORREF colour) {
   m_clrBk = colour;
   m_brFrame.DeleteObject();

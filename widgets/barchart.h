@@ -86,6 +86,10 @@ class CBarChart : public CWnd {
 
   // FALSE when the window exists already (callers then RemoveAll and refill).
   BOOL Create(const RECT& rect, CWnd* pParent, LPCSTR title);
+  // The owners' refill protocol: create the window, or empty the existing
+  // one (all bars removed, stretch cleared). kFailed: no window at all.
+  enum Prepared { kFailed, kCreated, kEmptied };
+  Prepared CreateOrEmpty(const RECT& rect, CWnd* pParent);
   void SetBKColor(COLORREF colour);
   void AddBar(LPCSTR label, COLORREF colour, BOOL bRepaint, double value);
   void SetTitle(LPCSTR title) { m_strTitle = title ? title : ""; }

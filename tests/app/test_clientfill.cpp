@@ -13,6 +13,7 @@
 #include "platform/timeutil.h"
 #include "tests/app/main_dialog_run.h"
 #include "tests/support/fleet.h"
+#include "tests/support/test_clock.h"
 #include "tests/support/transcript.h"
 #include "ui/app.h"
 
@@ -167,6 +168,24 @@ TEST_F(FillTest, FullRowColumns) {
       {kColPolicyAssigned, "-"}, {kColAutoBackup, "ON"}, {kColSmb1, "ON"}, {kColVulTotal, "0"}};
   for (auto [col, text] : cells) EXPECT_EQ(Cell("FULLROW00001", col), text) << col;
   EXPECT_TRUE(d.dlg().m_bWebControlSeen);
+}
+
+// The age rule of the "OK" column counts from the program's clock, pinned in
+// tests: the same status file is fresh or old by the pinned day alone.
+TEST_F(FillTest, OkColumnAgesByTheProgramClock) {
+  const time_t info = corvane::test::LocalTime(2026, 1, 10, 12, 0);
+  Client("AGEDROW00001", "AGED-1", info);
+  d.machine().writeFile(d.data("TQSTATUS\\AGEDROW00001.stat"), "[Status]\nUpdateDate=2026/1/9\n");
+  const std::pair<time_t, const char*> cases[] = {
+      {corvane::test::LocalTime(2026, 1, 12, 12, 0), "N"},
+      {corvane::test::LocalTime(2026, 1, 16, 11, 59), "N"},
+      {corvane::test::LocalTime(2026, 1, 16, 12, 0), "Y"},
+      {corvane::test::LocalTime(2026, 1, 20, 12, 0), "Y"}};
+  for (auto [at, ok] : cases) {
+    corvane::test::PinnedClock clock(at);
+    d.dlg().FillClientList();
+    EXPECT_EQ(Cell("AGEDROW00001", kColOk), ok) << at;
+  }
 }
 
 // The fill lists the traffic and console-copy folders once instead of

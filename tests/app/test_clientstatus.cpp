@@ -12,6 +12,7 @@
 #include "platform/profile.h"
 #include "platform/timeutil.h"
 #include "tests/support/machine_root.h"
+#include "tests/support/test_clock.h"
 
 namespace {
 
@@ -264,6 +265,17 @@ TEST(ClientStatus, GroupChecksSharedOverOnePassAnswerPerName) {
   m.writeFile(P("Group\\Sales.ini"), "[x]\n");
   EXPECT_TRUE(GroupFileCheck(kData).Exists("Sales"));
   EXPECT_TRUE(GroupFileCheck(kData).Exists("ACCOUNTS"));  // file names match without regard to case
+}
+
+// "Today" is the program's clock's day, pinned in tests, and moves with it
+// even within one real second.
+TEST(ClientStatus, TodayFollowsThePinnedClock) {
+  corvane::test::PinnedClock clock(2026, 3, 4, 23, 59, 59);
+  EXPECT_EQ(TodayDayText().str(), "04_03_2026");
+  clock.advance(1000);
+  EXPECT_EQ(TodayDayText().str(), "05_03_2026");
+  clock.set(LocalTime(2025, 12, 31, 12, 0));
+  EXPECT_EQ(TodayDayText().str(), "31_12_2025");
 }
 
 TEST(ClientStatus, TrafficRecord) {

@@ -97,6 +97,7 @@ TEST_F(Companions, EachProgramGetsItsArguments) {
   hub.dlg.OnSupport();
   hub.dlg.OnWindowsUpdatesTool();
   hub.dlg.OnTrafficMonitor();
+  Starts(4);  // the traffic monitor is not waited for: let it log before the scanner
   ASSERT_TRUE(RunLanPortScanner("127.0.5"));
   auto starts = Starts(5);
   EXPECT_EQ(starts, (std::vector<CompanionStart>{

@@ -7,6 +7,7 @@
 
 #include "app/openers.h"
 #include "tests/app/main_dialog_run.h"
+#include "tests/app/main_window_fixture.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 #include "ui/gdi_qt.h"
@@ -19,7 +20,7 @@ namespace uitest = corvane::ui::test;
 
 namespace {
 
-constexpr int kW = 1366, kH = 728;
+constexpr int kW = corvane::test::kMainWorkW, kH = corvane::test::kMainWorkH;
 
 void SetCounters(CCorvaneDlg& d, std::initializer_list<int> v) {
   int* fields[] = {&d.m_nTotalPcs,      &d.m_nExpiringSoon,   &d.m_nShieldOff,     &d.m_nAppControlOff,
@@ -31,17 +32,7 @@ void SetCounters(CCorvaneDlg& d, std::initializer_list<int> v) {
 
 QImage Grab(CWnd* w) { return w->GetQWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
-class DashboardTest : public ::testing::Test {
- protected:
-  DashboardTest() {
-    corvane::ui::SetWorkAreaForTesting(CRect(0, 0, kW, kH));
-    g_nCurrentView = 0;
-  }
-  ~DashboardTest() override { corvane::ui::SetWorkAreaForTesting(CRect()); }
-  MachineRoot root;
-  MessageScript script{root.root()};
-  CCorvaneDlg dlg;
-};
+using DashboardTest = corvane::test::MainWindowTest;
 
 TEST_F(DashboardTest, EightBarsFromTheCountersInTheirColours) {
   RunMainDialog(dlg, [&](CCorvaneDlg& d) {

@@ -1,11 +1,14 @@
 // The main window laid out over the work area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/log.h"
 #include "tests/app/main_dialog_run.h"
+#include "tests/app/main_window_fixture.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 
@@ -81,6 +84,30 @@ TEST_P(Layout, TellingRowsAndStartVisibility) {
       ASSERT_NE(d.GetDlgItem(id), nullptr) << id;
       EXPECT_FALSE(d.GetDlgItem(id)->IsWindowVisible()) << "control " << id << " should hide";
     }
+  });
+}
+
+// On a 1366-wide screen the "Full Screen : F11" hint lies over the lower
+// part of the IP filter's address and "Go" (and above them in the order of
+// the layout): a click there still reaches the control under the hint.
+using FullScreenHint = corvane::test::MainWindowTest;  // 1366 x 728
+
+TEST_F(FullScreenHint, LetsClicksThroughToTheControlsUnderIt) {
+  RunMainDialog(dlg, [&](CCorvaneDlg& d) {
+    d.ShowClientListPanel();
+    d.m_chkIpFilter.SetCheck(BST_CHECKED);
+    d.ShowClientListPanel();
+    const CRect hint = ChildRect(&d, 1044), go = ChildRect(&d, 1154);
+    ASSERT_TRUE(d.GetDlgItem(1044)->IsWindowVisible());
+    ASSERT_TRUE(d.GetDlgItem(1154)->IsWindowVisible());
+    const CRect overlap(std::max(hint.left, go.left), std::max(hint.top, go.top), std::min(hint.right, go.right),
+                        std::min(hint.bottom, go.bottom));
+    ASSERT_LT(overlap.left, overlap.right);
+    ASSERT_LT(overlap.top, overlap.bottom);
+    script.clear();
+    ASSERT_TRUE(corvane::ui::test::ClickPoint(&d, overlap.CenterPoint()));
+    corvane::ui::test::Pump();
+    EXPECT_EQ(script.texts(), std::vector<std::string>{"Please enter IP address to search"});
   });
 }
 

@@ -9,6 +9,7 @@
 #include "app/clientlist.h"
 #include "app/openers.h"
 #include "tests/app/main_dialog_run.h"
+#include "tests/app/main_window_fixture.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 #include "ui/gdi_qt.h"
@@ -21,20 +22,9 @@ namespace uitest = corvane::ui::test;
 
 namespace {
 
-constexpr int kW = 1366, kH = 728;
 constexpr COLORREF kNone = 0xFFFFFFFEu;  // "not set" in the tables below
 
-class MainDrawTest : public ::testing::Test {
- protected:
-  MainDrawTest() {
-    corvane::ui::SetWorkAreaForTesting(CRect(0, 0, kW, kH));
-    g_nCurrentView = 0;
-  }
-  ~MainDrawTest() override { corvane::ui::SetWorkAreaForTesting(CRect()); }
-  MachineRoot root;
-  MessageScript script{root.root()};
-  CCorvaneDlg dlg;
-};
+using MainDrawTest = corvane::test::MainWindowTest;
 
 // Tooltip text of a hover button ("" when it has none).
 std::string TipOf(CCorvaneDlg& d, int id) {

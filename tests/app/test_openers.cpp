@@ -2,14 +2,13 @@
 // opens, what it refuses, and what it sets before and after.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/aboutdlg.h"
 #include "app/openers.h"
+#include "remote/dirbrowser.h"
 #include "tests/app/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
@@ -29,7 +28,6 @@ constexpr const char* kCommands = "Please select PC to send commands";
 constexpr int kAdvertiseBlocker = 220;
 constexpr int kAboutBox = 100;
 constexpr int kSetGroup = 213;
-constexpr int kClientLog = 217;
 constexpr int kReportViewer = 195;
 constexpr int kThreatReports = 130;
 constexpr int kNoReport = -1;  // the opener leaves m_nReportType alone
@@ -87,13 +85,9 @@ class Openers : public ::testing::Test {
   // Templates of the dialogs that really ran modally, in order.
   std::vector<UINT> ran;
 
-  // Dialogs that really run modally: close them as soon as they run, noting
-  // which template came up. Those not built yet open nothing.
-  void CancelNextDialogIf(int target) {
-    static const int kReal[] = {kAdvertiseBlocker, kAboutBox, kSetGroup, 193, kReportViewer, kClientLog,
-                                183, 339, 191, 187, 219, 236, kThreatReports, 216, 265,
-                                kOpenConsolePassword, 323, 142};
-    if (std::find(std::begin(kReal), std::end(kReal), target) == std::end(kReal)) return;
+  // Every dialog that is built runs for real: close it as soon as it runs,
+  // noting which template came up.
+  void CloseNextDialog() {
     uitest::OnNextModal([this](CWnd* w) {
       auto* d = static_cast<CDialog*>(w);
       ran.push_back(d->GetTemplateId());
@@ -106,7 +100,7 @@ class Openers : public ::testing::Test {
     opened.clear();
     script.clear();
     dlg.m_nReportType = 99;
-    for (int t : targets) CancelNextDialogIf(t);
+    if (!targets.empty()) CloseNextDialog();
     act();
     uitest::OnNextModal(nullptr);
     EXPECT_EQ(opened, targets);
@@ -260,11 +254,11 @@ TEST_F(Openers, DoubleClickOnARowOpensHardwareInformation) {
     LRESULT result = 5;
     opened.clear();
     dlg.m_nReportType = 0;
-    CancelNextDialogIf(kReportViewer);
+    CloseNextDialog();
     dlg.SendMessage(WM_NOTIFY, 1013, reinterpret_cast<LPARAM>(&hdr));
     EXPECT_EQ(opened, std::vector<int>{kReportViewer});
     EXPECT_EQ(dlg.m_nReportType, 6);
-    CancelNextDialogIf(kReportViewer);
+    CloseNextDialog();
     dlg.OnClientListDblClk(&hdr, &result);
     uitest::OnNextModal(nullptr);
     EXPECT_EQ(result, 0);
@@ -323,6 +317,56 @@ TEST(ReplaceModeless, OldObjectGoesWhateverTheStateOfItsWindow) {
     EXPECT_EQ(freshDeleted, 1);
     EXPECT_EQ(slot, nullptr);
   }
+}
+
+// A browser that counts its deletions.
+struct CountedBrowser : CDirectoryBrowser {
+  CountedBrowser(const CRemotePc& pc, int* deleted) : CDirectoryBrowser(pc), deleted_(deleted) {}
+  ~CountedBrowser() override { ++*deleted_; }
+  int* deleted_;
+};
+
+// The modeless browser, open (its first listing on its way) or closed by the
+// user, is deleted when the main window ends.
+TEST_F(Openers, DirectoryBrowserGoesWithTheMainWindow) {
+  CRemotePc pc;
+  std::snprintf(pc.keyNo, sizeof pc.keyNo, "ABCDEF123456");
+  std::snprintf(pc.ip, sizeof pc.ip, "127.0.0.9");
+  std::snprintf(pc.host, sizeof pc.host, "LAB-1");
+  for (bool closedByUser : {false, true}) {
+    SCOPED_TRACE(closedByUser);
+    CCorvaneDlg hub;
+    int deleted = 0;
+    RunMainDialog(hub, [&](CCorvaneDlg& d) {
+      d.m_pDirBrowser = new CountedBrowser(pc, &deleted);
+      ASSERT_TRUE(d.m_pDirBrowser->Create(CDirectoryBrowser::IDD, nullptr));
+      if (closedByUser) d.m_pDirBrowser->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(hub.m_pDirBrowser, nullptr);
+  }
+}
+
+// The report viewer and the commands dialog, opened from the main window,
+// paint their background with the main window's white brush.
+TEST_F(Openers, ViewerAndCommandsDialogAreWhite) {
+  Inside([&] {
+    AddRow("KEYAAAAAAA01", "127.0.9.1", true);
+    for (int id : {32781, 32775}) {
+      SCOPED_TRACE(id);
+      dlg.m_lstClients.SetCheck(0, TRUE);
+      COLORREF seen = 0x123456;
+      uitest::OnNextModal([&](CWnd* w) {
+        CRect rc;
+        w->GetClientRect(&rc);
+        seen = uitest::GrabPixel(w, CPoint(2, rc.bottom - 2));
+        static_cast<CDialog*>(w)->EndDialog(IDCANCEL);
+      });
+      Command(id);
+      uitest::OnNextModal(nullptr);
+      EXPECT_EQ(seen, 0xFFFFFFu);
+    }
+  });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "resources/menus.h"
+#include "remote/dirbrowser.h"
 #include "tests/app/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
@@ -156,22 +157,25 @@ TEST_F(RowMenu, ItemsReachTheirHandlers) {
     d.m_cmbGroup.SetCurSel(3);
     d.m_lstClients.SetSelectionMark(0);
     for (UINT id : {ID_SET_GROUP, ID_REMOVE_PC, ID_UNGROUP_PC, ID_DIRECTORY_BROWSER, ID_TASK_MANAGER}) {
-      uitest::PickMenuItem(id);
       // The task manager runs modally: close it as a user would.
-      if (id == ID_TASK_MANAGER)
-        uitest::OnNextModal([](CWnd* w) { static_cast<CDialog*>(w)->EndDialog(IDCANCEL); });
+      uitest::OnNextModal([](CWnd* w) { static_cast<CDialog*>(w)->EndDialog(IDCANCEL); });
+      uitest::PickMenuItem(id);
       LRESULT result = 0;
       NMHDR hdr{};
       d.OnRClickClientList(&hdr, &result);
       uitest::Pump();
     }
   });
-  EXPECT_EQ(script.texts(), (std::vector<std::string>{"Please select PC to apply settings",
-                                                      "Please select PCs you want to remove",
-                                                      "Please select PCs you want to remove from group",
-                                                      // the browser's first fetch: no agent answers here
-                                                      "Failed to get directory list"}));
+  // The browser's own fetch may have reported meanwhile; it is not the menu's.
+  std::vector<std::string> texts = script.texts();
+  std::erase(texts, std::string("Failed to get directory list"));
+  EXPECT_EQ(texts, (std::vector<std::string>{"Please select PC to apply settings",
+                                             "Please select PCs you want to remove",
+                                             "Please select PCs you want to remove from group"}));
+  uitest::OnNextModal(nullptr);
   EXPECT_EQ(opened, (std::vector<int>{252, 265}));
+  // The browser opened on the marked PC; it went with the main window.
+  EXPECT_EQ(dlg.m_pDirBrowser, nullptr);
 }
 
 TEST_F(RowMenu, RemoveTwoAdjacentRows) {

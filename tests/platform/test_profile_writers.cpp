@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "platform/profile.h"
+#include "tests/support/machine_root.h"
 
 namespace fs = std::filesystem;
 
@@ -30,19 +32,10 @@ const char* kIni = "C:\\QK\\shared.ini";
 
 class ProfileWriters : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/profile_writers_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    setenv("CORVANE_ROOT", root_.c_str(), 1);
-    fs::create_directories(root_ + "/drive_c/QK");
-    corvane::ProfileCacheClear();
-  }
-  void TearDown() override {
-    corvane::ProfileCacheClear();
-    fs::remove_all(root_);
-  }
-  std::string Host() const { return root_ + "/drive_c/QK/shared.ini"; }
+  void SetUp() override { corvane::ProfileCacheClear(); }
+  void TearDown() override { corvane::ProfileCacheClear(); }
+  corvane::test::MachineRoot machine_;
+  std::string Host() const { return machine_.hostPath(kIni); }
   void Put(const std::string& bytes) const { std::ofstream(Host(), std::ios::binary | std::ios::trunc) << bytes; }
   std::string Get() const {
     std::ifstream in(Host(), std::ios::binary);
@@ -56,7 +49,7 @@ class ProfileWriters : public ::testing::Test {
   }
   std::vector<std::string> TempFiles() const {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(root_ + "/drive_c/QK"))
+    for (const auto& e : fs::directory_iterator(fs::path(Host()).parent_path()))
       if (e.path().filename().string().find(".tmp") != std::string::npos) out.push_back(e.path().filename());
     return out;
   }
@@ -71,7 +64,6 @@ class ProfileWriters : public ::testing::Test {
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  std::string root_;
 };
 
 // Two processes each add 1,000 keys and update 100 keys of their own twice
@@ -201,6 +193,43 @@ TEST_F(ProfileWriters, KilledWritersLeaveNoCopiesBehind) {
   EXPECT_EQ(std::vector<std::string>{}, TempFiles());
   char buf[64];
   EXPECT_EQ(40u, GetPrivateProfileStringA("data", "k1999", "", buf, sizeof buf, kIni));
+}
+
+// A folder watcher (the status watcher) hears one notice per write of the
+// file and none for a write that changes nothing: the lock raises none.
+TEST_F(ProfileWriters, LockingRaisesNoChangeNotice) {
+  Put("[data]\r\nk=1\r\n");
+  const int in = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(in, 0);
+  ASSERT_GE(inotify_add_watch(in, fs::path(Host()).parent_path().c_str(), IN_CLOSE_WRITE | IN_MOVED_TO), 0);
+  auto notices = [&] {
+    int n = 0;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t got; (got = read(in, buf, sizeof buf)) > 0;) {
+      for (char* p = buf; p < buf + got;) {
+        auto* ev = reinterpret_cast<inotify_event*>(p);
+        if (ev->len && std::string(ev->name) == "shared.ini") ++n;
+        p += sizeof(inotify_event) + ev->len;
+      }
+    }
+    return n;
+  };
+  struct Step {
+    const char* what;
+    const char* key;
+    const char* value;
+    int notices;
+  } steps[] = {
+      {"unchanged value", "k", "1", 0},
+      {"append", "j", "2", 1},
+      {"rewrite", "k", "3", 1},
+      {"unchanged again", "j", "2", 0},
+  };
+  for (const auto& st : steps) {
+    ASSERT_TRUE(WritePrivateProfileStringA("data", st.key, st.value, kIni)) << st.what;
+    EXPECT_EQ(st.notices, notices()) << st.what;
+  }
+  close(in);
 }
 
 }  // namespace

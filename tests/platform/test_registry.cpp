@@ -585,6 +585,32 @@ TEST_F(RegistryTest, ScopeSavesTheGroupOnce) {
   RegCloseKey(k);
 }
 
+// A scope starts from the file as it is when it opens, not from what this
+// process read before: a value another process wrote meanwhile stays.
+TEST_F(RegistryTest, ScopeStartsFromTheFileAsItIsNow) {
+  HKEY k = Create(kConfig);
+  EXPECT_EQ("<error 2>", QueryString(k, "FromOther"));  // read, and cached
+  pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    HKEY ck = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kConfig, 0, KEY_ALL_ACCESS, &ck) != ERROR_SUCCESS) _exit(2);
+    const BYTE v[] = "kept";
+    _exit(RegSetValueExA(ck, "FromOther", 0, REG_SZ, v, sizeof v) == ERROR_SUCCESS ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(other, waitpid(other, &status, 0));
+  ASSERT_EQ(0, WEXITSTATUS(status));
+  {
+    corvane::RegistryScope batch;
+    const BYTE v[] = "mine";
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(k, "Mine", 0, REG_SZ, v, sizeof v));
+  }
+  EXPECT_EQ(std::string("kept", 5), QueryString(k, "FromOther"));
+  EXPECT_EQ(std::string("mine", 5), QueryString(k, "Mine"));
+  RegCloseKey(k);
+}
+
 // While a scope is open another process waits for it, sees the whole group
 // or none of it, and its own change made meanwhile is not lost.
 TEST_F(RegistryTest, ScopeIsAllOrNothingForAnotherProcess) {

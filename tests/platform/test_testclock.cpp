@@ -56,12 +56,17 @@ class TestClock : public ::testing::Test {
     ASSERT_NE(f, nullptr);
     std::fputs("line\n", f);
     std::fclose(f);
+    FILE* b = corvane::WinFopen("C:\\QK\\stream.bin", "wb");
+    ASSERT_NE(b, nullptr);
+    std::fwrite("\x01\r\n", 1, 3, b);
+    std::fclose(b);
   }
 
   std::string root_;
 };
 
-const char* const kRoads[] = {"C:\\QK\\profile.ini", "C:\\QK\\handle.bin", "C:\\QK\\text.log"};
+const char* const kRoads[] = {"C:\\QK\\profile.ini", "C:\\QK\\handle.bin", "C:\\QK\\text.log",
+                              "C:\\QK\\stream.bin"};
 
 TEST_F(TestClock, PinnedClockDrivesEveryCallAndFileTime) {
   // 23:59:58.250 on a leap day in the test zone (UTC+5:30).

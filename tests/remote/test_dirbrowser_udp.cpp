@@ -126,6 +126,15 @@ TEST_F(Browser, FetchesTheRootAtStartAndListsWhatTheAgentSays) {
   EXPECT_EQ(agent.texts()[0], "GSUI");
 }
 
+TEST_F(Browser, WithoutADriveListTheDriveOnShowIsChosen) {
+  std::remove(hub.root.hostPath(DataFile("TQSTATUS\\KEYREMOTE001.stat")).c_str());
+  AnswerWith(dirFile(), [] { return DirAnswer("C:\\", "OK", kWindowsEntries, "C:\\3,D:\\3"); });
+  Open();
+  auto* drives = static_cast<CComboBox*>(dlg->GetDlgItem(CDirectoryBrowser::kDrive));
+  EXPECT_EQ(drives->GetCount(), 2);
+  EXPECT_EQ(drives->GetCurSel(), 0);
+}
+
 TEST_F(Browser, RefusesPathsWithoutADriveAndASecondFetch) {
   hub.root.writeFile(dirFile(), DirAnswer("C:\\Windows", "OK", kWindowsEntries));
   Open();

@@ -6,6 +6,8 @@
 
 namespace corvane::test {
 
+void AddReportHandlers(FakeAgentModel& model);  // agent_reports.cpp
+
 namespace {
 
 // The status query: "8$" and key number, host name, update date and expiry
@@ -24,6 +26,7 @@ void AddRemoteToolHandlers(FakeAgentModel& model);  // agent_remote.cpp
 
 void AddStandardAgentHandlers(FakeAgentModel& model) {
   AddStatusQuery(model);
+  AddReportHandlers(model);
   AddRemoteToolHandlers(model);
 }
 

@@ -1,6 +1,7 @@
 #include "tests/support/fleet.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cstdarg>
@@ -81,6 +82,8 @@ const char* const kDepts[] = {"ACCT", "SALES", "HR", "STORE", "ADMIN", "LAB", "R
 const char* const kGroups[] = {"Accounts", "Sales"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+std::string DataFolder(const FleetOptions& o) { return corvane::MapPath(o.dataDir); }
 
 // Folder under the data folder, created with the spelling given here unless
 // one of another case exists already (mapping resolves it).
@@ -242,6 +245,149 @@ Fleet WriteFleet(const FleetOptions& o) {
   return fleet;
 }
 
+// ---- report files and command results of the demo
+
+namespace {
+
+const char* const kSoftware[][2] = {
+    {"Office Suite 2021", "Mirelund Software"}, {"PDF Reader", "Docwise Ltd"},      {"Web Browser", "Openweb"},
+    {"Archive Tool", "Packer Group"},          {"Media Player", "Soundline, Inc"}, {"Accounts Desk 9", "Ledgerly"},
+    {"Remote Helper", "Halvorn"},              {"Image Viewer", "Pixelmoor"},      {"Chat Client", "Talkdeck"}};
+
+std::string Hex32(Rng& r) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += Fmt("%08x", r.Next());
+  return s;
+}
+
+}  // namespace
+
+void WriteFleetReports(const FleetOptions& o, const Fleet& fleet) {
+  Fleet written;
+  Writer w(written);
+  const time_t now = o.now ? o.now : time(nullptr);
+  const std::string reports = Sub(o, "TQNEWREPORTS"), perPc = Sub(o, "TQREPORTS");
+  for (size_t i = 0; i < fleet.clients.size(); ++i) {
+    const FleetClient& c = fleet.clients[i];
+    if (c.shortRow || i % 10 == 9) continue;  // some PCs have sent no reports yet
+    unsigned h = 0;
+    for (char ch : c.key) h = h * 31 + static_cast<unsigned char>(ch);
+    Rng r(h);
+    const std::string base = reports + "/" + c.key;
+    const time_t when = now - r.Range(600, 3 * kDay);
+    const std::tm t = Local(when);
+    const std::string date = Fmt("%d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+
+    const int disks = r.Range(1, 2);
+    std::string hwi = Fmt("[HWInfo]\r\nPhysicalMemory=%d GB\r\nHDDCount=%d\r\nProcessorName=%s\r\n"
+                          "ProcessorSpeed=%d MHz\r\nManufacturer=%s\r\nModel=%s\r\nOSName=%s\r\n"
+                          "OSVersion=10.0.%d\r\nTotalHDDSize=%d GB\r\n",
+                          4 << r.Range(0, 3), disks, r.Chance(50) ? "Intel Core i5-8500" : "AMD Ryzen 5 3600",
+                          r.Range(2, 4) * 1000 + 600, r.Chance(50) ? "Dellwood" : "Lenmark",
+                          r.Chance(50) ? "OptiDesk 3060" : "ThinkBox M70", kOs[r.Range(0, 4)],
+                          r.Range(17763, 22631), 256 * disks);
+    hwi += Fmt("[USERS]\r\nOS Product Key=XXXXX-XXXXX-XXXXX-%05d\r\nCurrent Login=%s\\user\r\n"
+               "Startup Time=%s 08:%02d\r\ncount=2\r\nUser1=Administrator$$Admin$$Disabled$$-\r\n"
+               "User2=user$$Standard$$Active$$%s 08:%02d\r\n",
+               r.Range(0, 99999), c.host.c_str(), date.c_str(), r.Range(0, 59), date.c_str(), r.Range(0, 59));
+    hwi += Fmt("[Disk drives]\r\nCount=%d\r\n", disks);
+    for (int d = 1; d <= disks; ++d) {
+      const int free = r.Range(5, 200);
+      hwi += Fmt("[Disk%d]\r\nName=%s\r\nSize=256 GB\r\n%c:=%d GB#256 GB#%d\r\n", d,
+                 d == 1 ? "Samsung SSD 860" : "WDC WD10EZEX", 'B' + d, free, free * 100 / 256);
+    }
+    hwi += Fmt("[Network Cards]\r\n1=Realtek PCIe GbE Family Controller\r\nIP1=%s\r\n", c.ip.c_str());
+    w.Write(base + ".hwi", hwi, when);
+
+    std::string ins = "[General]\r\nAllSoft=";
+    for (const auto& sw : kSoftware)
+      if (r.Chance(75))
+        ins += Fmt("%s$HV$%s$HV$%s$HV$%d MB$ENT$", sw[0], sw[1], date.c_str(), r.Range(2, 900));
+    w.Write(base + ".ins", ins, when);
+
+    std::string brw, mem, hvreg;
+    for (int l = 0; l < 40; ++l)
+      brw += Fmt("%s %02d:%02d  http://site%d.example/page/%d\r\n", date.c_str(), 8 + l / 6, l * 7 % 60,
+                 r.Range(1, 30), l);
+    w.Write(base + ".brw", brw, when);
+    for (int l = 0; l < 12; ++l) mem += Fmt("C:\\Windows\\System32\\svc%02d.exe\t\tClean\r\n", l);
+    w.Write(base + ".mem", mem, when);
+    for (int l = 1; l <= 3; ++l) hvreg += Fmt("HVREG%d,%s,%d MB\r\n", l, date.c_str(), r.Range(40, 300));
+    w.Write(base + ".hvreg", hvreg, when);
+
+    std::string modv = date + "$ENTER$";
+    for (int m = 0; m < 8; ++m)
+      modv += Fmt("%s,module%d.dll,C:\\Program Files\\App\\module%d.dll,-,Mirelund Software,%s,App,"
+                  "Helper library,%s$ENTER$",
+                  date.c_str(), m, m, date.c_str(), Hex32(r).c_str());
+    w.Write(base + ".modv", modv, when);
+
+    std::string lan = "LAN Monitor Report$ENT$C:\\Shared$ENT$D:\\Projects$ENT$$SEP$";
+    lan += r.Chance(30) ? std::string("No Report") : date + "$ENT$10:12$HV$C:\\Shared\\plan.docx$HV$127.0.0.9$ENT$";
+    lan += "$SEP$" + date + "$ENT$";
+    for (int l = 0; l < 4; ++l)
+      lan += Fmt("%02d:%02d$HV$D:\\Projects\\file%d.xlsx$HV$127.0.%d.%d$ENT$", 9 + l, l * 11, l, r.Range(0, 9),
+                 r.Range(1, 250));
+    w.Write(base + ".lan", lan, when);
+
+    std::string apc = "txtRepData=";
+    for (int a = 0; a < 5; ++a)
+      apc += Fmt("C:\\Program%%20Files\\Tool%d\\tool%d.exe$HV$%s$HV$tool%d.exe$HV$%d$HV$Tool%%20%d$HV$tool%d$HV$"
+                 "Mirelund%%20(c)$HV$Utility$HV$%s 09:00$HV$x$HV$x$HV$x$HV$x$HV$%s 17:%02d$HV$$ENT$",
+                 a, a, a % 2 ? "Blocked" : "Allowed", a, r.Range(1, 40), a, a, date.c_str(), date.c_str(),
+                 r.Range(0, 59));
+    w.Write(perPc + "/" + c.key + "/APPCON/" + date + ".apc", apc, when);
+  }
+}
+
+void WriteDemoCommands(const FleetOptions& o, const Fleet& fleet) {
+  sqlite3* db = nullptr;
+  const std::string path = DataFolder(o) + "/TQCommands.DB";
+  std::filesystem::remove(path);
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot make " + path);
+  const char* create =
+      "CREATE TABLE Commands(CmdID INTEGER PRIMARY KEY NOT NULL, CommandName VARCHAR(50),CommandInDate DATETIME, "
+      "KeyNo VARCHAR(12), StatusId INT, StatusString VARCHAR(512), ResultRecdDate DATETIME, PCName VARCHAR(80));";
+  sqlite3_exec(db, create, nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO Commands VALUES(NULL, ?, ?, ?, ?, ?, ?, ?)", -1, &st, nullptr);
+  const time_t now = o.now ? o.now : time(nullptr);
+  Rng r(7);
+  const char* kinds[][2] = {{"KILL", "Process killed: notepad.exe"},
+                            {"LIST", "Process list sent"},
+                            {"BLOCK", "Process blocked: game.exe"},
+                            {"Install VevoVirUruvoda", "Web control installed"}};
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  for (int i = 0; i < 24 && !fleet.clients.empty(); ++i) {
+    const FleetClient& c = fleet.clients[static_cast<size_t>(r.Range(0, static_cast<int>(fleet.clients.size()) - 1))];
+    const auto& kind = kinds[i % 4];
+    const std::tm in = Local(now - (24 - i) * 3 * 3600);
+    const std::tm out = Local(now - (24 - i) * 3 * 3600 + r.Range(30, 900));
+    const std::string fired = Fmt("%d-%02d-%02d %02d:%02d:%02d", in.tm_year + 1900, in.tm_mon + 1, in.tm_mday,
+                                  in.tm_hour, in.tm_min, in.tm_sec);
+    const std::string got = Fmt("%d-%02d-%02d %02d:%02d:%02d", out.tm_year + 1900, out.tm_mon + 1, out.tm_mday,
+                                out.tm_hour, out.tm_min, out.tm_sec);
+    const bool answered = i < 20;  // the newest are still waiting
+    sqlite3_bind_text(st, 1, kind[0], -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, fired.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, c.key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(st, 4, answered ? 1 : 0);
+    if (answered) {
+      sqlite3_bind_text(st, 5, kind[1], -1, SQLITE_STATIC);
+      sqlite3_bind_text(st, 6, got.c_str(), -1, SQLITE_TRANSIENT);
+    } else {
+      sqlite3_bind_null(st, 5);
+      sqlite3_bind_null(st, 6);
+    }
+    sqlite3_bind_text(st, 7, c.host.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
 void WriteDemoFleet(const std::string& root, int clients) {
   const char* old = std::getenv("CORVANE_ROOT");
   std::string saved = old ? old : "";
@@ -249,7 +395,9 @@ void WriteDemoFleet(const std::string& root, int clients) {
   FleetOptions o;
   o.clients = clients;
   o.seed = 2026;
-  WriteFleet(o);
+  const Fleet fleet = WriteFleet(o);
+  WriteFleetReports(o, fleet);
+  WriteDemoCommands(o, fleet);
   if (old)
     setenv("CORVANE_ROOT", saved.c_str(), 1);
   else

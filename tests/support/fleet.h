@@ -52,6 +52,12 @@ std::string FleetStatPath(const FleetOptions& options, const std::string& key);
 // given scan count so a rewrite shows in the row.
 std::string FleetStatText(const FleetClient& client, time_t now, int threatsCleaned);
 
+// The agents' report files (hardware, software, logs, LAN monitor, module
+// viewer, registry backups, application control) for most PCs of fleet.
+void WriteFleetReports(const FleetOptions& options, const Fleet& fleet);
+// A command database with orders to PCs of fleet, most with their results.
+void WriteDemoCommands(const FleetOptions& options, const Fleet& fleet);
+
 // The demo machine's fleet: `clients` PCs in the machine root `root`.
 void WriteDemoFleet(const std::string& root, int clients);
 

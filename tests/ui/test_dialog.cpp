@@ -175,6 +175,34 @@ TEST_F(DialogTest, DuplicateIdFindsTheFirstControlCreated) {
   EXPECT_STREQ(buf, "fir");
 }
 
+// A static takes the mouse only with SS_NOTIFY; without it a click goes to
+// what lies under it, as it does on Windows.
+TEST_F(DialogTest, StaticTakesTheMouseOnlyWithNotify) {
+  struct CCountedStatic : CStatic {
+    int downs = 0;
+    void OnLButtonDown(UINT, CPoint) override { ++downs; }
+  } label;
+  CTestDlg dlg;
+  ASSERT_TRUE(dlg.Create(9001));
+  dlg.ShowWindow(SW_SHOW);
+  ASSERT_TRUE(label.SubclassDlgItem(kLabel, &dlg));  // "first", created with SS_NOTIFY
+  CRect rc;
+  label.GetWindowRect(&rc);
+  dlg.ScreenToClient(&rc);
+  const struct {
+    DWORD remove, add;
+    int labelDowns, labelClicks;
+  } steps[] = {{0, 0, 1, 1}, {SS_NOTIFY, 0, 1, 1}, {0, SS_NOTIFY, 2, 2}};
+  for (const auto& step : steps) {
+    label.ModifyStyle(step.remove, step.add);
+    ASSERT_TRUE(test::ClickPoint(&dlg, rc.CenterPoint()));
+    EXPECT_EQ(label.downs, step.labelDowns) << std::hex << label.GetStyle();
+    EXPECT_EQ(dlg.labelClicks, step.labelClicks) << std::hex << label.GetStyle();
+  }
+  label.UnsubclassWindow();
+  dlg.DestroyWindow();
+}
+
 TEST_F(DialogTest, ProgramChangesNeverNotifyUserActionsDo) {
   CTestDlg dlg;
   ASSERT_TRUE(dlg.Create(9001));

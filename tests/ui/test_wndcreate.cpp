@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include "tests/support/test_clock.h"
 #include "ui/afxwin.h"
 #include "ui/testing.h"
 
@@ -155,4 +156,23 @@ TEST_F(WndCreateTest, ScrollBarUseReachesTheParent) {
   bar.SetScrollInfo(&si);
   EXPECT_TRUE(chart.scrolls.empty());
 }
+// A date picker starts at the program's clock, so a pinned test clock
+// decides the date it shows and gives back.
+TEST(DatePicker, StartsAtTheProgramClock) {
+  EnsureApplication();
+  static const DlgItem kPicker[] = {{1002, "SysDateTimePick32", "", WS_CHILD | WS_VISIBLE, 0, 5, 5, 80, 12}};
+  static const DlgTemplate kPickerTemplate = {9602, "Picker", WS_POPUP | WS_CAPTION, 0, 0, 120, 40, "Verdana", 8,
+                                              kPicker, 1};
+  RegisterDialogTemplate(&kPickerTemplate);
+  corvane::test::PinnedClock clock(2024, 2, 29, 23, 30);
+  CDialog picker;
+  ASSERT_TRUE(picker.Create(9602));
+  auto* dt = static_cast<CDateTimeCtrl*>(picker.GetDlgItem(1002));
+  ASSERT_NE(dt, nullptr);
+  SYSTEMTIME st{};
+  ASSERT_EQ(dt->GetTime(&st), DWORD(GDT_VALID));
+  EXPECT_EQ(std::to_string(st.wDay) + "/" + std::to_string(st.wMonth) + "/" + std::to_string(st.wYear), "29/2/2024");
+  picker.DestroyWindow();
+}
+
 }  // namespace

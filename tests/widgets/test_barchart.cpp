@@ -183,6 +183,8 @@ TEST_F(BarChartTest, HitTestTable) {
       {599, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(chart.HitText(CPoint(c.x, 100)), CString(c.text)) << c.x;
+  // A window of no width gives no finite slot: no tip.
+  EXPECT_EQ(chart.Bars().HitText(10, 0.0), CString(""));
   EXPECT_EQ(chart.Bars().GetValue(3), -1.0);
   EXPECT_EQ(chart.Bars().GetColour(-1), 0u);
 }

@@ -1,0 +1,56 @@
+// Hardware-tracking settings (dialog 306): whether agents watch their
+// hardware, the inventory mail's addresses and frequency in the console's
+// "PollingSet.ini", and the switch pushed to the clients of the group last
+// chosen in the inventory.
+#pragma once
+
+#include <functional>
+
+#include "ui/afxwin.h"
+
+// A mail address the web service may take as one form field: contains "@"
+// and ".", and none of "&", "=", "#", "?", "%" or a blank (each would end
+// or change the field).
+BOOL IsUsableMailAddress(const char* address);
+
+// Writes "TrackHW" = on ("1"/"0") and "HWInfoReport" = "ON" with LOCAL and
+// the stamp into the settings file of every client of the last chosen
+// group (all for "All Groups") and notifies each.
+void PushHardwareTracking(BOOL on);
+
+class CTrackHW : public CDialog {
+ public:
+  enum { IDD = 306 };
+  static constexpr int kTrack = 1313, kInstant = 1328, kAutoMail = 1319, kMail = 1322, kCc = 1324, kFreq = 1314,
+                       kSendNow = 1325, kLastSent = 1327;
+
+  explicit CTrackHW(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+
+  // Runs the inventory without a window to mail its report ("Send Now");
+  // set by the inventory.
+  static std::function<void()> s_runInventoryMail;
+
+  BOOL OnInitDialog() override;
+  void LoadTrackingSettings();
+  afx_msg void OnTrackHardwareChanges();
+  afx_msg void OnSave();
+  afx_msg void OnSendNow();
+  afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  void OnOK() override { OnSave(); }
+
+  CButton m_chkTrack, m_chkInstant, m_chkAutoMail;
+  CComboBox m_cmbFreq;
+
+ private:
+  // FALSE (message shown, edit emptied and focused) when the edit's
+  // address is not usable.
+  BOOL CheckAddressEdit(int id, CString* text, bool mayBeEmpty);
+  void ShowLastSent();
+
+  char m_szPollingIni[1400] = {0};
+
+  DECLARE_MESSAGE_MAP()
+};
