@@ -1,4 +1,5 @@
 #include "app/corvanedlg.h"
+#include "app/discovery.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -454,10 +455,6 @@ void CCorvaneDlg::CreateHomePage() {
 }
 
 // Steps whose work arrives later; each stays empty until then.
-void CCorvaneDlg::RunUnattended() {}         // fill, export, upload, hardware mail
-BOOL CCorvaneDlg::CheckConsolePassword() { return TRUE; }  // console password prompt
-void CCorvaneDlg::AddFirewallExceptions() {} // firewall exceptions
-void CCorvaneDlg::StartDiscovery() {}        // discovery of PCs without the product
 void CCorvaneDlg::PrepareLanScanGroups() {}  // LAN-scan subnet groups
 
 void CCorvaneDlg::OnPaint() {
@@ -480,6 +477,7 @@ void CCorvaneDlg::OnClose() {
   // The watcher may be inside the messaging module: stop it before the
   // module goes.
   StopStatusWatcher();
+  StopDiscoveryThread();
   if (m_hMessagingModule) {
     // A late caller finds no function and falls back, rather than calling
     // into the unloaded module.
@@ -492,6 +490,7 @@ void CCorvaneDlg::OnClose() {
 
 void CCorvaneDlg::OnCloseButton() {
   StopStatusWatcher();
+  StopDiscoveryThread();
   EndDialog(IDCANCEL);
 }
 

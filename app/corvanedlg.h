@@ -136,6 +136,8 @@ class CCorvaneDlg : public CDialogSK {
   void FillGroupFilter();
   void ShowServerLine();
   void RunUnattended();
+  // Runs the inventory dialog in mail mode when the scheduled mail is due.
+  void CheckHardwareTrackingMail();
   BOOL CheckConsolePassword();  // FALSE: the user cancelled
   void CreateHomePage();        // created once and shown for the first fill
   void ShowDashboardChart();     // badges and the home chart (also on a group change)

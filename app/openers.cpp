@@ -6,7 +6,9 @@
 
 #include "app/aboutdlg.h"
 #include "app/agentchannel.h"
+#include "app/consolepwd.h"
 #include "app/corvanedlg.h"
+#include "app/discovery.h"
 #include "app/groups.h"
 #include "app/groupstats.h"
 #include "app/log.h"
@@ -143,9 +145,15 @@ void RunGroupStatistics() {
   CGroupStatistics dlg;
   dlg.DoModal();
 }
-void RunNonProductPcs() {}        // PCs-without-the-product warning dialog: not built yet
-void RunNonProtectedPcs() {}      // non-protected PCs dialog: not built yet
-void RunConsolePassword() {}      // console password dialogs: not built yet
+void RunNonProductPcs() {
+  CNonKDSPCs dlg;
+  dlg.DoModal();
+}
+void RunNonProtectedPcs() {
+  CNonHV dlg;
+  dlg.DoModal();
+}
+void RunConsolePassword() { RunConsolePasswordDialogs(); }
 void RunWindowsUpdatesTool() { g_pMainDlg->OnWindowsUpdatesTool(); }
 void RunTrafficMonitor() { g_pMainDlg->OnTrafficMonitor(); }
 

@@ -1,5 +1,7 @@
 #include "platform/winsock.h"
 
+#include "platform/path.h"
+
 // The host calls under their own names from here on.
 #undef socket
 #undef sendto
@@ -15,6 +17,8 @@
 #include <sys/time.h>
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -289,6 +293,29 @@ int GetHostName(char* name, int namelen) {
   return 0;
 }
 
+namespace {
+// The machine's hosts file ("C:\\Windows\\System32\\drivers\\etc\\hosts" in the
+// root): the first line naming the host, without regard to case.
+bool HostsFileAddress(const std::string& name, uint32_t* addr) {
+  std::ifstream in(corvane::MapPath("C:\\Windows\\System32\\drivers\\etc\\hosts"));
+  std::string line;
+  while (std::getline(in, line)) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream words(line);
+    std::string address, host;
+    if (!(words >> address)) continue;
+    uint32_t a = 0;
+    if (!ParseIPv4Strict(address.c_str(), &a)) continue;
+    while (words >> host)
+      if (strcasecmp(host.c_str(), name.c_str()) == 0) {
+        *addr = a;
+        return true;
+      }
+  }
+  return false;
+}
+}  // namespace
+
 struct hostent* GetHostByName(const char* name) {
   // One answer per thread, valid until the thread's next call, as Windows.
   thread_local struct {
@@ -304,6 +331,8 @@ struct hostent* GetHostByName(const char* name) {
   std::string selfShort = std::string(self).substr(0, std::string(self).find('.'));
   uint32_t addr = 0;
   bool found = ParseIPv4Strict(n.c_str(), &addr);
+  // Tests resolve names only to loopback addresses.
+  if (!found && HostsFileAddress(n, &addr)) found = !TestMode() || IsLoopback(addr);
   if (!found && (strcasecmp(n.c_str(), "localhost") == 0 ||
                  (TestMode() && (strcasecmp(n.c_str(), self) == 0 || strcasecmp(n.c_str(), selfShort.c_str()) == 0)))) {
     addr = htonl(INADDR_LOOPBACK);

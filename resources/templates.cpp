@@ -25,6 +25,10 @@ extern const DlgTemplate kScanTemplate;        // dlg_settings1.cpp
 extern const DlgTemplate kScanExcludeTemplate;  // dlg_settings1.cpp
 extern const DlgTemplate kUpdateTemplate;      // dlg_settings1.cpp
 extern const DlgTemplate kBackupTemplate;      // dlg_settings1.cpp
+extern const DlgTemplate kSetPasswordTemplate;   // dlg_unattended.cpp
+extern const DlgTemplate kValidatePassTemplate;  // dlg_unattended.cpp
+extern const DlgTemplate kNonHvTemplate;         // dlg_unattended.cpp
+extern const DlgTemplate kNonKdsTemplate;        // dlg_unattended.cpp
 extern const DlgTemplate kTrackHwTemplate;     // dlg_inventory.cpp
 extern const DlgTemplate kPasswordTemplate;    // dlg_inventory.cpp
 extern const DlgTemplate kCommonPasswordTemplate;  // dlg_inventory.cpp
@@ -60,6 +64,10 @@ const DlgTemplate* const kTemplates[] = {
     &kScanExcludeTemplate,
     &kUpdateTemplate,
     &kBackupTemplate,
+    &kSetPasswordTemplate,
+    &kValidatePassTemplate,
+    &kNonHvTemplate,
+    &kNonKdsTemplate,
     &kTrackHwTemplate,
     &kPasswordTemplate,
     &kCommonPasswordTemplate,

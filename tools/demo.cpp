@@ -16,6 +16,7 @@
 #include "platform/file.h"
 #include "platform/path.h"
 #include "platform/profile.h"
+#include "platform/registry.h"
 #include "tests/support/companion.h"
 #include "tests/support/machine_root.h"
 
@@ -129,6 +130,18 @@ void WriteGroupStatistics(const std::vector<std::string>& keys) {
   }
 }
 
+// The web service of the unattended run's upload: loopback only, so a demo
+// run never reaches out.
+void SetDemoWebServiceHost() {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, corvane::test::kConfigKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  static constexpr char kHost[] = "127.0.0.1:8086";
+  RegSetValueExA(key, "WebServiceHost", 0, REG_SZ, reinterpret_cast<const BYTE*>(kHost), sizeof kHost);
+  RegCloseKey(key);
+}
+
 // ---- inventory demo data: hardware files, password bookkeeping, a note,
 // the names the disk page looks up, the shipped bucket patterns and print
 // jobs of a few PCs.
@@ -215,6 +228,7 @@ int main(int argc, char** argv) {
     options.companyName = "Demo Company Ltd";
     options.corporateId = "DEMO-CORP-0001";
     corvane::test::PopulateMachine(options);
+    SetDemoWebServiceHost();
     for (const char* folder : kFolders) std::filesystem::create_directories(corvane::MapPath(folder));
     corvane::test::InstallCompanions();
 

@@ -12,6 +12,7 @@
 #include "tests/app/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
+#include "app/discovery.h"
 #include "ui/testing.h"
 
 using corvane::test::MachineRoot;
@@ -266,6 +267,10 @@ TEST_F(Openers, DoubleClickOnARowOpensHardwareInformation) {
 
 TEST_F(Openers, NonProtectedPcsWaitForTheDiscovery) {
   Inside([&] {
+    // The set-up's walk of an empty neighbourhood ends at once: as if it
+    // were still running.
+    JoinDiscoveryThread();
+    g_bUnprotectedScanDone = FALSE;
     ExpectOpened([&] { Command(1027); }, {});
     EXPECT_EQ(script.entries(),
               (std::vector<MessageEntry>{{"TQMSG", 5, 1, "Searching non protected PCs, please wait...", 1}}));

@@ -1,0 +1,188 @@
+// The unattended run and its report upload.
+#include "app/unattended.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/clientreport.h"
+#include "app/corvanedlg.h"
+#include "app/headerlines.h"
+#include "app/log.h"
+#include "platform/file.h"
+#include "platform/module.h"
+#include "platform/profile.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "platform/strings.h"
+#include "platform/sysdirs.h"
+#include "platform/timeutil.h"
+
+namespace {
+
+constexpr const char* kConfigKey = "SOFTWARE\\Mirelund\\Halvorn\\Config";
+constexpr size_t kReplySize = 8192;
+
+void ReplaceAll(std::string& s, const char* from, const char* to) {
+  const size_t n = std::strlen(from), m = std::strlen(to);
+  for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + m)) s.replace(p, n, to);
+}
+
+// Reads a text file line by line (line ends removed) into the report text.
+bool AppendFileLines(const char* path, std::string& text, bool serverInfo) {
+  FILE* f = corvane::WinFopen(path, "rt");
+  if (!f) return false;
+  std::string line;
+  int c;
+  bool any = false;
+  while ((c = std::fgetc(f)) != EOF) {
+    any = true;
+    if (c == '\n') {
+      AppendReportLine(text, line, serverInfo);
+      line.clear();
+      any = false;
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
+  if (any) AppendReportLine(text, line, serverInfo);
+  std::fclose(f);
+  return true;
+}
+
+std::string ConfigString(const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kConfigKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) return "";
+  std::string out;
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
+    std::string buf(size + 1, '\0');
+    DWORD got = size;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &got) == ERROR_SUCCESS)
+      out.assign(buf.c_str());
+  }
+  RegCloseKey(key);
+  return out;
+}
+
+}  // namespace
+
+void AppendReportLine(std::string& text, std::string line, bool serverInfo) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  if (serverInfo) ReplaceAll(line, "=", ", ");
+  text += line;
+  text += "$ENTER$";
+}
+
+std::string BuildUploadBody(const char* keyNo, const std::string& reportText) {
+  std::string report = reportText;
+  // "%" is not escaped here: the whole-body pass below doubles it, which is
+  // what the service undoes.
+  ReplaceAll(report, "?", "%3F");
+  ReplaceAll(report, "#", "%23");
+  ReplaceAll(report, "&", "%26");
+  std::string body = std::string("txtLic=") + keyNo + "&txtUpdateServerReportData=" + report;
+  ReplaceAll(body, "%", "%25");
+  ReplaceAll(body, " ", "%20");
+  return body;
+}
+
+void UploadClientReport(CCorvaneDlg* dlg) {
+  char path[sizeof dlg->m_szDataFolder + 32];
+  std::snprintf(path, sizeof path, "%s\\client_report.log", dlg->m_szDataFolder);
+  std::string report;
+  if (!AppendFileLines(path, report, false)) {
+    WriteLog("Error rept open");
+    return;
+  }
+  std::snprintf(path, sizeof path, "%s\\cmserver.ini", dlg->m_szDataFolder);
+  AppendFileLines(path, report, true);
+
+  char keyNo[64] = {0};
+  if (!GetConsoleKeyNo(keyNo, sizeof keyNo)) {
+    WriteLog("Report not sent: the console's key number is not configured");
+    return;
+  }
+  std::string body = BuildUploadBody(keyNo, report);
+
+  char module[sizeof dlg->m_szInstallFolder + 16];
+  corvane::ProgramPath(module, sizeof module, dlg->m_szInstallFolder, "\\ZPX.DLL");
+  if (!PathFileExistsA(module)) return;
+  HMODULE h = LoadLibraryA(module);
+  if (!h) {
+    WriteLog("LoadLibrary failed");
+    return;
+  }
+  dlg->m_pfnSendWebdata = reinterpret_cast<PFN_SENDWEBDATA>(reinterpret_cast<void*>(GetProcAddress(h, "SendWebdata")));
+  if (!dlg->m_pfnSendWebdata) {
+    WriteLog("GetProcAddress failed");
+    FreeLibrary(h);
+    WriteLog("FreeLibrary");
+    return;
+  }
+  const std::string host = ConfigString(kWebServiceHostValue);
+  // The body grows as needed: the module only reads it.
+  std::vector<char> bodyBuf(body.begin(), body.end());
+  bodyBuf.push_back('\0');
+  std::vector<char> reply(kReplySize, '\0');
+  dlg->m_pfnSendWebdata(host.c_str(), kUploadPath, bodyBuf.data(), reply.data());
+  reply[kReplySize - 1] = '\0';
+  char error[32];
+  std::snprintf(error, sizeof error, "Error: %d", static_cast<int>(GetLastError()));
+  WriteLog(error);
+  WriteLog(reply.data());
+  dlg->m_pfnSendWebdata = nullptr;
+  FreeLibrary(h);
+  WriteLog("FreeLibrary");
+  WriteLog(StrStrIA(reply.data(), "Ok#Data Uploaded") ? "Report sent to server" : "Report sending failed");
+}
+
+MailDecision DecideTrackingMail(const TrackingMailSettings& s, const SYSTEMTIME& today) {
+  if (s.onOff == 0 || s.trackingMail == 0) return MailDecision::Off;
+  if (_stricmp(s.sent.c_str(), "-") == 0) return MailDecision::Due;
+  const int period = s.frequency == 0 ? 7 : s.frequency == 1 ? 15 : 30;
+  const char* text = s.sent.c_str();
+  const char* s1 = std::strchr(text, '/');
+  const char* s2 = s1 ? std::strchr(s1 + 1, '/') : nullptr;
+  const char* blank = s2 ? std::strchr(s2 + 1, ' ') : nullptr;
+  if (!blank) return MailDecision::Due;
+  const int day = std::atoi(text), month = std::atoi(s1 + 1), year = std::atoi(s2 + 1);
+  // An impossible recorded date reads as no record at all.
+  if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return MailDecision::Due;
+  const int days = CalendarDaysBetween(year, month, day, today.wYear, today.wMonth, today.wDay);
+  return days < period ? MailDecision::SentRecently : MailDecision::Due;
+}
+
+void CCorvaneDlg::CheckHardwareTrackingMail() {
+  char ini[sizeof m_szDataFolder + 32];
+  std::snprintf(ini, sizeof ini, "%s\\PollingSet.ini", m_szDataFolder);
+  TrackingMailSettings s;
+  s.onOff = static_cast<int>(GetPrivateProfileIntA("TrackHW", "OnOff", 0, ini));
+  s.trackingMail = static_cast<int>(GetPrivateProfileIntA("TrackHW", "TrackingMail", 0, ini));
+  char sent[32] = {0};
+  GetPrivateProfileStringA("TrackHW", "TrackMailSent", "-", sent, sizeof sent, ini);
+  s.sent = sent;
+  s.frequency = static_cast<int>(GetPrivateProfileIntA("TrackHW", "TrackingMailFreq", 0, ini));
+  SYSTEMTIME today;
+  GetLocalTime(&today);
+  switch (DecideTrackingMail(s, today)) {
+    case MailDecision::Off:
+      return;
+    case MailDecision::SentRecently:
+      WriteLog("HW Track Mail sent recently, so no need to send now");
+      return;
+    case MailDecision::Due:
+      m_nInventoryMailMode = 1;
+      OnHardwareInventory();
+      return;
+  }
+}
+
+void CCorvaneDlg::RunUnattended() {
+  WriteLog("In /S");
+  FillClientList();
+  ExportClientReport(this);
+  if (m_lstClients.GetItemCount() >= 2) UploadClientReport(this);
+  CheckHardwareTrackingMail();
+}

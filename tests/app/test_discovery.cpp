@@ -1,0 +1,108 @@
+// Discovery of PCs without the product on a fake network neighbourhood.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/discovery.h"
+#include "app/openers.h"
+#include "platform/path.h"
+#include "platform/profile.h"
+#include "tests/app/main_dialog_run.h"
+#include "tests/support/fleet.h"
+#include "tests/support/machine_root.h"
+#include "ui/testing.h"
+
+using corvane::test::ClientListDialog;
+namespace uitest = corvane::ui::test;
+
+namespace {
+
+void WriteNeighbourhood(const corvane::test::MachineRoot& m) {
+  std::ofstream(corvane::MachineRoot() + "/network.txt") << "Microsoft Windows Network\n"
+                                                            "  WORKGROUP\n"
+                                                            "    \\\\PC10\n"
+                                                            "    \\\\PC1\n"
+                                                            "    \\\\KNOWN1\n"
+                                                            "    \\\\TSClient\n"
+                                                            "    Nested\n"
+                                                            "      \\\\DEEP\n"
+                                                            "    \\\\pc10\n"
+                                                            "  OFFICE\n"
+                                                            "    \\\\NORESOLVE\n"
+                                                            "    \\\\OUTSIDE\n"
+                                                            "address 127.0.1.1\n";
+  m.writeFile("C:\\Windows\\System32\\drivers\\etc\\hosts",
+              "# test hosts\r\n127.0.5.10 PC10\r\n127.0.5.1 pc1 other\r\n127.0.5.2 DEEP\r\n10.1.2.3 OUTSIDE\r\n");
+  m.writeFile(std::string(corvane::test::kDataDir) + "\\AllClients.ini", "[Clients]\r\nKNOWN1=KEY000000001\r\n");
+}
+
+const char* const kFound =
+    "[NONHV]\r\n1=PC10,127.0.5.10\r\nCOUNT=5\r\n2=PC1,127.0.5.1\r\n3=DEEP,127.0.5.2\r\n4=NORESOLVE,-\r\n"
+    "5=OUTSIDE,-\r\n";
+
+std::string NonHv(const corvane::test::MachineRoot& m) {
+  return m.readFile(std::string(corvane::test::kDataDir) + "\\NonHV.ini");
+}
+
+TEST(Discovery, WalkListsUnknownComputersOnceEach) {
+  ClientListDialog env;
+  WriteNeighbourhood(env.machine());
+  std::atomic<bool> stop{false};
+  EnumerateNetworkComputers(nullptr, corvane::test::kDataDir, stop);
+  const std::string ini = env.data("NonHV.ini");
+  EXPECT_EQ(GetPrivateProfileIntA("NONHV", "COUNT", 0, ini.c_str()), 5u);
+  const char* const want[] = {"PC10,127.0.5.10", "PC1,127.0.5.1", "DEEP,127.0.5.2", "NORESOLVE,-", "OUTSIDE,-"};
+  for (int i = 0; i < 5; ++i) {
+    char v[64];
+    GetPrivateProfileStringA("NONHV", std::to_string(i + 1).c_str(), "", v, sizeof v, ini.c_str());
+    EXPECT_STREQ(v, want[i]);
+  }
+
+  // The rule itself: names compare whole, any case; "tsclient" never.
+  EXPECT_FALSE(IsNewUnprotectedName("pc1", 5, ini.c_str()));
+  EXPECT_TRUE(IsNewUnprotectedName("PC", 5, ini.c_str()));
+  EXPECT_TRUE(IsNewUnprotectedName("PC100", 5, ini.c_str()));
+  EXPECT_FALSE(IsNewUnprotectedName("tsclient", 0, ini.c_str()));
+
+  // Asked to stop: nothing more is written.
+  WriteNeighbourhood(env.machine());
+  env.machine().writeFile(env.data("NonHV.ini"), "");
+  stop = true;
+  EnumerateNetworkComputers(nullptr, corvane::test::kDataDir, stop);
+  EXPECT_EQ(GetPrivateProfileIntA("NONHV", "COUNT", 0, ini.c_str()), 0u);
+}
+
+TEST(Discovery, ListDialogSplitsNameAndAddress) {
+  ClientListDialog env;
+  env.machine().writeFile(env.data("NonHV.ini"),
+                          "[NONHV]\r\nCOUNT=4\r\n1=PC10,127.0.5.10\r\n2=-\r\n3=NOCOMMA\r\n4=A,B,127.0.0.9\r\n");
+  CNonHV dlg;
+  std::vector<std::vector<std::string>> rows;
+  uitest::OnNextModal([&](CWnd*) {
+    for (int i = 0; i < dlg.m_lstPcs.GetItemCount(); ++i)
+      rows.push_back({dlg.m_lstPcs.GetItemText(i, 0).GetString(), dlg.m_lstPcs.GetItemText(i, 1).GetString()});
+    uitest::Click(&dlg, 1000);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"PC10", "127.0.5.10"}, {"-", "-"}, {"A", "127.0.0.9"}}));
+}
+
+TEST(Discovery, SetUpStartsTheWalkAndTheButtonShowsTheFind) {
+  corvane::test::MachineRoot root;
+  WriteNeighbourhood(root);
+  g_bUnprotectedScanDone = FALSE;
+  g_nNonProtectedBitmap = 0;
+  CCorvaneDlg dlg;
+  corvane::test::RunMainDialog(dlg, [&](CCorvaneDlg&) {
+    JoinDiscoveryThread();
+    uitest::Pump(50);
+    EXPECT_TRUE(g_bUnprotectedScanDone.load());
+    EXPECT_EQ(g_nNonProtectedBitmap.load(), 341);
+  });
+  EXPECT_EQ(NonHv(root), kFound);
+}
+
+}  // namespace
