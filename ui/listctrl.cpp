@@ -53,6 +53,27 @@ class ListStore {
       text.replace(b, e - b, v);
       for (size_t k = col; k < ends.size(); ++k) ends[k] = static_cast<uint32_t>(ends[k] + delta);
     }
+    // Cells first.. first+count-1 from cell(i), the text rebuilt once: a
+    // whole row costs one allocation instead of one growth per cell.
+    template <class CellAt>
+    void SetCells(size_t first, size_t count, CellAt cell) {
+      const size_t last = first + count;
+      if (ends.size() < last) ends.resize(last, static_cast<uint32_t>(text.size()));
+      const uint32_t b = first ? ends[first - 1] : 0, e = ends[last - 1];
+      size_t size = text.size() - (e - b);
+      for (size_t i = 0; i < count; ++i) size += cell(i).size();
+      std::string out;
+      out.reserve(size);
+      out.append(text, 0, b);
+      for (size_t i = 0; i < count; ++i) {
+        out.append(cell(i));
+        ends[first + i] = static_cast<uint32_t>(out.size());
+      }
+      const long delta = static_cast<long>(out.size()) - static_cast<long>(e);
+      out.append(text, e, std::string::npos);
+      for (size_t k = last; k < ends.size(); ++k) ends[k] = static_cast<uint32_t>(ends[k] + delta);
+      text = std::move(out);
+    }
   };
   struct Column {
     std::string text;
@@ -986,9 +1007,24 @@ BOOL CListCtrl::SetRowTexts(int row, const CString* texts, int count, int firstC
   if (!texts || count < 0 || firstCol < 0) return FALSE;
   Lock lock(store_->mutex);
   if (!store_->Valid(row)) return FALSE;
-  for (int i = 0; i < count; ++i) store_->rows[row].SetCell(firstCol + i, texts[i].str());
+  if (count) store_->rows[row].SetCells(firstCol, count, [&](size_t i) { return std::string_view(texts[i].str()); });
   store_->Touch();
   return TRUE;
+}
+
+int CListCtrl::InsertItemTexts(int row, const std::string* texts, int count) {
+  if (!texts || count < 1) return -1;
+  Lock lock(store_->mutex);
+  const int n = static_cast<int>(store_->rows.size());
+  const int at = row < 0 || row > n ? n : row;
+  ListStore::Row r;
+  r.SetCells(0, count, [&](size_t i) { return std::string_view(texts[i]); });
+  store_->rows.insert(store_->rows.begin() + at, std::move(r));
+  if (at != n) store_->appendOnly = false;
+  if (store_->selectionMark >= at) ++store_->selectionMark;
+  store_->rowsChanged = true;
+  store_->Touch();
+  return at;
 }
 
 CString CListCtrl::GetItemText(int row, int col) const {
