@@ -218,21 +218,19 @@ void CInventoryLoader::LoadPc(CListCtrl& list, const std::string& fileName) {
     WriteLog(("Inventory: no note file for host :" + host).c_str());
   }
   const bool hasNote = note != "N/A";
-  const int row = list.GetItemCount();
-  char sr[16];
-  snprintf(sr, sizeof sr, "%d", row + 1);
-  list.InsertItem(row, sr, hasNote ? 0 : 1);
-  list.SetItemText(row, 18, hasNote ? "1" : "0");
+  // The row's cells, put in the list in one step at the end.
+  CString cells[kInventoryColumnCount];
+  cells[18] = hasNote ? "1" : "0";
 
   const std::string hwi = data + "\\TQNewReports\\" + fileName;
   const corvane::ProfileSection info(hwi.c_str(), "HWInfo"), users(hwi.c_str(), "USERS");
-  list.SetItemText(row, 1, host.c_str());
-  list.SetItemText(row, 2, ip.c_str());
-  list.SetItemText(row, 3, changed.c_str());
-  list.SetItemText(row, 4, Key(users, "Current Login", "N/A", 63).c_str());
+  cells[1] = host.c_str();
+  cells[2] = ip.c_str();
+  cells[3] = changed.c_str();
+  cells[4] = Key(users, "Current Login", "N/A", 63).c_str();
 
   const std::string ram = Key(info, "PhysicalMemory", "N/A", 15);
-  list.SetItemText(row, 6, ram.c_str());
+  cells[6] = ram.c_str();
   if (_stricmp(ram.c_str(), "N/A") == 0) {
     stats_.Section("RAM").Add("Other");
     stats_.Section("Other_RAM").Set(ram, 1);
@@ -240,14 +238,14 @@ void CInventoryLoader::LoadPc(CListCtrl& list, const std::string& fileName) {
     stats_.Section("RAM").Add(RamBucket(ram));
   }
   const std::string processor = Key(info, "ProcessorName", "N/A", 127);
-  list.SetItemText(row, 7, processor.c_str());
+  cells[7] = processor.c_str();
   CountByPatterns("Processor", "Other_Proc", processorPatterns_, processor);
   const std::string hddCount = Key(info, "HDDCount", "N/A", 15);
-  list.SetItemText(row, 8, hddCount.c_str());
+  cells[8] = hddCount.c_str();
   const std::string storage = Key(info, "TotalHDDSize", "N/A", 63);
   stats_.Section("TotalStorage").Add(storage);
   WriteLog(("Total HDD Size :" + storage).c_str());
-  list.SetItemText(row, 9, Key(info, "Manufacturer", "N/A", 127).c_str());
+  cells[9] = Key(info, "Manufacturer", "N/A", 127).c_str();
 
   // A count beyond the file's sections names no disk the agent reported.
   const long long disks = std::min<long long>(atoll(hddCount.c_str()), static_cast<long long>(SectionCount(hwi)));
@@ -259,17 +257,17 @@ void CInventoryLoader::LoadPc(CListCtrl& list, const std::string& fileName) {
     const std::string name = Key(disk, "Name", "N/A", 255);
     const std::string size = Key(disk, "Size", "N/A", 31);
     if (n == 1) {
-      list.SetItemText(row, 11, size.c_str());
-      list.SetItemText(row, 12, "N/A");
+      cells[11] = size.c_str();
+      cells[12] = "N/A";
     } else if (n == 2) {
-      list.SetItemText(row, 12, size.c_str());
+      cells[12] = size.c_str();
     }
     if (!diskList.empty()) diskList += ", ";
     diskList += name + ": " + size;
     ++totals_.disks;
   }
   if (diskList.size() > 1023) diskList.resize(1023);
-  list.SetItemText(row, 10, diskList.c_str());
+  cells[10] = diskList.c_str();
 
   const corvane::ProfileSection lan(hwi.c_str(), "Network Cards");
   std::string cards = Key(lan, "1", "N/A", 255);
@@ -284,28 +282,34 @@ void CInventoryLoader::LoadPc(CListCtrl& list, const std::string& fileName) {
       ++totals_.cards;
     }
   }
-  list.SetItemText(row, 13, cards.c_str());
+  cells[13] = cards.c_str();
 
-  list.SetItemText(row, 14, Key(info, "Model", "N/A", 127).c_str());
+  cells[14] = Key(info, "Model", "N/A", 127).c_str();
   const std::string os = Key(info, "OSName", "N/A", 127);
-  list.SetItemText(row, 15, os.c_str());
+  cells[15] = os.c_str();
   CountByPatterns("OS", "Other_OS", osPatterns_, os);
-  list.SetItemText(row, 16, Key(info, "OSVersion", "N/A", 127).c_str());
-  list.SetItemText(row, 17, Key(users, "OS Product Key", "N/A", 63).c_str());
-  list.SetItemText(row, 19, fileName.substr(0, fileName.find('.')).c_str());
+  cells[16] = Key(info, "OSVersion", "N/A", 127).c_str();
+  cells[17] = Key(users, "OS Product Key", "N/A", 63).c_str();
+  cells[19] = fileName.substr(0, fileName.find('.')).c_str();
 
   const std::string pas = data + "\\TQNewReports\\" + key + ".pas";
   std::string changedPwd = "-";
-  if (PathFileExistsA(pas.c_str())) {
+  {  // a missing file reads as no change
     const corvane::ProfileSection pwd(pas.c_str(), "STATUS");
     const std::string count = Key(pwd, "count", "-", 4);
     const std::string entry = Key(pwd, ("USER" + count).c_str(), "-", 31);
     const size_t dollar = entry.find('$');
     if (dollar != std::string::npos) changedPwd = entry.substr(dollar + 1);
   }
-  list.SetItemText(row, 5, changedPwd.c_str());
+  cells[5] = changedPwd.c_str();
   const std::string stat = data + "\\TQSTATUS\\" + key + ".stat";
-  if (PathFileExistsA(stat.c_str())) list.SetItemText(row, 21, Profile("STATUS", "BIOSSerialNum", "-", 255, stat).c_str());
+  const bool hasStat = PathFileExistsA(stat.c_str());
+  if (hasStat) cells[21] = Profile("STATUS", "BIOSSerialNum", "-", 255, stat).c_str();
+  const int row = list.GetItemCount();
+  char sr[16];
+  snprintf(sr, sizeof sr, "%d", row + 1);
+  list.InsertItem(row, sr, hasNote ? 0 : 1);
+  list.SetRowTexts(row, cells + 1, hasStat ? kInventoryColumnCount - 1 : kInventoryColumnCount - 2, 1);
 }
 
 std::string RowStorageText(const std::string& hdd1, const std::string& hdd2) {
