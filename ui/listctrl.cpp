@@ -916,23 +916,30 @@ int CListCtrl::InsertItem(int row, LPCSTR text, int image) {
   return InsertItem(&it);
 }
 
+namespace {
+// Puts r at row (the end when out of range) with the bookkeeping of an insert.
+int InsertRow(ListStore& store, int row, ListStore::Row&& r) {
+  std::lock_guard<std::recursive_mutex> lock(store.mutex);
+  const int n = static_cast<int>(store.rows.size());
+  const int at = row < 0 || row > n ? n : row;
+  store.rows.insert(store.rows.begin() + at, std::move(r));
+  if (at != n) store.appendOnly = false;
+  if (store.selectionMark >= at) ++store.selectionMark;
+  store.rowsChanged = true;
+  store.Touch();
+  return at;
+}
+}  // namespace
+
 int CListCtrl::InsertItem(const LVITEM* item) {
   if (!item || item->iSubItem != 0) return -1;
-  Lock lock(store_->mutex);
-  int n = static_cast<int>(store_->rows.size());
-  int at = item->iItem < 0 || item->iItem > n ? n : item->iItem;
   ListStore::Row r;
   if ((item->mask & LVIF_TEXT) && item->pszText) r.SetCell(0, item->pszText);
   else r.SetCell(0, {});
   if (item->mask & LVIF_IMAGE) r.image = item->iImage;
   if (item->mask & LVIF_PARAM) r.data = static_cast<DWORD_PTR>(item->lParam);
   if (item->mask & LVIF_STATE) r.state = item->state & item->stateMask & (LVIS_SELECTED | LVIS_FOCUSED);
-  store_->rows.insert(store_->rows.begin() + at, std::move(r));
-  if (at != n) store_->appendOnly = false;
-  if (store_->selectionMark >= at) ++store_->selectionMark;
-  store_->rowsChanged = true;
-  store_->Touch();
-  return at;
+  return InsertRow(*store_, item->iItem, std::move(r));
 }
 
 BOOL CListCtrl::SetItem(const LVITEM* item) {
@@ -1014,17 +1021,9 @@ BOOL CListCtrl::SetRowTexts(int row, const CString* texts, int count, int firstC
 
 int CListCtrl::InsertItemTexts(int row, const std::string* texts, int count) {
   if (!texts || count < 1) return -1;
-  Lock lock(store_->mutex);
-  const int n = static_cast<int>(store_->rows.size());
-  const int at = row < 0 || row > n ? n : row;
   ListStore::Row r;
   r.SetCells(0, count, [&](size_t i) { return std::string_view(texts[i]); });
-  store_->rows.insert(store_->rows.begin() + at, std::move(r));
-  if (at != n) store_->appendOnly = false;
-  if (store_->selectionMark >= at) ++store_->selectionMark;
-  store_->rowsChanged = true;
-  store_->Touch();
-  return at;
+  return InsertRow(*store_, row, std::move(r));
 }
 
 CString CListCtrl::GetItemText(int row, int col) const {
