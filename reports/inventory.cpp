@@ -31,6 +31,11 @@ std::string Profile(const char* section, const char* key, const char* def, size_
   return buf.data();
 }
 
+// A key of a section read once for the whole pass (buffer of size + 1 as Profile).
+std::string Key(const corvane::ProfileSection& s, const char* key, const char* def, size_t size) {
+  return s.Get(key, def, static_cast<DWORD>(size + 1));
+}
+
 std::string Trimmed(const std::string& s) {
   const size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
   return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
@@ -197,13 +202,14 @@ void CInventoryLoader::LoadPc(CListCtrl& list, const std::string& fileName) {
   const size_t ext = key.rfind('.');
   if (ext != std::string::npos) key.resize(ext);
   const std::string status = data + "\\ClientUPDH\\" + key + ".ini";
+  const corvane::ProfileSection st(status.c_str(), "Status");
   if (_stricmp(group_.c_str(), "All Groups") != 0 &&
-      _stricmp(Profile("Status", "GroupName", "-", 63, status).c_str(), group_.c_str()) != 0)
+      _stricmp(Key(st, "GroupName", "-", 63).c_str(), group_.c_str()) != 0)
     return;
-  const std::string host = Profile("Status", "Host", "N/A", 127, status);
+  const std::string host = Key(st, "Host", "N/A", 127);
   if (host == "N/A") return;
-  const std::string ip = Profile("Status", "IP", "N/A", 31, status);
-  const std::string changed = Profile("Status", "HWChangeDate", "-", 15, status);
+  const std::string ip = Key(st, "IP", "N/A", 31);
+  const std::string changed = Key(st, "HWChangeDate", "-", 15);
 
   std::string note = "N/A";
   if (IsUsableHostFileName(host)) {
@@ -212,35 +218,34 @@ void CInventoryLoader::LoadPc(CListCtrl& list, const std::string& fileName) {
     WriteLog(("Inventory: no note file for host :" + host).c_str());
   }
   const bool hasNote = note != "N/A";
-  const int row = list.GetItemCount();
-  char sr[16];
-  snprintf(sr, sizeof sr, "%d", row + 1);
-  list.InsertItem(row, sr, hasNote ? 0 : 1);
-  list.SetItemText(row, 18, hasNote ? "1" : "0");
+  // The row's cells, put in the list in one step at the end.
+  CString cells[kInventoryColumnCount];
+  cells[18] = hasNote ? "1" : "0";
 
   const std::string hwi = data + "\\TQNewReports\\" + fileName;
-  list.SetItemText(row, 1, host.c_str());
-  list.SetItemText(row, 2, ip.c_str());
-  list.SetItemText(row, 3, changed.c_str());
-  list.SetItemText(row, 4, Profile("USERS", "Current Login", "N/A", 63, hwi).c_str());
+  const corvane::ProfileSection info(hwi.c_str(), "HWInfo"), users(hwi.c_str(), "USERS");
+  cells[1] = host.c_str();
+  cells[2] = ip.c_str();
+  cells[3] = changed.c_str();
+  cells[4] = Key(users, "Current Login", "N/A", 63).c_str();
 
-  const std::string ram = Profile("HWInfo", "PhysicalMemory", "N/A", 15, hwi);
-  list.SetItemText(row, 6, ram.c_str());
+  const std::string ram = Key(info, "PhysicalMemory", "N/A", 15);
+  cells[6] = ram.c_str();
   if (_stricmp(ram.c_str(), "N/A") == 0) {
     stats_.Section("RAM").Add("Other");
     stats_.Section("Other_RAM").Set(ram, 1);
   } else {
     stats_.Section("RAM").Add(RamBucket(ram));
   }
-  const std::string processor = Profile("HWInfo", "ProcessorName", "N/A", 127, hwi);
-  list.SetItemText(row, 7, processor.c_str());
+  const std::string processor = Key(info, "ProcessorName", "N/A", 127);
+  cells[7] = processor.c_str();
   CountByPatterns("Processor", "Other_Proc", processorPatterns_, processor);
-  const std::string hddCount = Profile("HWInfo", "HDDCount", "N/A", 15, hwi);
-  list.SetItemText(row, 8, hddCount.c_str());
-  const std::string storage = Profile("HWInfo", "TotalHDDSize", "N/A", 63, hwi);
+  const std::string hddCount = Key(info, "HDDCount", "N/A", 15);
+  cells[8] = hddCount.c_str();
+  const std::string storage = Key(info, "TotalHDDSize", "N/A", 63);
   stats_.Section("TotalStorage").Add(storage);
   WriteLog(("Total HDD Size :" + storage).c_str());
-  list.SetItemText(row, 9, Profile("HWInfo", "Manufacturer", "N/A", 127, hwi).c_str());
+  cells[9] = Key(info, "Manufacturer", "N/A", 127).c_str();
 
   // A count beyond the file's sections names no disk the agent reported.
   const long long disks = std::min<long long>(atoll(hddCount.c_str()), static_cast<long long>(SectionCount(hwi)));
@@ -248,54 +253,63 @@ void CInventoryLoader::LoadPc(CListCtrl& list, const std::string& fileName) {
   for (long long n = 1; n <= disks; ++n) {
     char section[32];
     snprintf(section, sizeof section, "Disk%lld", n);
-    const std::string name = Profile(section, "Name", "N/A", 255, hwi);
-    const std::string size = Profile(section, "Size", "N/A", 31, hwi);
+    const corvane::ProfileSection disk(hwi.c_str(), section);
+    const std::string name = Key(disk, "Name", "N/A", 255);
+    const std::string size = Key(disk, "Size", "N/A", 31);
     if (n == 1) {
-      list.SetItemText(row, 11, size.c_str());
-      list.SetItemText(row, 12, "N/A");
+      cells[11] = size.c_str();
+      cells[12] = "N/A";
     } else if (n == 2) {
-      list.SetItemText(row, 12, size.c_str());
+      cells[12] = size.c_str();
     }
     if (!diskList.empty()) diskList += ", ";
     diskList += name + ": " + size;
     ++totals_.disks;
   }
   if (diskList.size() > 1023) diskList.resize(1023);
-  list.SetItemText(row, 10, diskList.c_str());
+  cells[10] = diskList.c_str();
 
-  std::string cards = Profile("Network Cards", "1", "N/A", 255, hwi);
+  const corvane::ProfileSection lan(hwi.c_str(), "Network Cards");
+  std::string cards = Key(lan, "1", "N/A", 255);
   ++totals_.cards;
-  const std::string card2 = Profile("Network Cards", "2", "N/A", 255, hwi);
+  const std::string card2 = Key(lan, "2", "N/A", 255);
   if (card2 != "N/A") {
     cards += ", " + card2;
     ++totals_.cards;
-    const std::string card3 = Profile("Network Cards", "3", "N/A", 255, hwi);
+    const std::string card3 = Key(lan, "3", "N/A", 255);
     if (card3 != "N/A") {
       cards += ", " + card3;
       ++totals_.cards;
     }
   }
-  list.SetItemText(row, 13, cards.c_str());
+  cells[13] = cards.c_str();
 
-  list.SetItemText(row, 14, Profile("HWInfo", "Model", "N/A", 127, hwi).c_str());
-  const std::string os = Profile("HWInfo", "OSName", "N/A", 127, hwi);
-  list.SetItemText(row, 15, os.c_str());
+  cells[14] = Key(info, "Model", "N/A", 127).c_str();
+  const std::string os = Key(info, "OSName", "N/A", 127);
+  cells[15] = os.c_str();
   CountByPatterns("OS", "Other_OS", osPatterns_, os);
-  list.SetItemText(row, 16, Profile("HWInfo", "OSVersion", "N/A", 127, hwi).c_str());
-  list.SetItemText(row, 17, Profile("Users", "OS Product Key", "N/A", 63, hwi).c_str());
-  list.SetItemText(row, 19, fileName.substr(0, fileName.find('.')).c_str());
+  cells[16] = Key(info, "OSVersion", "N/A", 127).c_str();
+  cells[17] = Key(users, "OS Product Key", "N/A", 63).c_str();
+  cells[19] = fileName.substr(0, fileName.find('.')).c_str();
 
   const std::string pas = data + "\\TQNewReports\\" + key + ".pas";
   std::string changedPwd = "-";
-  if (PathFileExistsA(pas.c_str())) {
-    const std::string count = Profile("STATUS", "count", "-", 4, pas);
-    const std::string entry = Profile("STATUS", ("USER" + count).c_str(), "-", 31, pas);
+  {  // a missing file reads as no change
+    const corvane::ProfileSection pwd(pas.c_str(), "STATUS");
+    const std::string count = Key(pwd, "count", "-", 4);
+    const std::string entry = Key(pwd, ("USER" + count).c_str(), "-", 31);
     const size_t dollar = entry.find('$');
     if (dollar != std::string::npos) changedPwd = entry.substr(dollar + 1);
   }
-  list.SetItemText(row, 5, changedPwd.c_str());
+  cells[5] = changedPwd.c_str();
   const std::string stat = data + "\\TQSTATUS\\" + key + ".stat";
-  if (PathFileExistsA(stat.c_str())) list.SetItemText(row, 21, Profile("STATUS", "BIOSSerialNum", "-", 255, stat).c_str());
+  const bool hasStat = PathFileExistsA(stat.c_str());
+  if (hasStat) cells[21] = Profile("STATUS", "BIOSSerialNum", "-", 255, stat).c_str();
+  const int row = list.GetItemCount();
+  char sr[16];
+  snprintf(sr, sizeof sr, "%d", row + 1);
+  list.InsertItem(row, sr, hasNote ? 0 : 1);
+  list.SetRowTexts(row, cells + 1, hasStat ? kInventoryColumnCount - 1 : kInventoryColumnCount - 2, 1);
 }
 
 std::string RowStorageText(const std::string& hdd1, const std::string& hdd2) {

@@ -25,34 +25,30 @@ constexpr int kMaxDepth = 64;
 std::string WidenEmptyPrinterFields(const std::string& line) {
   std::string out;
   out.reserve(line.size() + line.size() / 4);
-  for (size_t i = 0; i < line.size();) {
-    if (line.compare(i, 4, "####") == 0) {
-      out += "## ##";
-      i += 4;
-    } else {
-      out += line[i++];
+  for (size_t i = 0;;) {
+    const size_t at = line.find("####", i);
+    if (at == std::string::npos) {
+      out.append(line, i, std::string::npos);
+      return out;
     }
+    out.append(line, i, at - i).append("## ##");
+    i = at + 4;
   }
-  return out;
 }
 
 std::vector<std::string> PrinterRecordCells(const std::string& record) {
   std::vector<std::string> cells;
-  std::vector<std::string> fields;
-  for (size_t pos = 0; pos < record.size() && fields.size() < kPrinterColumnCount;) {
+  size_t f = 0;
+  for (size_t pos = 0; pos < record.size() && f < kPrinterColumnCount; ++f) {
     const size_t start = record.find_first_not_of('#', pos);
     if (start == std::string::npos) break;
     size_t end = record.find('#', start);
     if (end == std::string::npos) end = record.size();
-    fields.push_back(record.substr(start, end - start));
-    pos = end;
-  }
-  if (fields.empty()) return cells;
-  cells.resize(kPrinterColumnCount);
-  for (size_t f = 0; f < fields.size(); ++f) {
-    std::string cell = fields[f];
+    if (cells.empty()) cells.resize(kPrinterColumnCount);
+    std::string& cell = cells[kFieldColumn[f]];
+    cell.assign(record, start, end - start);
     if (f == 4) cell.erase(std::remove(cell.begin(), cell.end(), '\\'), cell.end());
-    cells[kFieldColumn[f]] = std::move(cell);
+    pos = end;
   }
   return cells;
 }
@@ -101,10 +97,7 @@ void CPrinterActivity::LoadPrinterJobFile(const char* path) {
 void CPrinterActivity::InsertPrinterJobRow(const std::string& record, bool collect) {
   const std::vector<std::string> cells = PrinterRecordCells(record);
   if (cells.empty()) return;
-  const int row = list_.InsertItem(list_.GetItemCount(), cells[0].c_str());
-  CString texts[kPrinterColumnCount - 1];
-  for (int col = 1; col < kPrinterColumnCount; ++col) texts[col - 1] = cells[col].c_str();
-  list_.SetRowTexts(row, texts, kPrinterColumnCount - 1, 1);
+  list_.InsertItemTexts(list_.GetItemCount(), cells.data(), kPrinterColumnCount);
   if (!collect) return;
   const std::string& printer = cells[3];
   for (const std::string& p : printers_)
@@ -141,12 +134,7 @@ void CPrinterActivity::SortPrinterList(int col) {
     return ascending ? c < 0 : c > 0;
   });
   list_.DeleteAllItems();
-  CString texts[kPrinterColumnCount - 1];
-  for (int r = 0; r < n; ++r) {
-    const int row = list_.InsertItem(r, rows[r][0].c_str());
-    for (int c = 1; c < kPrinterColumnCount; ++c) texts[c - 1] = rows[r][c].c_str();
-    list_.SetRowTexts(row, texts, kPrinterColumnCount - 1, 1);
-  }
+  for (int r = 0; r < n; ++r) list_.InsertItemTexts(r, rows[r].data(), kPrinterColumnCount);
   ascending_[col] = !ascending_[col];
 }
 

@@ -53,6 +53,27 @@ class ListStore {
       text.replace(b, e - b, v);
       for (size_t k = col; k < ends.size(); ++k) ends[k] = static_cast<uint32_t>(ends[k] + delta);
     }
+    // Cells first.. first+count-1 from cell(i), the text rebuilt once: a
+    // whole row costs one allocation instead of one growth per cell.
+    template <class CellAt>
+    void SetCells(size_t first, size_t count, CellAt cell) {
+      const size_t last = first + count;
+      if (ends.size() < last) ends.resize(last, static_cast<uint32_t>(text.size()));
+      const uint32_t b = first ? ends[first - 1] : 0, e = ends[last - 1];
+      size_t size = text.size() - (e - b);
+      for (size_t i = 0; i < count; ++i) size += cell(i).size();
+      std::string out;
+      out.reserve(size);
+      out.append(text, 0, b);
+      for (size_t i = 0; i < count; ++i) {
+        out.append(cell(i));
+        ends[first + i] = static_cast<uint32_t>(out.size());
+      }
+      const long delta = static_cast<long>(out.size()) - static_cast<long>(e);
+      out.append(text, e, std::string::npos);
+      for (size_t k = last; k < ends.size(); ++k) ends[k] = static_cast<uint32_t>(ends[k] + delta);
+      text = std::move(out);
+    }
   };
   struct Column {
     std::string text;
@@ -895,23 +916,30 @@ int CListCtrl::InsertItem(int row, LPCSTR text, int image) {
   return InsertItem(&it);
 }
 
+namespace {
+// Puts r at row (the end when out of range) with the bookkeeping of an insert.
+int InsertRow(ListStore& store, int row, ListStore::Row&& r) {
+  std::lock_guard<std::recursive_mutex> lock(store.mutex);
+  const int n = static_cast<int>(store.rows.size());
+  const int at = row < 0 || row > n ? n : row;
+  store.rows.insert(store.rows.begin() + at, std::move(r));
+  if (at != n) store.appendOnly = false;
+  if (store.selectionMark >= at) ++store.selectionMark;
+  store.rowsChanged = true;
+  store.Touch();
+  return at;
+}
+}  // namespace
+
 int CListCtrl::InsertItem(const LVITEM* item) {
   if (!item || item->iSubItem != 0) return -1;
-  Lock lock(store_->mutex);
-  int n = static_cast<int>(store_->rows.size());
-  int at = item->iItem < 0 || item->iItem > n ? n : item->iItem;
   ListStore::Row r;
   if ((item->mask & LVIF_TEXT) && item->pszText) r.SetCell(0, item->pszText);
   else r.SetCell(0, {});
   if (item->mask & LVIF_IMAGE) r.image = item->iImage;
   if (item->mask & LVIF_PARAM) r.data = static_cast<DWORD_PTR>(item->lParam);
   if (item->mask & LVIF_STATE) r.state = item->state & item->stateMask & (LVIS_SELECTED | LVIS_FOCUSED);
-  store_->rows.insert(store_->rows.begin() + at, std::move(r));
-  if (at != n) store_->appendOnly = false;
-  if (store_->selectionMark >= at) ++store_->selectionMark;
-  store_->rowsChanged = true;
-  store_->Touch();
-  return at;
+  return InsertRow(*store_, item->iItem, std::move(r));
 }
 
 BOOL CListCtrl::SetItem(const LVITEM* item) {
@@ -986,9 +1014,16 @@ BOOL CListCtrl::SetRowTexts(int row, const CString* texts, int count, int firstC
   if (!texts || count < 0 || firstCol < 0) return FALSE;
   Lock lock(store_->mutex);
   if (!store_->Valid(row)) return FALSE;
-  for (int i = 0; i < count; ++i) store_->rows[row].SetCell(firstCol + i, texts[i].str());
+  if (count) store_->rows[row].SetCells(firstCol, count, [&](size_t i) { return std::string_view(texts[i].str()); });
   store_->Touch();
   return TRUE;
+}
+
+int CListCtrl::InsertItemTexts(int row, const std::string* texts, int count) {
+  if (!texts || count < 1) return -1;
+  ListStore::Row r;
+  r.SetCells(0, count, [&](size_t i) { return std::string_view(texts[i]); });
+  return InsertRow(*store_, row, std::move(r));
 }
 
 CString CListCtrl::GetItemText(int row, int col) const {

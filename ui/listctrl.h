@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ui/imagelist.h"
@@ -248,6 +249,8 @@ class CListCtrl : public CWnd {
   int GetItemText(int row, int col, LPSTR buf, int len) const;  // bytes copied
   // Sets several cells of one row in one step (readers see all or none).
   BOOL SetRowTexts(int row, const CString* texts, int count, int firstCol = 0);
+  // A new row whose cells 0..count-1 are texts, in one step: the row's index, -1 when count < 1.
+  int InsertItemTexts(int row, const std::string* texts, int count);
   int GetItemCount() const;
   BOOL DeleteItem(int row);
   BOOL DeleteAllItems();

@@ -345,3 +345,25 @@ TEST_F(ListTest, KeyCheckedWritesNeverLandOnAMovedRow) {
   EXPECT_EQ(misplaced, 0);
 }
 }  // namespace
+
+// Row writes in one step keep the cells around them: a middle range, a range
+// past the last cell (the gap reads empty), and whole new rows at both ends.
+TEST_F(ListTest, RowTextsInOneStepKeepNeighbouringCells) {
+  for (int c = 0; c < 6; ++c) list().InsertColumn(c, "c", LVCFMT_LEFT, 40);
+  const std::string first[] = {"a", "bb", "ccc", "", "e"};
+  ASSERT_EQ(list().InsertItemTexts(0, first, 5), 0);
+  const CString mid[] = {"XY", "", "Z"};
+  ASSERT_TRUE(list().SetRowTexts(0, mid, 3, 1));
+  const std::string front[] = {"f0", "f1"};
+  ASSERT_EQ(list().InsertItemTexts(0, front, 2), 0);
+  const CString past[] = {"p"};
+  ASSERT_TRUE(list().SetRowTexts(0, past, 1, 4));
+  const std::string back[] = {"b0"};
+  ASSERT_EQ(list().InsertItemTexts(99, back, 1), 2);
+  EXPECT_EQ(list().InsertItemTexts(0, back, 0), -1);
+  const std::vector<std::vector<std::string>> want = {
+      {"f0", "f1", "", "", "p", ""}, {"a", "XY", "", "Z", "e", ""}, {"b0", "", "", "", "", ""}};
+  ASSERT_EQ(list().GetItemCount(), 3);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 6; ++c) EXPECT_EQ(std::string(list().GetItemText(r, c)), want[r][c]) << r << "," << c;
+}
