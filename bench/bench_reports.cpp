@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/raw_io.h"
 #include "platform/path.h"
 #include "reports/allreports.h"
 #include "settings/commands.h"
@@ -26,12 +27,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using corvane::bench::Clock;
+using corvane::bench::ReadWhole;
+using corvane::bench::Since;
+using corvane::bench::WriteWhole;
 using corvane::test::PushHub;
 
 const std::string kData = corvane::test::kDataDir;
 
-double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 std::string Key(int i) {
   char key[24];
@@ -39,22 +42,6 @@ std::string Key(int i) {
   return key;
 }
 std::string Ip(int i) { return "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250); }
-
-void WriteWhole(const std::string& host, const std::string& text) {
-  int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
-  close(fd);
-}
-
-std::string ReadWhole(const std::string& host) {
-  std::string out;
-  char buf[65536];
-  int fd = open(host.c_str(), O_RDONLY);
-  if (fd < 0) return out;
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, n);
-  close(fd);
-  return out;
-}
 
 // ---- network-wide export
 

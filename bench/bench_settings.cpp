@@ -15,16 +15,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/raw_io.h"
 #include "settings/scansettings.h"
 #include "tests/app/push_hub.h"
 #include "ui/testing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using corvane::bench::Clock;
+using corvane::bench::ReadWhole;
+using corvane::bench::Since;
+using corvane::bench::WriteWhole;
 using corvane::test::PushHub;
 
-double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 std::string Key(int i) {
   char key[24];
@@ -32,22 +35,6 @@ std::string Key(int i) {
   return key;
 }
 std::string Ip(int i) { return "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250); }
-
-void WriteWhole(const std::string& host, const std::string& text) {
-  int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
-  close(fd);
-}
-
-std::string ReadWhole(const std::string& host) {
-  std::string out;
-  char buf[1 << 16];
-  int fd = open(host.c_str(), O_RDONLY);
-  if (fd < 0) return out;
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, n);
-  close(fd);
-  return out;
-}
 
 const char* const kSections[] = {"Exclude", "ExFolder", "File", "Folder"};
 

@@ -1,16 +1,11 @@
 // Templates of the scan, shield, update, device control, web shield and
 // data backup settings dialogs, and of the scan exclusion editor.
-#include "resources/resources.h"
+#include "resources/dlg_settings_common.h"
 
 namespace corvane::res {
 namespace {
 
-constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT;
-constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE;
-constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
-constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE;
-constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
-constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
+using namespace settings_dlg;
 
 // Initial items of the drop-down lists.
 #define CORVANE_NUMBERS_00_TO_23                                                                                  \
@@ -205,19 +200,12 @@ const DlgItem kBackupItems[] = {
 
 }  // namespace
 
-#define CORVANE_TEMPLATE(name, id, caption, cx, cy, items)                                        \
-  extern const DlgTemplate name;                                                                \
-  const DlgTemplate name = {id,  caption, kDialogStyle, 0, 0, cx, cy, "Verdana", 8, items,     \
-                            sizeof items / sizeof items[0]};
-
-CORVANE_TEMPLATE(kWebShieldTemplate, 219, "Web Shield Setting:", 250, 187, kWebShieldItems)
-CORVANE_TEMPLATE(kDeviceControlTemplate, 339, "Device Control", 250, 125, kDeviceControlItems)
-CORVANE_TEMPLATE(kShieldTemplate, 183, "Shield Settings :", 250, 181, kShieldItems)
-CORVANE_TEMPLATE(kScanTemplate, 187, "Scan Settings :", 270, 277, kScanItems)
-CORVANE_TEMPLATE(kScanExcludeTemplate, 334, "Scan Exclusions", 356, 247, kScanExcludeItems)
-CORVANE_TEMPLATE(kUpdateTemplate, 191, "Update Settings :", 294, 237, kUpdateItems)
-CORVANE_TEMPLATE(kBackupTemplate, 236, "Backup Setting :", 250, 219, kBackupItems)
-
-#undef CORVANE_TEMPLATE
+CORVANE_SETTINGS_TEMPLATE(kWebShieldTemplate, 219, "Web Shield Setting:", 250, 187, kWebShieldItems)
+CORVANE_SETTINGS_TEMPLATE(kDeviceControlTemplate, 339, "Device Control", 250, 125, kDeviceControlItems)
+CORVANE_SETTINGS_TEMPLATE(kShieldTemplate, 183, "Shield Settings :", 250, 181, kShieldItems)
+CORVANE_SETTINGS_TEMPLATE(kScanTemplate, 187, "Scan Settings :", 270, 277, kScanItems)
+CORVANE_SETTINGS_TEMPLATE(kScanExcludeTemplate, 334, "Scan Exclusions", 356, 247, kScanExcludeItems)
+CORVANE_SETTINGS_TEMPLATE(kUpdateTemplate, 191, "Update Settings :", 294, 237, kUpdateItems)
+CORVANE_SETTINGS_TEMPLATE(kBackupTemplate, 236, "Backup Setting :", 250, 219, kBackupItems)
 
 }  // namespace corvane::res

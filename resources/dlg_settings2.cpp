@@ -1,16 +1,11 @@
 // Templates of the LAN monitor, lock-down mode, report collection, OS
 // protection, SMB1 sharing and software installation dialogs.
-#include "resources/resources.h"
+#include "resources/dlg_settings_common.h"
 
 namespace corvane::res {
 namespace {
 
-constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT;
-constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE;
-constexpr DWORD kLabel = SS_LEFT | WS_VISIBLE;
-constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE;
-constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | WS_VISIBLE;
-constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE;
+using namespace settings_dlg;
 
 const char* const kOnOff[] = {"ON", "OFF", nullptr};
 const char* const kExtensionTypes[] = {"Applications", "All", "Custom", nullptr};
@@ -105,18 +100,11 @@ const DlgItem kInstallItems[] = {
 
 }  // namespace
 
-#define CORVANE_TEMPLATE(name, id, caption, cx, cy, items)                                        \
-  extern const DlgTemplate name;                                                                \
-  const DlgTemplate name = {id,  caption, kDialogStyle, 0, 0, cx, cy, "Verdana", 8, items,     \
-                            sizeof items / sizeof items[0]};
-
-CORVANE_TEMPLATE(kLanmonTemplate, 185, "Lanmon Settings :", 250, 121, kLanmonItems)
-CORVANE_TEMPLATE(kLdmTemplate, 349, "LDM Setting", 250, 115, kLdmItems)
-CORVANE_TEMPLATE(kReportsSettingsTemplate, 189, "Reports Settings :", 250, 159, kReportsItems)
-CORVANE_TEMPLATE(kOsProtectionTemplate, 372, "OS Protection", 250, 163, kOsProtectionItems)
-CORVANE_TEMPLATE(kSmbTemplate, 348, "SMB1 Lan Sharing Settings", 250, 135, kSmbItems)
-CORVANE_TEMPLATE(kInstallTemplate, 315, "Install Software / Run Application :  ", 250, 107, kInstallItems)
-
-#undef CORVANE_TEMPLATE
+CORVANE_SETTINGS_TEMPLATE(kLanmonTemplate, 185, "Lanmon Settings :", 250, 121, kLanmonItems)
+CORVANE_SETTINGS_TEMPLATE(kLdmTemplate, 349, "LDM Setting", 250, 115, kLdmItems)
+CORVANE_SETTINGS_TEMPLATE(kReportsSettingsTemplate, 189, "Reports Settings :", 250, 159, kReportsItems)
+CORVANE_SETTINGS_TEMPLATE(kOsProtectionTemplate, 372, "OS Protection", 250, 163, kOsProtectionItems)
+CORVANE_SETTINGS_TEMPLATE(kSmbTemplate, 348, "SMB1 Lan Sharing Settings", 250, 135, kSmbItems)
+CORVANE_SETTINGS_TEMPLATE(kInstallTemplate, 315, "Install Software / Run Application :  ", 250, 107, kInstallItems)
 
 }  // namespace corvane::res
