@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,6 +111,10 @@ TEST(Startup, FatalFailuresSayWhyInAPlainBoxAndEndWithZero) {
 TEST(Startup, SecondStartRaisesTheFirstAndSlashSRunsBesideIt) {
   MachineRoot root;
   MessageScript script(root.root());
+  // The status folder of an installed console: without it the first
+  // console's watcher logs its failure late in the set-up, after the window
+  // can be found, which would land beside the markers below.
+  std::filesystem::create_directories(root.hostPath(std::string(corvane::test::kDataDir) + "\\TQSTATUS"));
   corvane::ui::EnsureApplication();
   root.writeFile(kConsoleLogFile, "entry of an earlier run\r\n");
   Console first;
