@@ -1,0 +1,3 @@
+#include "reports/invmail.h"
+
+void SendInventoryReportMail(int, const InventoryTotals&) {}
