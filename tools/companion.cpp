@@ -24,13 +24,16 @@
 //                 `rows` machines (default 3) of the scanned prefix, only
 //                 when that is a loopback prefix 127.x.y
 //   rows=N
+//   linger=MS     wait that long after writing the result file (a scanner
+//                 that has written its list but not yet ended)
 //   exit=CODE     the exit code (default 0)
 //   probe=PORT    the port scanner probes TCP PORT on prefix.1 to .254 (8
 //                 threads, 50 ms per connection, at most 5 s in all) and
 //                 lists each address that accepts: "ip,host,," with the
 //                 host name from the root's hosts file, else empty. It
 //                 refuses (exit 2, no file) a prefix outside 127/8.
-// The log line is written first, then the wait, then the result file.
+// The log line is written first, then the wait, then the result file, then
+// the linger.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -289,5 +292,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (Get(control, "linger", &value)) Sleep(static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10)));
   return Get(control, "exit", &value) ? std::atoi(value.c_str()) : 0;
 }

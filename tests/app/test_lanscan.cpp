@@ -4,11 +4,6 @@
 // time, closing mid-scan, sort and search.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,12 +18,14 @@
 #include "tests/app/main_dialog_run.h"
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/companion.h"
+#include "tests/support/tcp_listener.h"
 #include "ui/testing.h"
 
 using corvane::test::CompanionStart;
 using corvane::test::kDataDir;
 using corvane::test::ReadCompanionLog;
 using corvane::test::RunMainDialog;
+using corvane::test::TcpListener;
 namespace uitest = corvane::ui::test;
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -42,37 +39,6 @@ const char* const kHeader = "IP Address,Host Name,OS Name,MAC ID\r\n";
 std::string ResultFile(const std::string& prefix) {
   return std::string(kDataDir) + "\\CHECK445\\CHECK445_" + prefix + ".CSV";
 }
-
-// A TCP listener on address:port (port 0: any free one).
-class Listener {
- public:
-  Listener(const char* address, int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    ::inet_pton(AF_INET, address, &a.sin_addr);
-    int one = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-      return;
-    }
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-  }
-  ~Listener() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool ok() const { return fd_ >= 0; }
-  int port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
 
 // Pids of the scanner stand-ins of this machine root that still run (a
 // zombie has no command line and is not listed).
@@ -160,9 +126,9 @@ TEST_F(LanScan, OneAddressWritesNoGroup) {
 }
 
 TEST_F(LanScan, FakeSubnetFoundReusedAndRescanned) {
-  Listener five("127.0.9.5", 0);
+  TcpListener five("127.0.9.5", 0);
   ASSERT_TRUE(five.ok());
-  Listener seventySeven("127.0.9.77", five.port());
+  TcpListener seventySeven("127.0.9.77", five.port());
   ASSERT_TRUE(seventySeven.ok());
   ownAddresses({"127.0.1.1", "127.0.9.1", "127.0.10.1"});
   root.writeFile("C:\\Windows\\System32\\drivers\\etc\\hosts", "127.0.9.77 LABPC77\r\n");
@@ -292,7 +258,8 @@ TEST(LanScanCsv, ResultFileTable) {
 TEST_F(LanScan, NewScanDuringASlowOneLeavesOneScannerAndClosingEndsIt) {
   ownAddresses({"127.0.1.1", "127.0.9.1", "127.0.10.1"});
   corvane::test::InstallCompanion(kScanner);
-  corvane::test::SetCompanionControl(kScanner, "sleep=60000\n");
+  // Each scanner writes its list, then runs on until it is killed.
+  corvane::test::SetCompanionControl(kScanner, "rows=2\nlinger=60000\n");
   std::vector<int> first, second;
   RunMainDialog(dlg, [&](CCorvaneDlg& d) {
     ASSERT_TRUE(uitest::Click(&d, 1417));
@@ -305,6 +272,8 @@ TEST_F(LanScan, NewScanDuringASlowOneLeavesOneScannerAndClosingEndsIt) {
     EXPECT_FALSE(Visible(d, 1405));
     first = ScannerPids(root.root());
     ASSERT_EQ(first.size(), 1u);
+    for (int i = 0; i < 300 && !root.exists(ResultFile("127.0.9")); ++i) uitest::Pump(10);
+    ASSERT_TRUE(root.exists(ResultFile("127.0.9")));
 
     ASSERT_TRUE(uitest::Click(&d, 1420));
     // The first scanner is gone, reaped, before the new one starts.
@@ -322,6 +291,7 @@ TEST_F(LanScan, NewScanDuringASlowOneLeavesOneScannerAndClosingEndsIt) {
   EXPECT_FALSE(ProcessEntryExists(second[0]));
   EXPECT_TRUE(ScannerPids(root.root()).empty());
   EXPECT_EQ(ReadCompanionLog(), (std::vector<CompanionStart>{ScannerStart("127.0.9"), ScannerStart("127.0.9")}));
+  // What a killed scanner left is not taken for a result.
   EXPECT_FALSE(root.exists(ResultFile("127.0.9")));
   const std::string text = log();
   const std::string stopped = "Network scan of 127.0.9 stopped";
