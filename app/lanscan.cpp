@@ -326,6 +326,9 @@ void CCorvaneDlg::PrepareLanScanGroups() {
 void CCorvaneDlg::LoadIpGroups() { m_editIpGroup.SetWindowText(ReadIpGroups(m_szDataFolder).c_str()); }
 
 void CCorvaneDlg::LoadAllScanResults() {
+  // A running scan fills the list itself: loading the files beside it would
+  // list a subnet twice.
+  if (IsNetworkScanRunning()) return;
   m_lstLanScan.DeleteAllItems();
   ForEachResultFile(m_szDataFolder, false, [this](const std::string& path) { LoadScanCsv(m_lstLanScan, path.c_str()); });
 }

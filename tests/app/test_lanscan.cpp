@@ -318,6 +318,25 @@ TEST_F(LanScan, StoppedScanPutsTheListBack) {
   });
 }
 
+TEST_F(LanScan, PanelOpenedDuringAScanLeavesTheListToIt) {
+  ownAddresses({"127.0.1.1", "127.0.9.1", "127.0.10.1"});
+  root.writeFile(ResultFile("127.0.10"), std::string(kHeader) + "127.0.10.3,KEPT,,\r\n");
+  corvane::test::InstallCompanion(kScanner);
+  corvane::test::SetCompanionControl(kScanner, "rows=1\nsleep=400\n");
+  RunMainDialog(dlg, [&](CCorvaneDlg& d) {
+    ASSERT_TRUE(uitest::Click(&d, 1417));
+    ASSERT_TRUE(uitest::Click(&d, 1420));
+    ASSERT_EQ(StartsAtLeast(1).size(), 1u);
+    ASSERT_TRUE(uitest::Click(&d, 1006));
+    ASSERT_TRUE(uitest::Click(&d, 1417));
+    EXPECT_EQ(d.m_lstLanScan.GetItemCount(), 0);
+    FinishScan();
+    EXPECT_EQ(ListRows(d.m_lstLanScan),
+              (Rows{{"1", "127.0.9.1", "SCANPC-001", "Windows 10 Pro", "00-1A-2B-3C-4D-01"},
+                    {"2", "127.0.10.3", "KEPT", "", ""}}));
+  });
+}
+
 TEST_F(LanScan, SortAscendingStableAndSearchWraps) {
   RunMainDialog(dlg, [&](CCorvaneDlg& d) {
     ASSERT_TRUE(uitest::Click(&d, 1417));
