@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,13 +43,20 @@ std::string ResultFile(const std::string& prefix) {
 
 // Pids of the scanner stand-ins of this machine root that still run (a
 // zombie has no command line and is not listed).
+// Processes come and go while /proc is read: a vanished one reads as
+// nothing.
 std::vector<int> ScannerPids(const std::string& root) {
   std::vector<int> pids;
-  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = e.path().filename().string();
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(e.path() / "cmdline", std::ios::binary);
-    std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string cmd;
+    if (FILE* f = std::fopen(("/proc/" + name + "/cmdline").c_str(), "rb")) {
+      char buf[4096];
+      for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) cmd.append(buf, n);
+      std::fclose(f);
+    }
     if (cmd.find(root) != std::string::npos && cmd.find("check445_KDS.EXE") != std::string::npos)
       pids.push_back(std::stoi(name));
   }

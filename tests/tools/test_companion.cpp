@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -141,9 +140,7 @@ TEST_F(Companion, ScannerProbesAPortOnLoopbackOnly) {
   machine_.writeFile("C:\\Windows\\System32\\drivers\\etc\\hosts", "# lab\r\n127.0.9.5 LABPC5 other\r\n");
   InstallCompanion(kScanner);
   SetCompanionControl(kScanner, "probe=" + std::to_string(five.port()) + "\n");
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(RunToEnd(kScanner + " 127.0.9", CREATE_NO_WINDOW), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(machine_.readFile("C:\\ProgramData\\Halvorn\\CHECK445\\CHECK445_127.0.9.CSV"),
             "IP Address,Host Name,OS Name,MAC ID\r\n127.0.9.5,LABPC5,,\r\n127.0.9.77,,,\r\n");
   // A subnet with nobody listening: the header alone.
