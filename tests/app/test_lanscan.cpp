@@ -201,6 +201,22 @@ TEST_F(LanScan, NoScannerStopsBeforeAnySubnet) {
   EXPECT_EQ(text.find(missing, text.find(missing) + 1), std::string::npos) << "one line, then the scan stops";
 }
 
+TEST_F(LanScan, ScannerThatCannotStartStopsTheScan) {
+  ownAddresses({"127.0.1.1", "127.0.9.1", "127.0.10.1"});
+  root.writeFile(kScanner, "not a program");
+  RunMainDialog(dlg, [&](CCorvaneDlg& d) {
+    ASSERT_TRUE(uitest::Click(&d, 1417));
+    ASSERT_TRUE(uitest::Click(&d, 1420));
+    FinishScan();
+    EXPECT_EQ(d.m_lstLanScan.GetItemCount(), 0);
+    EXPECT_TRUE(Visible(d, 1405));
+  });
+  const std::string text = log();
+  const std::string failed = "CreateProcess failed (193).\r\n";  // ERROR_BAD_EXE_FORMAT
+  ASSERT_NE(text.find(failed), std::string::npos) << text;
+  EXPECT_EQ(text.find(failed, text.find(failed) + 1), std::string::npos) << "the second subnet is not tried";
+}
+
 TEST_F(LanScan, BadPartsAreLoggedAndSkipped) {
   const struct {
     const char* text;
