@@ -229,8 +229,9 @@ std::vector<std::string> ScanPrefixes(const char* text) {
     // The part names the scanner's argument and its result file: three
     // address fields and nothing else.
     if (!part.empty()) {
-      if (IsSubnetPrefix(part.c_str())) prefixes.push_back(part);
-      else Log("Not a subnet prefix: %s", LogSafe(part.c_str()));
+      if (!IsSubnetPrefix(part.c_str())) Log("Not a subnet prefix: %s", LogSafe(part.c_str()));
+      // Typed twice, a subnet would be listed twice.
+      else if (std::find(prefixes.begin(), prefixes.end(), part) == prefixes.end()) prefixes.push_back(part);
     }
     if (comma == std::string::npos) break;
     start = comma + 1;

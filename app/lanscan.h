@@ -24,8 +24,8 @@ void InitIpGroups(const char* dataFolder);
 // The keys of "IpGroup.ini" as the edit shows them: " , a , b".
 std::string ReadIpGroups(const char* dataFolder);
 // The subnet prefixes of the edit's text, in order: parts split at ",",
-// blanks trimmed; blank parts skipped, parts that are not three decimal
-// fields 0-255 logged and skipped.
+// blanks trimmed; blank parts and repeats skipped, parts that are not
+// three decimal fields 0-255 logged and skipped.
 std::vector<std::string> ScanPrefixes(const char* text);
 
 // One machine of a result file: IP address, host name, OS name, MAC id.
