@@ -175,6 +175,10 @@ void NetworkScanThread(std::string groupsText, unsigned generation) {
     const std::string result = LanScanResultPath(prefix.c_str());
     // A subnet scanned before keeps its result until "RN".
     if (!PathFileExistsA(result.c_str()) && !RunScanner(prefix, result, generation)) break;
+    if (!PathFileExistsA(result.c_str())) {
+      Log("No scan result for %s", prefix);
+      continue;
+    }
     PostRows(generation, ReadScanCsv(result.c_str()));
   }
   g_running = false;
