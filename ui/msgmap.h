@@ -229,6 +229,7 @@ enum MapSig {
   kSigNotify,     // void Fn(NMHDR*, LRESULT*)       ON_NOTIFY
   kSigNotifyRange,// void Fn(UINT id, NMHDR*, LRESULT*) ON_NOTIFY_RANGE
   kSigMessage,    // LRESULT Fn(WPARAM, LPARAM)      ON_MESSAGE
+  kSigPaint,      // marker: the class paints itself  ON_WM_PAINT
 };
 }  // namespace corvane::ui
 
@@ -335,9 +336,13 @@ class CCmdTarget {
   {(UINT)(message), 0, 0, 0, corvane::ui::kSigMessage, nullptr, nullptr, nullptr, nullptr, \
    [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT { return static_cast<ThisClass*>(t)->fn(w, l); }},
 
+// A control class whose map holds ON_WM_PAINT paints itself: its OnPaint
+// replaces the control's own drawing, as a subclassed control's WM_PAINT
+// handler does.
+#define ON_WM_PAINT() {WM_PAINT, 0, 0, 0, corvane::ui::kSigPaint},
+
 // Window-message handlers are virtual functions of CWnd; these entries only
 // keep the maps readable.
-#define ON_WM_PAINT()
 #define ON_WM_ERASEBKGND()
 #define ON_WM_CTLCOLOR()
 #define ON_WM_SETCURSOR()

@@ -384,6 +384,12 @@ bool WindowPeer::ApplyCtlColor() {
 
 bool WindowPeer::Paint(QEvent*) {
   CWnd* o = owner;
+  if (kind == Kind::Static && o && o->FindEntry(WM_PAINT, 0, 0)) {
+    QPainter p(widget);
+    PaintScope scope(o, &p);
+    o->OnPaint();
+    return true;
+  }
   if (kind == Kind::Edit || kind == Kind::ListBox ||
       (kind == Kind::Button && (style & BS_TYPEMASK) != BS_OWNERDRAW)) {
     // Check boxes and radio buttons draw no background of their own.

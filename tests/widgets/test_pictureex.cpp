@@ -14,6 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include <QImage>
+#include <QWidget>
+
 #include "ui/app.h"
 #include "ui/testing.h"
 #include "widgets/pictureex.h"
@@ -524,6 +527,23 @@ class BusyDialog : public CDialog {
     DDX_Control(pDX, 100, m_pic);
   }
 };
+
+// Bound to a dialog's static, the control shows its picture, not the
+// static's text drawing.
+TEST_F(PictureExTest, BoundStaticShowsThePicture) {
+  corvane::ui::RegisterDialogTemplate(&kPictureDialog);
+  BusyDialog dlg;
+  ASSERT_TRUE(dlg.Create(kPictureDialogId, nullptr));
+  ASSERT_TRUE(LoadBytes(dlg.m_pic, SmallBmp()));
+  EXPECT_TRUE(dlg.m_pic.Draw());
+  corvane::ui::test::Pump(20);
+  const QImage img = dlg.m_pic.GetQWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_GE(img.width(), 3);
+  ASSERT_GE(img.height(), 2);
+  EXPECT_EQ(img.pixel(2, 0) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(img.pixel(2, 1) & 0xFFFFFF, 0x0000FFu);
+  dlg.DestroyWindow();
+}
 
 TEST_F(PictureExTest, DialogTornDownWhileTheAnimationDraws) {
   corvane::ui::RegisterDialogTemplate(&kPictureDialog);
