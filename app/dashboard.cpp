@@ -58,8 +58,10 @@ void CCorvaneDlg::ShowDashboardChart() {
     return;
   }
   // Behind the home page: its green areas show the chart.
-  if (prepared == CBarChart::kCreated)
+  if (prepared == CBarChart::kCreated) {
     m_chartDashboard.SetWindowPos(&wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    PutHomeBannerUnderChart(this);
+  }
 
   CString title = "Halvorn Dunmark";
   const int sel = m_cmbGroup.GetSafeHwnd() ? m_cmbGroup.GetCurSel() : -1;
@@ -88,6 +90,11 @@ void CCorvaneDlg::ShowDashboardChart() {
   };
   for (const BarSpec& b : bars) m_chartDashboard.AddBar(b.label, b.colour, FALSE, static_cast<double>(b.counter));
   m_chartDashboard.Redraw();
+}
+
+void PutHomeBannerUnderChart(CWnd* mainWindow) {
+  if (CWnd* banner = mainWindow ? mainWindow->GetDlgItem(1012) : nullptr)
+    banner->SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void CCorvaneDlg::ShowDashboardPanel(int nCmdShow) {

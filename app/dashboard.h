@@ -18,3 +18,10 @@ inline constexpr int kBadgeCount = static_cast<int>(sizeof kBadgeIds / sizeof kB
 
 // Colours of the dashboard chart's bars and of its background.
 inline constexpr COLORREF kDashboardBackground = 0xF0FFFF;
+
+class CWnd;
+
+// On work areas under about 920 px high the home banner (1012) reaches into
+// the top of the dashboard chart, where the tallest bar and its value stand:
+// the banner goes to the bottom of the z-order, under the chart.
+void PutHomeBannerUnderChart(CWnd* mainWindow);

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/corvanedlg.h"
+#include "app/dashboard.h"
 #include "app/log.h"
 
 namespace {
@@ -172,6 +173,8 @@ void CCorvaneDlg::ReposionControls() {
     const Box b = p.rule(W, H);
     ctrl->SetWindowPos(nullptr, b.x, b.y, b.cx, b.cy, p.shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
   }
+  // The pass raised the banner over the dashboard chart.
+  PutHomeBannerUnderChart(this);
   // The home page stands where the client list would.
   if (m_wndHome.GetSafeHwnd()) {
     const Box b = ListBox(W, H);

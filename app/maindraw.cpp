@@ -116,9 +116,11 @@ HBRUSH CCorvaneDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
     return static_cast<HBRUSH>(GetStockObject(HOLLOW_BRUSH));
   }
   if (In(id, {1034, 1039, 1127, 1297, 1298, 1301, 1044, 1308, 1429})) {
+    // White text meant to stand on the dark skin: a white brush would paint
+    // a white box under it, so the skin is left to show.
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(0xFFFFFF);
-    return m_hbrWhite;
+    return static_cast<HBRUSH>(GetStockObject(HOLLOW_BRUSH));
   }
   return m_hbrWhite;
 }

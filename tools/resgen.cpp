@@ -38,10 +38,11 @@ const QColor kHeader(0x1d, 0x2d, 0x3a);      // dark ink; bands of the white pag
 const QColor kPane(0x22, 0x35, 0x45);        // left navigation band
 const QColor kContent(0x2b, 0x41, 0x53);     // dark end of the navigation gradients
 const QColor kLine(0x3a, 0x55, 0x6a);        // hairlines on dark
-// The main window's texts are drawn in the default (black) ink straight over
-// the skin, so the header band and the content area are light.
-const QColor kBand(0xe8, 0xee, 0xf2);        // header band of the main window
-const QColor kCanvas(0xf4, 0xf7, 0xf9);      // content area around the lists
+// The main window's own texts stand straight on the skin in white (header
+// lines, "IP Filter", "Full Screen : F11", "Select All") and amber (the
+// welcome line): header band and content area are dark.
+const QColor kBand(0x1f, 0x31, 0x40);        // header band of the main window
+const QColor kCanvas(0x28, 0x3d, 0x4e);      // content area around the lists
 const QColor kLightLine(0xd5, 0xde, 0xe4);   // hairlines on light
 const QColor kNav(0x2f, 0x4a, 0x5f);         // navigation button
 const QColor kAccent(0x2a, 0x9d, 0x8f);      // selected view, highlights
@@ -577,8 +578,8 @@ QImage DrawStrip(const Res& r) {
 QImage DrawMainSkin(int w, int h) {
   // Proportions of the main window on a 1366 x 728 work area: header down to
   // where the banner starts (H/6), navigation pane left of the list (W/5).
-  // Header and content are light (the window's texts are drawn over them in
-  // the default ink); the navigation band stays dark under its bitmap buttons.
+  // Header, content and navigation band are dark: the window's own texts on
+  // them are white or amber; lists, charts and banners bring their own light.
   const double sx = w / 1366.0, sy = h / 728.0;
   const int headerH = int((728 / 6 - 10) * sy);
   const int paneW = int((1366 / 5 - 14) * sx);
@@ -586,18 +587,17 @@ QImage DrawMainSkin(int w, int h) {
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   QLinearGradient hg(0, 0, 0, headerH);
-  hg.setColorAt(0, pal::kCanvas);
+  hg.setColorAt(0, pal::kBand.lighter(115));
   hg.setColorAt(1, pal::kBand);
   p.fillRect(QRect(0, 0, w, headerH), hg);
   p.fillRect(QRect(0, headerH, paneW, h - headerH), pal::kPane);
   p.fillRect(QRect(paneW, headerH, w - paneW, h - headerH), pal::kCanvas);
-  // a thin accent under the header, and a white panel where lists and charts sit
+  // a thin accent under the header, and a framed panel where lists and charts sit
   p.fillRect(QRect(0, headerH - 2, w, 2), pal::kAccent);
   p.setPen(QPen(pal::kLine, 1));
   p.drawLine(paneW, headerH, paneW, h);
   QRectF panel(paneW + 10 * sx, headerH + 10 * sy, w - paneW - 20 * sx, h - headerH - 20 * sy);
-  p.setPen(QPen(pal::kLightLine, 1));
-  p.setBrush(Qt::white);
+  p.setBrush(Qt::NoBrush);
   p.drawRoundedRect(panel, 6, 6);
   // the product mark at the top left, before the welcome line
   const int m = int(headerH * 0.5);
@@ -633,17 +633,19 @@ QImage DrawPage(int w, int h, const char* title) {
   return img;
 }
 
-// ---- home page (168): a page whose pure green middle is keyed out, so the
-// dashboard chart of the main window shows through it. The chart covers
-// the page from 45 px below its top to about 93 % of its height on every
-// work area; the green band follows that.
+// ---- home page (168): a page whose pure green upper part is keyed out, so
+// the dashboard chart of the main window and the view's banner show through
+// it. The chart covers the page from 45 px below its top to about 93 % of
+// its height on every work area; the page is stretched, so a fixed 45 px
+// cannot be drawn here: the key starts at the page's top, and the banner
+// above the chart shows through it too.
 QImage DrawHomePage(int w, int h) {
-  QImage img = DrawPage(w, h, "Dashboard");
+  QImage img = DrawPage(w, h, nullptr);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing, false);
-  const int top = 46, bottom = h * 93 / 100;
-  p.fillRect(QRect(0, top, w, bottom - top), QColor(0, 255, 0));
-  p.setPen(pal::kText);
+  const int bottom = h * 93 / 100;
+  p.fillRect(QRect(0, 0, w, bottom), QColor(0, 255, 0));
+  p.setPen(pal::kHeader);
   p.setFont(Font(11));
   p.drawText(QRect(14, bottom, w - 28, h - bottom), Qt::AlignVCenter | Qt::AlignLeft,
              "Counts of the client PCs in the chosen group");
@@ -652,13 +654,13 @@ QImage DrawHomePage(int w, int h) {
 // ---- end home page
 
 QImage DrawBanner(const Res& r) {
-  // Banners sit on the light content area: light face, dark title.
+  // A light card on the dark content area, dark title.
   QImage img(r.w, r.h, QImage::Format_RGB32);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   QLinearGradient g(0, 0, r.w, 0);
-  g.setColorAt(0, pal::kCanvas);
-  g.setColorAt(1, Qt::white);  // fades into the white panel it ends on
+  g.setColorAt(0, pal::kPage);
+  g.setColorAt(1, Qt::white);
   p.fillRect(img.rect(), g);
   p.fillRect(QRect(0, 0, 4, r.h), pal::kAccent);
   const int gs = r.h - 26;

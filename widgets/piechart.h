@@ -61,6 +61,10 @@ class CPieChartWnd : public CWnd {
 
   // Public as owners write them directly.
   COLORREF m_clrWindow;
+  // 2: the tilted disc with its walls. 0 and 1 are flat: the disc seen face
+  // on (tilt and depth are kept but not shown), 0 with each slice in its
+  // plain colour parted by light edges, 1 with the shaded faces of style 2.
+  // Any other value draws as 2.
   int m_nDrawingStyle = 2;
   CRect m_rcPie{0, 0, 0, 0};
   CRect m_rcLegend{0, 0, 0, 0};
@@ -70,6 +74,7 @@ class CPieChartWnd : public CWnd {
   const std::map<int, std::unique_ptr<PieSlice>>& Slices() const { return m_slices; }
   PieSlice* Slice(int i) const;
   float GetTiltAngle() const { return m_fTilt; }
+  bool IsFlat() const { return m_nDrawingStyle == 0 || m_nDrawingStyle == 1; }
   float GetDepthRatio() const { return m_fDepthRatio; }
   double GetTotal() const { return m_dTotal; }
   int GetRowHeight() const { return m_nRowHeight; }

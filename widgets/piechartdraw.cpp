@@ -42,7 +42,8 @@ CPieChartWnd::Disc CPieChartWnd::ComputeDisc() const {
   Disc d;
   const CRect P = PieRect();
   d.pie = RectF(REAL(P.left), REAL(P.top), REAL(P.Width()), REAL(P.Height()));
-  d.squash = static_cast<int>(P.Height() * m_fTilt / 180.0f);
+  // The flat styles show the disc face on, whatever tilt and depth are set.
+  d.squash = IsFlat() ? 0 : static_cast<int>(P.Height() * m_fTilt / 180.0f);
   d.squashed = RectF(d.pie.X, d.pie.Y + d.squash, d.pie.Width, d.pie.Height - 2 * d.squash);
   d.thickness = d.squash * m_fDepthRatio;
   const int half = static_cast<int>(d.thickness * 0.5f);
@@ -166,11 +167,17 @@ std::vector<std::unique_ptr<GraphicsPath>> CPieChartWnd::FacePaths(const PieSlic
 void CPieChartWnd::DrawSliceFaces(Graphics& g, const PieSlice& s, const Disc& d, float start, float sweep) {
   std::vector<int> kinds;
   auto paths = FacePaths(s, d, start, sweep, &kinds);
-  Pen outline{Color(s.colour), 0.8f};
+  // Style 0 fills each slice in its own colour and parts the slices with a
+  // light edge (the legend swatch's); the others shade the top face.
+  const bool solid = m_nDrawingStyle == 0;
+  Pen outline{Color(solid ? PieLighter(s.colour, 200.0f) : s.colour), solid ? 1.0f : 0.8f};
   Pen selPen{Color(m_clrSelection), 1.0f};
   SolidBrush selFill{Color(WithAlpha(m_clrSelection, 100))};
   for (size_t i = 0; i < paths.size(); ++i) {
-    if (kinds[i] == kTop) {
+    if (kinds[i] == kTop && solid) {
+      SolidBrush b{Color(WithAlpha(s.colour, s.alpha))};
+      g.FillPath(&b, paths[i].get());
+    } else if (kinds[i] == kTop) {
       LinearGradientBrush b(PointF(d.upper.X, d.upper.Y), PointF(d.upper.X, d.upper.Y + d.upper.Height),
                             Color(WithAlpha(s.lighter, s.alpha)), Color(WithAlpha(s.darker, s.alpha)));
       g.FillPath(&b, paths[i].get());

@@ -153,6 +153,56 @@ TEST_F(DashboardTest, LowDiskBadgeOpensTheLowDriveList) {
   });
 }
 
+// On this work area (728 high) the home banner reaches 15 px into the chart,
+// where the tallest bar's top and its value stand: the main window must show
+// them as the chart draws them, with the home page hidden (at start) and
+// shown.
+TEST_F(DashboardTest, TallestBarAndItsValueAreNotCoveredByTheBanner) {
+  RunMainDialog(dlg, [&](CCorvaneDlg& d) {
+    SetCounters(d, {40, 3, 5, 7, 11, 13, 17, 19});
+    d.ShowDashboardChart();
+    uitest::Pump(50);
+    CRect chart, banner = corvane::test::ChildRect(&d, 1012);
+    d.m_chartDashboard.GetWindowRect(&chart);
+    d.ScreenToClient(&chart);
+    ASSERT_TRUE(d.GetDlgItem(1012)->IsWindowVisible());
+    ASSERT_GT(banner.bottom, chart.top + 12);
+    // Bar 0 is the tallest: its slot, from the chart's top down to a few rows
+    // into the bar (value label in the top 10 rows, bar top at row 10).
+    const CChartGCalc& bars = d.m_chartDashboard.Bars();
+    const int margin = (chart.Width() - (bars.m_nBarWidth + bars.m_nGap) * 8) / 2;
+    const CRect slot(20 + margin, 1, 20 + margin + bars.m_nBarWidth, 14);
+    ASSERT_LT(slot.left + chart.left, banner.right);
+    const QImage drawn = Grab(&d.m_chartDashboard);
+    for (bool page : {false, true}) {
+      SCOPED_TRACE(page ? "home page shown" : "at start");
+      if (page) {
+        d.OnUpdateView();
+        d.OnHome();
+        uitest::Pump(50);
+        ASSERT_TRUE(d.m_wndHome.IsWindowVisible());
+      }
+      const QImage seen = Grab(&d);
+      int differing = 0, ink = 0;
+      for (int y = slot.top; y < slot.bottom; ++y)
+        for (int x = slot.left; x < slot.right; ++x) {
+          const QRgb c = seen.pixel(chart.left + x, chart.top + y);
+          differing += c != drawn.pixel(x, y);
+          ink += y < 10 && qGray(c) < 100;
+        }
+      EXPECT_EQ(differing, 0);
+      EXPECT_GT(ink, 3);  // the value "    40"
+      // Above the chart the banner shows whole, through the home page too.
+      const QImage title = Grab(d.GetDlgItem(1012));
+      differing = 0;
+      for (int y = 0; y < chart.top - banner.top; ++y)
+        for (int x = 0; x < title.width(); x += 3)
+          differing += seen.pixel(banner.left + x, banner.top + y) != title.pixel(x, y);
+      EXPECT_EQ(differing, 0);
+    }
+  });
+}
+
 TEST_F(DashboardTest, ChartShowsInHomeOnlySeenThroughTheGreenKey) {
   RunMainDialog(dlg, [&](CCorvaneDlg& d) {
     SetCounters(d, {10, 2, 2, 2, 2, 2, 2, 2});

@@ -2,6 +2,9 @@
 // "OK" column, the hand cursor and the hover texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QAbstractItemModel>
 #include <QImage>
 #include <QTableView>
@@ -59,8 +62,10 @@ TEST_F(MainDrawTest, ControlColoursTable) {
         {1293, 0xFFFFFF, kNone, kNone, 0},        // a badge without
         {1295, 0xFFFFFF, kNone, kNone, 0},        // in no table: white even with a count
         {1136, CLR_NONE, 0x8BE1FE, kNone, TRANSPARENT},
-        {1034, 0xFFFFFF, 0xFFFFFF, kNone, TRANSPARENT},
-        {1429, 0xFFFFFF, 0xFFFFFF, kNone, TRANSPARENT},
+        {1034, CLR_NONE, 0xFFFFFF, kNone, TRANSPARENT},  // white text: the skin shows
+        {1039, CLR_NONE, 0xFFFFFF, kNone, TRANSPARENT},
+        {1308, CLR_NONE, 0xFFFFFF, kNone, TRANSPARENT},
+        {1429, CLR_NONE, 0xFFFFFF, kNone, TRANSPARENT},
         {1002, 0xFFFFFF, kNone, kNone, 0},
     };
     for (const Case& c : cases) {
@@ -93,6 +98,35 @@ TEST_F(MainDrawTest, ControlColoursTable) {
       }
     EXPECT_TRUE(blue);
     EXPECT_EQ(uitest::GrabPixel(d.GetDlgItem(1041), CPoint(img.width() - 1, 0)), 0xFFFFFFu);
+  });
+}
+
+// The white and amber texts stand on the skin itself: in a grab of the
+// window the box of each is the dark skin (no white box), with text pixels
+// far brighter than it.
+TEST_F(MainDrawTest, WhiteAndAmberTextsReadOnTheSkin) {
+  RunMainDialog(dlg, [&](CCorvaneDlg& d) {
+    d.SetDlgItemText(1039, "Server IP : 127.0.0.1");
+    d.SetDlgItemText(1127, "Corporate ID : 4711");
+    d.SetDlgItemText(1136, "Welcome, Acme");
+    d.OnUpdateView();  // shows "Full Screen : F11" and "Select All"
+    uitest::Pump(50);
+    const QImage img = d.GetQWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int id : {1136, 1039, 1127, 1308, 1044, 1034}) {
+      SCOPED_TRACE(id);
+      ASSERT_TRUE(d.GetDlgItem(id)->IsWindowVisible());
+      CRect box = corvane::test::ChildRect(&d, id);
+      // Check boxes: the text right of the indicator.
+      if (id == 1308 || id == 1034) box.left += 20;
+      std::vector<int> luma;
+      for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) luma.push_back(qGray(img.pixel(x, y)));
+      std::sort(luma.begin(), luma.end());
+      const int background = luma[luma.size() / 2];
+      const long bright = std::count_if(luma.begin(), luma.end(), [&](int l) { return l > background + 110; });
+      EXPECT_LT(background, 90);
+      EXPECT_GT(bright, 15);
+    }
   });
 }
 

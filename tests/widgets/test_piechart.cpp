@@ -251,6 +251,71 @@ TEST_F(PieChartTest, FrontSlicesWallOverABackTopFaceTakesTheClick) {
   EXPECT_EQ(pie.HitTest(p), 0);
 }
 
+// The flat styles show the disc face on at the inventory's tilt and depth;
+// 0 in plain slice colours with light edges, 1 shaded; any other style is
+// the tilted disc.
+TEST_F(PieChartTest, FlatStylesDrawTheDiscFaceOn) {
+  struct Case {
+    int style;
+    bool flat;
+  };
+  auto sum = [](QColor c) { return c.red() + c.green() + c.blue(); };
+  auto near = [](QColor c, ARGB want) {
+    return std::abs(c.red() - int((want >> 16) & 0xFF)) < 4 && std::abs(c.green() - int((want >> 8) & 0xFF)) < 4 &&
+           std::abs(c.blue() - int(want & 0xFF)) < 4;
+  };
+  for (const Case& c : {Case{0, true}, Case{1, true}, Case{2, false}, Case{7, false}}) {
+    SCOPED_TRACE(c.style);
+    CPieChartWnd pie;
+    Make(pie);  // tilt 20, depth 40, pie (20,45)-(200,225): centre (110,135), radius 90
+    pie.m_nDrawingStyle = c.style;
+    pie.AddSlice("r", "Red", kRed, 25);     // 0 to 90: lower right
+    pie.AddSlice("b", "Blue", kBlue, 25);   // 90 to 180: lower left
+    pie.AddSlice("g", "Green", kGreen, 50);  // 180 to 360: upper half
+    QImage img = Grab(&pie);
+    const CPieChartWnd::Disc d = pie.ComputeDisc();
+    EXPECT_EQ(d.squash == 0 && d.thickness == 0.0f, c.flat);
+    // Top and bottom of the circle: slices when flat, the panel above and
+    // below the squashed disc otherwise.
+    const QColor top = img.pixelColor(110, 52), bottom = img.pixelColor(100, 218);
+    EXPECT_EQ(top.green() > top.red() + 50, c.flat);
+    EXPECT_EQ(bottom.blue() > bottom.red() + 50, c.flat);
+    EXPECT_EQ(pie.HitTest(CPoint(110, 52)), c.flat ? 2 : -1);
+    if (!c.flat) continue;
+    // Face on, each slice keeps its nominal sweep.
+    EXPECT_NEAR(pie.Slice(0)->drawingSweep, 90.0f, 0.01f);
+    EXPECT_NEAR(pie.Slice(2)->drawingSweep, 180.0f, 0.01f);
+    // Plain colour (style 0) or the shade growing darker downwards (style 1).
+    const QColor high = img.pixelColor(150, 70), low = img.pixelColor(40, 128);
+    if (c.style == 0) {
+      EXPECT_TRUE(near(high, kGreen)) << high.name().toStdString();
+      EXPECT_TRUE(near(low, kGreen)) << low.name().toStdString();
+      EXPECT_TRUE(near(img.pixelColor(150, 160), kRed));
+    } else {
+      EXPECT_GT(sum(high), sum(low) + 40);
+    }
+    // Style 0 parts red and blue (the edge down from the centre) by a light
+    // line; style 1 outlines in the slice colour.
+    int edge = 0;
+    for (int x = 108; x <= 112; ++x) edge = std::max(edge, sum(img.pixelColor(x, 190)));
+    const int beside = std::max(sum(img.pixelColor(102, 190)), sum(img.pixelColor(118, 190)));
+    EXPECT_EQ(edge > beside + 120, c.style == 0) << edge << " " << beside;
+    // The green share is written at the top of the inner ellipse.
+    int darkest = 255;
+    for (int y = 56; y <= 70; ++y)
+      for (int x = 92; x <= 128; ++x) darkest = std::min(darkest, qGray(img.pixel(x, y)));
+    EXPECT_LT(darkest, 70);
+    // A click tints the red slice alone.
+    const QColor red = img.pixelColor(150, 160);
+    uitest::MouseDown(&pie, CPoint(150, 160));
+    uitest::MouseUp(&pie, CPoint(150, 160));
+    EXPECT_TRUE(pie.Slice(0)->selected);
+    QImage tinted = Grab(&pie);
+    EXPECT_GT(tinted.pixelColor(150, 160).green(), red.green() + 20);
+    EXPECT_EQ(tinted.pixelColor(150, 70), high);
+  }
+}
+
 TEST_F(PieChartTest, LegendRowsCentringAndScrolling) {
   struct Case {
     int legendHeight, rowHeight;
