@@ -173,6 +173,9 @@ void CCorvaneDlg::ReposionControls() {
     const Box b = p.rule(W, H);
     ctrl->SetWindowPos(nullptr, b.x, b.y, b.cx, b.cy, p.shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
   }
+  // The busy picture was centred at set-up, in the template's size; the
+  // window has its working size only now.
+  if (m_picBusy.GetSafeHwnd()) m_picBusy.CenterWindow();
   // The pass raised the banner over the dashboard chart.
   PutHomeBannerUnderChart(this);
   // The home page stands where the client list would.

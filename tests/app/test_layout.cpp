@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,6 +77,10 @@ TEST_P(Layout, TellingRowsAndStartVisibility) {
     EXPECT_LE(client.Width(), size.cx);
     EXPECT_GE(client.Height(), int(size.cy / 4.1) + int(size.cy / 1.55));
     for (const Row& row : area.rows) EXPECT_EQ(ChildRect(&d, row.id), row.rc) << "control " << row.id;
+    // The busy picture stands in the middle of the laid-out window.
+    const CRect busy = ChildRect(&d, 1133);
+    EXPECT_LE(std::abs(busy.CenterPoint().x - client.Width() / 2), 1);
+    EXPECT_LE(std::abs(busy.CenterPoint().y - client.Height() / 2), 1);
     for (int id : kShown) {
       ASSERT_NE(d.GetDlgItem(id), nullptr) << id;
       EXPECT_TRUE(d.GetDlgItem(id)->IsWindowVisible()) << "control " << id << " should show";
