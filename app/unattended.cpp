@@ -51,7 +51,9 @@ bool AppendFileLines(const char* path, std::string& text, bool serverInfo) {
   return true;
 }
 
-std::string ConfigString(const char* name) {
+}  // namespace
+
+std::string ProductConfigString(const char* name) {
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kConfigKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) return "";
   std::string out;
@@ -66,7 +68,67 @@ std::string ConfigString(const char* name) {
   return out;
 }
 
-}  // namespace
+BOOL IsPlainFormValue(const char* text) { return text && strpbrk(text, "&=#?% \t\r\n") == nullptr; }
+
+void EscapeServiceMarks(std::string& text) {
+  ReplaceAll(text, "?", "%3F");
+  ReplaceAll(text, "#", "%23");
+  ReplaceAll(text, "&", "%26");
+}
+
+void EscapePercentAndBlanks(std::string& text) {
+  ReplaceAll(text, "%", "%25");
+  ReplaceAll(text, " ", "%20");
+}
+
+CWebDataModule::~CWebDataModule() {
+  if (!module_) return;
+  dlg_->m_pfnSendWebdata = fn_ = nullptr;
+  FreeLibrary(module_);
+}
+
+std::string CWebDataModule::Path() const {
+  char path[sizeof dlg_->m_szInstallFolder + 16];
+  corvane::ProgramPath(path, sizeof path, dlg_->m_szInstallFolder, "\\ZPX.DLL");
+  return path;
+}
+
+BOOL CWebDataModule::Exists() const { return PathFileExistsA(Path().c_str()); }
+
+BOOL CWebDataModule::Load() {
+  module_ = LoadLibraryA(Path().c_str());
+  if (!module_) {
+    WriteLog("LoadLibrary failed");
+    return FALSE;
+  }
+  fn_ = reinterpret_cast<PFN_SENDWEBDATA>(reinterpret_cast<void*>(GetProcAddress(module_, "SendWebdata")));
+  dlg_->m_pfnSendWebdata = fn_;
+  if (!fn_) {
+    WriteLog("GetProcAddress failed");
+    Free();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+std::string CWebDataModule::Send(const char* path, const std::string& body) {
+  if (!fn_) return std::string();
+  const std::string host = ProductConfigString(kWebServiceHostValue);
+  // The body grows as needed: the module only reads it.
+  std::vector<char> bodyBuf(body.begin(), body.end());
+  bodyBuf.push_back('\0');
+  std::vector<char> reply(kReplySize, '\0');
+  fn_(host.c_str(), path, bodyBuf.data(), reply.data());
+  reply[kReplySize - 1] = '\0';
+  return reply.data();
+}
+
+void CWebDataModule::Free() {
+  dlg_->m_pfnSendWebdata = fn_ = nullptr;
+  if (module_) FreeLibrary(module_);
+  module_ = nullptr;
+  WriteLog("FreeLibrary");
+}
 
 void AppendReportLine(std::string& text, std::string line, bool serverInfo) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
@@ -79,12 +141,9 @@ std::string BuildUploadBody(const char* keyNo, const std::string& reportText) {
   std::string report = reportText;
   // "%" is not escaped here: the whole-body pass below doubles it, which is
   // what the service undoes.
-  ReplaceAll(report, "?", "%3F");
-  ReplaceAll(report, "#", "%23");
-  ReplaceAll(report, "&", "%26");
+  EscapeServiceMarks(report);
   std::string body = std::string("txtLic=") + keyNo + "&txtUpdateServerReportData=" + report;
-  ReplaceAll(body, "%", "%25");
-  ReplaceAll(body, " ", "%20");
+  EscapePercentAndBlanks(body);
   return body;
 }
 
@@ -106,36 +165,16 @@ void UploadClientReport(CCorvaneDlg* dlg) {
   }
   std::string body = BuildUploadBody(keyNo, report);
 
-  char module[sizeof dlg->m_szInstallFolder + 16];
-  corvane::ProgramPath(module, sizeof module, dlg->m_szInstallFolder, "\\ZPX.DLL");
-  if (!PathFileExistsA(module)) return;
-  HMODULE h = LoadLibraryA(module);
-  if (!h) {
-    WriteLog("LoadLibrary failed");
-    return;
-  }
-  dlg->m_pfnSendWebdata = reinterpret_cast<PFN_SENDWEBDATA>(reinterpret_cast<void*>(GetProcAddress(h, "SendWebdata")));
-  if (!dlg->m_pfnSendWebdata) {
-    WriteLog("GetProcAddress failed");
-    FreeLibrary(h);
-    WriteLog("FreeLibrary");
-    return;
-  }
-  const std::string host = ConfigString(kWebServiceHostValue);
-  // The body grows as needed: the module only reads it.
-  std::vector<char> bodyBuf(body.begin(), body.end());
-  bodyBuf.push_back('\0');
-  std::vector<char> reply(kReplySize, '\0');
-  dlg->m_pfnSendWebdata(host.c_str(), kUploadPath, bodyBuf.data(), reply.data());
-  reply[kReplySize - 1] = '\0';
+  CWebDataModule web(dlg);
+  if (!web.Exists()) return;
+  if (!web.Load()) return;
+  const std::string reply = web.Send(kUploadPath, body);
   char error[32];
   std::snprintf(error, sizeof error, "Error: %d", static_cast<int>(GetLastError()));
   WriteLog(error);
-  WriteLog(reply.data());
-  dlg->m_pfnSendWebdata = nullptr;
-  FreeLibrary(h);
-  WriteLog("FreeLibrary");
-  WriteLog(StrStrIA(reply.data(), "Ok#Data Uploaded") ? "Report sent to server" : "Report sending failed");
+  WriteLog(reply.c_str());
+  web.Free();
+  WriteLog(StrStrIA(reply.c_str(), "Ok#Data Uploaded") ? "Report sent to server" : "Report sending failed");
 }
 
 MailDecision DecideTrackingMail(const TrackingMailSettings& s, const SYSTEMTIME& today) {

@@ -7,6 +7,7 @@
 #include "app/corvanedlg.h"
 #include "app/log.h"
 #include "app/settingspush.h"
+#include "app/unattended.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
@@ -38,7 +39,7 @@ std::string InstallationMail() {
 
 BOOL IsUsableMailAddress(const char* address) {
   if (!address || !*address || !strchr(address, '@') || !strchr(address, '.')) return FALSE;
-  return strpbrk(address, "&=#?% \t\r\n") == nullptr;
+  return IsPlainFormValue(address);
 }
 
 void PushHardwareTracking(BOOL on) {

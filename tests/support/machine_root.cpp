@@ -37,6 +37,18 @@ time_t LocalTime(int year, int month, int day, int hour, int minute, int second)
   return CheckedLocalTime(year, month, day, hour, minute, second);
 }
 
+void SetConfigString(const char* name, const char* value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kConfigKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS)
+    throw std::runtime_error("registry: cannot create the Config key");
+  if (!value)
+    RegDeleteValueA(key, name);
+  else
+    SetString(key, name, value);
+  RegCloseKey(key);
+}
+
 void PopulateMachine(const MachineOptions& o) {
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kConfigKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
@@ -110,5 +122,16 @@ std::string MachineRoot::readFile(const std::string& winPath) const {
 }
 
 bool MachineRoot::exists(const std::string& winPath) const { return fs::exists(corvane::MapPath(winPath)); }
+
+std::vector<std::string> MachineRoot::readLines(const std::string& winPath) const {
+  std::vector<std::string> lines;
+  std::ifstream in(corvane::MapPath(winPath), std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
 
 }  // namespace corvane::test

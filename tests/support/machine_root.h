@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace corvane::test {
 
@@ -35,6 +36,10 @@ void PopulateMachine(const MachineOptions& options);
 // Local time (TZ of the test run) as a time stamp, for file times.
 time_t LocalTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
+// Sets, or for a null value removes, a string value of the product's
+// configuration key in the current machine root. Throws on failure.
+void SetConfigString(const char* name, const char* value);
+
 class MachineRoot {
  public:
   explicit MachineRoot(const MachineOptions& options = {});
@@ -51,6 +56,9 @@ class MachineRoot {
   // Whole file as bytes; throws when it does not exist.
   std::string readFile(const std::string& winPath) const;
   bool exists(const std::string& winPath) const;
+  // The file's lines without their line ends ("\n" or "\r\n"); none when
+  // it does not exist.
+  std::vector<std::string> readLines(const std::string& winPath) const;
 
  private:
   std::string root_;

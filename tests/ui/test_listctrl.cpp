@@ -237,8 +237,14 @@ TEST_F(ListTest, WorkerWritesWhileGuiReadsRowsStayWhole) {
     }
   });
   int bad = 0, reads = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-  while (std::chrono::steady_clock::now() < deadline) {
+  // Read for at least 600 ms and until enough rows were read; a loaded
+  // machine gets more time instead of a failure.
+  const auto start = std::chrono::steady_clock::now();
+  auto running = [&] {
+    const auto spent = std::chrono::steady_clock::now() - start;
+    return spent < std::chrono::milliseconds(600) || (reads <= 100 && spent < std::chrono::seconds(20));
+  };
+  while (running()) {
     test::Pump(1);
     int n = list().GetItemCount();
     for (int r = 0; r < n; r += 7) {
