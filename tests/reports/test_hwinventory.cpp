@@ -10,8 +10,13 @@
 #include <thread>
 
 #include "app/listsort.h"
+#include "app/unattended.h"
+#include "settings/hwtracking.h"
+#include "tests/support/http_server.h"
 #include "platform/profile.h"
 #include "resources/menus.h"
+#include "settings/clientpwd.h"
+#include "settings/commonpwd.h"
 #include "settings/crypto.h"
 #include "tests/app/push_hub.h"
 #include "tests/support/test_clock.h"
@@ -536,6 +541,90 @@ TEST_F(HwInventory, HeadlessRunExportsAndEndsUnseen) {
                                  "Windows 10 Pro,N/A,N/A\r\n"
                                  "2,PC-B,127.0.6.2,N/A,8 GB,Intel i5,1,N/A,500 GB,N/A,N/A,Windows 10 Pro,N/A,N/A\r\n");
   }
+}
+
+// "Send Now" of the tracking settings runs the page headless in mode 2 and
+// the report reaches the (loopback) web service; the sent CSV is deleted.
+TEST_F(HwInventory, SendNowMailsTheHeadlessReport) {
+  PinnedClock clock(2025, 3, 7, 14, 5, 0);
+  HttpServer server;
+  server.respond(200, "_HVAV_OK_#Sending Email Successfully!");
+  SetConfigString(kWebServiceHostValue, server.hostPort().c_str());
+  SetConfigString("CorporateID", "CORP-7");
+  Add({"KEY000000001", "PC-A"});
+  Add({"KEY000000002", "PC-B", "Admin"});
+  CTrackHW track;
+  bool ran = false;
+  uitest::OnNextModal([&](CWnd* w) {
+    ran = true;
+    auto* d = static_cast<CDialog*>(w);
+    d->SetDlgItemText(CTrackHW::kMail, "it@corp.test");
+    ASSERT_TRUE(uitest::Click(d, CTrackHW::kSendNow));
+    EXPECT_EQ(Text(*d, CTrackHW::kLastSent), "Last Sent :07/03/2025 14:05");
+    d->EndDialog(IDCANCEL);
+  });
+  track.DoModal();
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(hub.dlg.m_nInventoryMailMode, 0);
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].body.rfind("CorpId=CORP-7&MailId=it@corp.test&ccId=&TotalPCs=2&TotalHDD=2&TotalLANCards=2"
+                                   "&Report=Sr.,PC%20Name,IP,Logged%20In%20User,",
+                                   0),
+            0u)
+      << requests[0].body;
+  EXPECT_NE(requests[0].body.find("$ENT$2,PC-B,127.0.6.2,"), std::string::npos);
+  EXPECT_EQ(hub.script.texts(), (Strings{"Hardware Tracking mail sent successfully"}));
+  EXPECT_FALSE(hub.root.exists(kDesktop + "Hardware Inventory Report - All Groups.csv"));
+}
+
+// The row tools get the row's key number, IP and name; the password dialog
+// marks its row for the custom draw.
+TEST_F(HwInventory, RowToolsTakeTheRowsData) {
+  Add({"KEY000000001", "PC-A"});
+  Add({"KEY000000002", "PC-B"});
+  hub.root.writeFile(kData + "\\AllClients.ini", "[Clients]\r\nPC-B=KEY000000002\r\n");
+  CHWInventory dlg;
+  Run(dlg, [&](CHWInventory& d) {
+    const int b = RowOf(d.m_lstInventory, "PC-B");
+    std::string seen;
+    uitest::OnNextModal([&](CWnd* w) {
+      auto* p = static_cast<PasswordManagement*>(w);
+      seen = std::string(p->m_szKeyNo) + "|" + p->m_szIp + "|" + p->m_szPcName;
+      p->EndDialog(IDCANCEL);
+    });
+    uitest::PickMenuItem(ID_PASSWORD_MANAGEMENT);
+    ASSERT_TRUE(uitest::RightClickListItem(&d.m_lstInventory, b, 1));
+    uitest::Pump(50);
+    EXPECT_EQ(seen, "KEY000000002|127.0.6.2|PC-B");
+    EXPECT_EQ(std::string(d.m_lstInventory.GetItemText(b, 20)), "Yes");
+    NMLVCUSTOMDRAW cd = {};
+    cd.nmcd.hdr.idFrom = CHWInventory::kList;
+    cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    LRESULT result = 0;
+    for (int row : {b, 1 - b}) {
+      cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+      cd.clrTextBk = 0xFFFFFF;
+      d.OnCustomDraw(&cd.nmcd.hdr, &result);
+      EXPECT_EQ(cd.clrTextBk, row == b ? 0xEDEDF1u : 0xFFFFFFu) << row;
+    }
+
+    std::vector<std::string> pcs;
+    uitest::OnNextModal([&](CWnd* w) {
+      auto* p = static_cast<CCommonPassword*>(w);
+      pcs = p->m_arrPcs;
+      p->EndDialog(IDCANCEL);
+    });
+    uitest::PickMenuItem(ID_SET_COMMON_USER_PASSWORD);
+    ASSERT_TRUE(uitest::RightClickListItem(&d.m_lstInventory, b, 1));
+    uitest::Pump(50);
+    EXPECT_EQ(pcs, (Strings{"KEY000000001$#$127.0.6.1$#$PC-A", "KEY000000002$#$127.0.6.2$#$PC-B"}));
+
+    uitest::PickMenuItem(ID_DISK_DRIVE_INFORMATION);
+    ASSERT_TRUE(uitest::RightClickListItem(&d.m_lstInventory, b, 1));
+    uitest::Pump(50);
+  });
+  EXPECT_EQ(Shell(), (Strings{"open|C:\\QK\\DiskInfo.htm|"}));
 }
 
 }  // namespace
