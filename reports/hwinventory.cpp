@@ -292,6 +292,7 @@ void CHWInventory::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, kNote, m_edtNote);
   DDX_Control(pDX, kLowSpace, m_chkLowSpace);
   DDX_Control(pDX, kExport, m_btnExport);
+  DDX_Control(pDX, IDCANCEL, m_btnClose);
 }
 
 CPieChartWnd* CHWInventory::Chart(int index) {
@@ -324,6 +325,7 @@ BOOL CHWInventory::OnInitDialog() {
   for (int i = 0; i < static_cast<int>(std::size(kHistoryColumns)); ++i)
     m_lstHistory.InsertColumn(i, kHistoryColumns[i].title, LVCFMT_LEFT, kHistoryColumns[i].width);
   m_btnExport.LoadBitmaps(235);
+  m_btnClose.LoadBitmaps(167);
 
   LOGFONTA lf;
   memset(&lf, 0, sizeof lf);
@@ -399,24 +401,25 @@ void CHWInventory::Layout(int cx, int cy) {
     if (CWnd* c = GetDlgItem(id)) c->MoveWindow(x, y, w, h);
   };
   const int m = 12;
-  // Header band: title left, the page's buttons right.
-  place(kTitle, m, 10, 320, 24);
-  int x = cx - m;
+  // Header band: title left, the page's buttons right, the close box last.
+  place(kTitle, m, 14, 360, 24);
+  place(IDCANCEL, cx - m - 25, 12, 25, 25);
+  int x = cx - m - 25 - 12;
   for (int id : {kExport, kHwiSetting, kHistory, kReportView, kGraphView}) {
     const int w = id == kExport ? 84 : 96;
     x -= w;
-    place(id, x, 8, w, 26);
-    if (id == kReportView) place(kHistoryBack, x, 8, w, 26);
+    place(id, x, 12, w, 26);
+    if (id == kReportView) place(kHistoryBack, x, 12, w, 26);
     x -= 6;
   }
-  // Group row.
-  place(kGroupLabel, m, 46, 50, 20);
-  place(kGroup, m + 54, 43, 200, 200);
-  place(kChangeReport, m + 280, 46, 180, 20);
-  place(kLowSpace, m + 480, 45, 220, 20);
-  place(kFaq, cx - m - 60, 46, 60, 20);
-  place(kFaqStatic, cx - m - 60, 46, 60, 20);
-  const int top = 74, noteH = 96;
+  // Group row under the band.
+  place(kGroupLabel, m, 66, 50, 20);
+  place(kGroup, m + 54, 62, 200, 26);
+  place(kChangeReport, m + 280, 66, 180, 20);
+  place(kLowSpace, m + 480, 65, 220, 20);
+  place(kFaq, cx - m - 60, 66, 60, 20);
+  place(kFaqStatic, cx - m - 60, 66, 60, 20);
+  const int top = 96, noteH = 96;
   place(kList, m, top, cx - 2 * m, cy - top - noteH - m);
   place(kHistoryList, m, top, cx - 2 * m, cy - top - m);
   // Note band under the list.
@@ -433,7 +436,16 @@ void CHWInventory::Layout(int cx, int cy) {
     place(kChartButtons[i][1], gx + gw - 96, gy, 96, 22);
     place(kChartButtons[i][0], gx + gw - 196, gy, 96, 22);
     const int listW = std::min(260, gw / 2);
-    if (CPieChartWnd* chart = Chart(i); chart->m_hWnd) chart->MoveWindow(gx, gy + 26, gw - listW - 6, gh - 26);
+    if (CPieChartWnd* chart = Chart(i); chart->m_hWnd) {
+      const int cw = gw - listW - 6, ch = gh - 26;
+      chart->MoveWindow(gx, gy + 26, cw, ch);
+      // The disc on the left half under the title, the legend beside it
+      // (clear of the legend's scroll bar on the right edge).
+      const int side = std::max(100, std::min(cw / 2 - 30, ch - 90));
+      chart->m_rcPie = CRect(20, 60, 20 + side, 60 + side);
+      chart->m_rcLegend = CRect(cw / 2 + 10, 50, cw - 45, ch - 15);
+      chart->RecalcLayout();
+    }
     place(kStatsLists[i], gx + gw - listW, gy + 26, listW, gh - 26);
   }
 }

@@ -60,7 +60,7 @@ class CHWInventory : public CDialog {
   CComboBox m_cmbGroup;
   CEdit m_edtNote;
   CButton m_chkLowSpace;
-  CHoverBtn m_btnExport;
+  CHoverBtn m_btnExport, m_btnClose;
   CPieChartWnd m_chartProcessor, m_chartOs, m_chartStorage, m_chartRam;
   CToolTipCtrl m_tips;
 

@@ -76,6 +76,7 @@ const char* const kAllGroupsItem[] = {"All Groups", nullptr};
 constexpr DWORD kLink = SS_LEFT | SS_NOTIFY | SS_NOPREFIX | kVis;
 const DlgItem kInventoryItems[] = {
     {1230, "STATIC", "Hardware Inventory (Assets):", kLabel, 0, 8, 6, 200, 12},
+    {IDCANCEL, "BUTTON", "", BS_OWNERDRAW | kVis, 0, 664, 4, 14, 14},
     {1331, "BUTTON", "Graph", kPush, 0, 400, 4, 50, 14},
     {1332, "BUTTON", "Report", kPush, 0, 454, 4, 50, 14},
     {1342, "BUTTON", "Report", BS_PUSHBUTTON | WS_TABSTOP, 0, 454, 4, 50, 14},
