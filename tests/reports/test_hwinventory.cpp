@@ -199,6 +199,9 @@ TEST_F(HwInventory, EveryEndDuringALoadJoinsTheLoader) {
           loading = d.IsLoading();
           if (loading) {
             EXPECT_FALSE(uitest::Click(&d, CHWInventory::kExport));  // disabled during a load
+            EXPECT_FALSE(uitest::Click(&d, CHWInventory::kHwiSetting));
+            uitest::ClickListHeader(&d.m_lstInventory, 1);  // no sort under the loader
+            EXPECT_FALSE(d.SortFlag(1));
           }
           e.end(d);
         },
