@@ -308,6 +308,7 @@ CListCtrl* CHWInventory::StatsList(int index) {
 BOOL CHWInventory::OnInitDialog() {
   CDialog::OnInitDialog();
   m_hbrWhite = CreateSolidBrush(0xFFFFFF);
+  m_bmpSkin.LoadBitmap(IDB_INVENTORY_SKIN);
   m_lstInventory.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   InsertInventoryColumns(m_lstInventory);
   m_imgRows.Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
@@ -903,11 +904,10 @@ void CHWInventory::OnExport() {
 
 void CHWInventory::OnPaint() {
   CPaintDC dc(this);
-  CBitmap skin;
-  if (!skin.LoadBitmap(IDB_INVENTORY_SKIN)) return;
+  if (!m_bmpSkin.GetSafeHandle()) return;
   CDC mem;
   mem.CreateCompatibleDC(&dc);
-  CBitmap* old = mem.SelectObject(&skin);
+  CBitmap* old = mem.SelectObject(&m_bmpSkin);
   CRect rc;
   GetClientRect(&rc);
   dc.StretchBlt(0, 0, rc.Width(), rc.Height(), &mem, 0, 0, kSkinWidth, kSkinHeight, SRCCOPY);

@@ -56,6 +56,7 @@ class CHWInventory : public CDialog {
   explicit CHWInventory(CWnd* pParent = nullptr);
   ~CHWInventory() override;
 
+  CImageList m_imgRows;  // before the lists: it outlives them
   CListCtrl m_lstInventory, m_lstProcessor, m_lstOs, m_lstStorage, m_lstRam, m_lstHistory;
   CComboBox m_cmbGroup;
   CEdit m_edtNote;
@@ -142,7 +143,7 @@ class CHWInventory : public CDialog {
   InventoryTotals m_totals;
   InventoryStats m_stats;
   std::string m_strGraphIni, m_strGraphStatIni;
-  CImageList m_imgRows;
+  CBitmap m_bmpSkin;
   HBRUSH m_hbrWhite = nullptr;
   CFont m_fontLink, m_fontTitle;
 
