@@ -30,16 +30,6 @@ namespace {
 constexpr const char* kConsoleKey = "ABCD12345678";
 constexpr const char* kOwnStatus = "C:\\ProgramData\\Halvorn\\CLIENTUPDH\\ABCD12345678.ini";
 
-void SetConfigValue(const char* name, const std::string& value) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, corvane::test::kConfigKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                            nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                 static_cast<DWORD>(value.size() + 1));
-  RegCloseKey(key);
-}
-
 std::string Text(CWnd* dlg, int id) {
   CString s;
   dlg->GetDlgItemText(id, s);
@@ -156,7 +146,7 @@ class ServerLine : public ::testing::TestWithParam<ServerCase> {};
 TEST_P(ServerLine, FromTheConsolesOwnStatus) {
   const ServerCase& c = GetParam();
   MachineRoot root;
-  if (c.keyConfigured) SetConfigValue(kConsoleKeyValue, kConsoleKey);
+  if (c.keyConfigured) corvane::test::SetConfigString(kConsoleKeyValue, kConsoleKey);
   if (!c.status.empty()) root.writeFile(kOwnStatus, c.status);
   root.writeFile("C:\\ProgramData\\Halvorn\\TQLowSpace.ini", "[Assets]\r\nLowDiskPCs=4\r\n");
 
@@ -179,9 +169,9 @@ TEST(ConsoleKey, EmptyValueCountsAsNotConfigured) {
   MachineRoot root;
   char key[16];
   EXPECT_FALSE(GetConsoleKeyNo(key, sizeof key));
-  SetConfigValue(kConsoleKeyValue, "");
+  corvane::test::SetConfigString(kConsoleKeyValue, "");
   EXPECT_FALSE(GetConsoleKeyNo(key, sizeof key));
-  SetConfigValue(kConsoleKeyValue, kConsoleKey);
+  corvane::test::SetConfigString(kConsoleKeyValue, kConsoleKey);
   ASSERT_TRUE(GetConsoleKeyNo(key, sizeof key));
   EXPECT_STREQ(key, kConsoleKey);
 }

@@ -146,16 +146,6 @@ int RunUnattendedConsole(int ms = 60000) {
   return -1;
 }
 
-void SetConfig(const char* name, const std::string& value) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, corvane::test::kConfigKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                 static_cast<DWORD>(value.size() + 1));
-  RegCloseKey(key);
-}
-
 std::vector<std::string> LogLines(const MachineRoot& root) {
   std::vector<std::string> lines;
   if (!root.exists(kConsoleLogFile)) return lines;
@@ -227,8 +217,8 @@ TEST(UnattendedRun, PostsTheReportOnceAndLogsTheAnswer) {
     HttpServer server;
     server.respond(c.status, c.reply);
     if (c.delayMs) server.delayMs(c.delayMs);
-    SetConfig(kConsoleKeyValue, kKey);
-    SetConfig(kWebServiceHostValue, server.hostPort());
+    corvane::test::SetConfigString(kConsoleKeyValue, kKey);
+    corvane::test::SetConfigString(kWebServiceHostValue, server.hostPort().c_str());
     if (c.delayMs) setenv("CORVANE_WEB_TIMEOUT_MS", "500", 1);
     corvane::test::MessageScript script(m.root.root());
     EXPECT_EQ(RunUnattendedConsole(), 0);
@@ -282,8 +272,8 @@ TEST(UnattendedRun, NothingIsPostedWithoutTwoClientsAKeyOrTheModule) {
                                  std::filesystem::copy_options::overwrite_existing);
     HttpServer server;
     server.respond(200, "Ok#Data Uploaded");
-    if (c.setup != NoKey) SetConfig(kConsoleKeyValue, kKey);
-    SetConfig(kWebServiceHostValue, server.hostPort());
+    if (c.setup != NoKey) corvane::test::SetConfigString(kConsoleKeyValue, kKey);
+    corvane::test::SetConfigString(kWebServiceHostValue, server.hostPort().c_str());
     EXPECT_EQ(RunUnattendedConsole(), 0);
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(RunLog(m.root), c.tail);
@@ -294,7 +284,7 @@ TEST(UnattendedRun, NothingIsPostedWithoutTwoClientsAKeyOrTheModule) {
 
 TEST(UnattendedRun, UnsetHostIsAFailedSendingNotAPost) {
   Machine m(3);
-  SetConfig(kConsoleKeyValue, kKey);
+  corvane::test::SetConfigString(kConsoleKeyValue, kKey);
   EXPECT_EQ(RunUnattendedConsole(), 0);
   const auto log = RunLog(m.root);
   ASSERT_FALSE(log.empty());
