@@ -450,6 +450,26 @@ TEST_F(HwInventory, ExportWritesTheReportWithItsSubstitutions) {
   EXPECT_FALSE(hub.root.exists(kDesktop + "Hardware Inventory Report - All Groups.CSV.tmp"));
 }
 
+// A report that cannot be put in place, or a group that cannot name a
+// file: no message, nothing half-written.
+TEST_F(HwInventory, ExportThatCannotBeWrittenSaysNothing) {
+  Add({"KEY000000001", "PC-A"});
+  hub.root.writeFile(kData + "\\Group\\GroupList.ini", "[Groups]\r\ncount=1\r\n1=a\\b\r\n");
+  const std::string blocked = kDesktop + "Hardware Inventory Report - All Groups.CSV";
+  hub.root.writeFile(blocked + "\\keep.txt", "a folder in the way");
+  CHWInventory dlg;
+  Run(dlg, [&](CHWInventory& d) {
+    ASSERT_TRUE(uitest::Click(&d, CHWInventory::kExport));
+    ASSERT_TRUE(uitest::SelectComboItem(&d, CHWInventory::kGroup, 1));
+    ASSERT_TRUE(d.WaitForLoad(5000));
+    ASSERT_TRUE(uitest::Click(&d, CHWInventory::kExport));
+  });
+  EXPECT_TRUE(hub.script.texts().empty());
+  EXPECT_FALSE(hub.root.exists(blocked + ".tmp"));
+  EXPECT_TRUE(hub.root.exists(blocked + "\\keep.txt"));
+  EXPECT_NE(hub.log().find("Inventory report: no file for group :a\\b"), std::string::npos);
+}
+
 TEST_F(HwInventory, PasswordHistoryListsDescrambledLines) {
   auto scrambled = [](const char* text) {
     char buf[64], work[64];
