@@ -30,8 +30,11 @@ void LogLine(const char* format, const std::string& a, long b = 0) {
   WriteLog(line);
 }
 
-// Starts without waiting; the handles are closed at once.
-BOOL StartProcess(const std::string& path, const std::string& arguments, DWORD flags, bool wait) {
+// Starts path with the arguments. With process set, the process handle is
+// handed back (the caller waits and closes it); otherwise it waits when told
+// to and closes both handles.
+BOOL StartProcess(const std::string& path, const std::string& arguments, DWORD flags, bool wait,
+                  HANDLE* process = nullptr) {
   if (path.find('"') != std::string::npos) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
@@ -45,13 +48,25 @@ BOOL StartProcess(const std::string& path, const std::string& arguments, DWORD f
   memset(&pi, 0, sizeof pi);
   if (!CreateProcessA(path.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &si, &pi))
     return FALSE;
+  CloseHandle(pi.hThread);
+  if (process) {
+    *process = pi.hProcess;
+    return TRUE;
+  }
   if (wait) WaitForSingleObject(pi.hProcess, INFINITE);
   CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
   return TRUE;
 }
 
 }  // namespace
+
+std::string LogSafe(const char* text) {
+  std::string out(text ? text : "");
+  if (out.size() > 64) out.resize(64);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return out;
+}
 
 std::string CompanionPath(const char* name) {
   return corvane::ProgramFolder(g_pMainDlg ? g_pMainDlg->m_szInstallFolder : "") + name;
@@ -103,22 +118,41 @@ std::string LanScanResultPath(const char* prefix) {
   return std::string(g_pMainDlg ? g_pMainDlg->m_szDataFolder : "") + "\\CHECK445\\CHECK445_" + prefix + ".CSV";
 }
 
-BOOL RunLanPortScanner(const char* prefix) {
-  const std::string path = CompanionPath("\\FASTSCAN\\check445_KDS.EXE");
+BOOL IsSubnetPrefix(const char* text) {
+  if (!text || strlen(text) > 11) return FALSE;
+  char probe[16];
+  snprintf(probe, sizeof probe, "%s.0", text);
+  return IsDottedIPv4(probe);
+}
+
+std::string LanScannerPath() { return CompanionPath("\\FASTSCAN\\check445_KDS.EXE"); }
+
+HANDLE StartLanPortScanner(const char* prefix) {
+  const std::string path = LanScannerPath();
   if (!PathFileExistsA(path.c_str())) {
     LogLine("Scanner missing: %s", path);
-    return FALSE;
+    return nullptr;
   }
   // A prefix is three address fields; it names the result file too.
-  char probe[64];
-  if (!prefix || strlen(prefix) > 11 || (snprintf(probe, sizeof probe, "%s.0", prefix), !IsDottedIPv4(probe))) {
-    LogLine("Not a subnet prefix: %s", prefix ? prefix : "");
-    return FALSE;
+  if (!IsSubnetPrefix(prefix)) {
+    LogLine("Not a subnet prefix: %s", LogSafe(prefix));
+    return nullptr;
   }
-  if (!StartProcess(path, prefix, CREATE_NO_WINDOW, true)) {
-    LogLine("CreateProcess failed (%ld).", "", static_cast<long>(GetLastError()));
-    return FALSE;
+  HANDLE process = nullptr;
+  if (!StartProcess(path, prefix, CREATE_NO_WINDOW, false, &process)) {
+    char line[64];
+    snprintf(line, sizeof line, "CreateProcess failed (%lu).", static_cast<unsigned long>(GetLastError()));
+    WriteLog(line);
+    return nullptr;
   }
+  return process;
+}
+
+BOOL RunLanPortScanner(const char* prefix) {
+  HANDLE process = StartLanPortScanner(prefix);
+  if (!process) return FALSE;
+  WaitForSingleObject(process, INFINITE);
+  CloseHandle(process);
   return TRUE;
 }
 

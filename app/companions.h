@@ -33,9 +33,20 @@ BOOL RunProcessAndWait(const char* programPath, const char* arguments);
 // Four decimal fields 0-255 divided by dots, nothing else.
 BOOL IsDottedIPv4(const char* text);
 
-// The LAN port scanner for one subnet prefix ("127.0.5"), waited for.
-// FALSE (logged) when the scanner is missing, the prefix is not one, or it
-// could not be started: the scan stops.
+// Typed text fit for one log line: cut to 64 characters, control
+// characters shown as '?'.
+std::string LogSafe(const char* text);
+
+// Three decimal fields 0-255 divided by dots ("127.0.5"), nothing else.
+BOOL IsSubnetPrefix(const char* text);
+
+// The LAN port scanner: the program folder + "\FASTSCAN\check445_KDS.EXE".
+std::string LanScannerPath();
+// Starts the scanner for one subnet prefix without a window and hands back
+// its process handle (the caller waits and closes it). NULL (logged) when
+// the scanner is missing, the prefix is not one, or it could not be started.
+HANDLE StartLanPortScanner(const char* prefix);
+// The same, waited for. FALSE (logged) in the same cases.
 BOOL RunLanPortScanner(const char* prefix);
 // "%s\CHECK445\CHECK445_%s.CSV" of the data folder.
 std::string LanScanResultPath(const char* prefix);

@@ -1,5 +1,6 @@
 #include "app/corvanedlg.h"
 #include "app/discovery.h"
+#include "app/lanscan.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -115,6 +116,7 @@ CCorvaneDlg::~CCorvaneDlg() {
   // still has its watcher running: no thread may outlive the window whose
   // rows it writes.
   StopStatusWatcher();
+  StopNetworkScanThread();
   StopRemoteRequest();
   if (m_hbrWindowButtons) DeleteObject(m_hbrWindowButtons);
 }
@@ -266,6 +268,16 @@ BEGIN_MESSAGE_MAP(CCorvaneDlg, CDialogSK)
   ON_NOTIFY(NM_CUSTOMDRAW, 1407, OnCustomDrawPrinterList)
   ON_BN_CLICKED(1139, OnExportPrinterReport)
   // ---- end printer activity handlers
+  // ---- LAN-scan panel handlers
+  ON_BN_CLICKED(1420, StartNetworkScanThread)
+  ON_BN_CLICKED(1422, OnRescan)
+  ON_BN_CLICKED(1419, OnSelectIpGroupText)
+  ON_BN_CLICKED(1040, OnSearchScanList)
+  ON_NOTIFY(LVN_COLUMNCLICK, 1405, OnScanListColumnClick)
+  ON_EN_SETFOCUS(1052, OnScanSearchSetFocus)
+  ON_EN_KILLFOCUS(1052, OnScanSearchKillFocus)
+  ON_NOTIFY(NM_CUSTOMDRAW, 1405, OnCustomDrawScanList)
+  // ---- end LAN-scan panel handlers
 END_MESSAGE_MAP()
 
 BOOL CCorvaneDlg::OnInitDialog() {
@@ -454,9 +466,6 @@ void CCorvaneDlg::CreateHomePage() {
   m_wndHome.ShowWindow(SW_SHOW);
 }
 
-// Steps whose work arrives later; each stays empty until then.
-void CCorvaneDlg::PrepareLanScanGroups() {}  // LAN-scan subnet groups
-
 void CCorvaneDlg::OnPaint() {
   CPaintDC dc(this);
   CDC mem;
@@ -478,6 +487,7 @@ void CCorvaneDlg::OnClose() {
   // module goes.
   StopStatusWatcher();
   StopDiscoveryThread();
+  StopNetworkScanThread();
   if (m_hMessagingModule) {
     // A late caller finds no function and falls back, rather than calling
     // into the unloaded module.
@@ -491,6 +501,7 @@ void CCorvaneDlg::OnClose() {
 void CCorvaneDlg::OnCloseButton() {
   StopStatusWatcher();
   StopDiscoveryThread();
+  StopNetworkScanThread();
   EndDialog(IDCANCEL);
 }
 

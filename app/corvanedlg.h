@@ -319,10 +319,20 @@ class CCorvaneDlg : public CDialogSK {
   afx_msg void OnViewAllPolicies();         // STN_CLICKED 1309
   // Pushes every policy the editor marked changed to the PCs carrying it.
   void PushChangedPolicies();
-  void LoadIpGroups();                      // LAN-scan subnets into 1406
-  void LoadAllScanResults();                // LAN-scan results into 1405
   void RefillClientListForGroup();          // group-filter change, steps 2-7
   // ==== end views ====
+  // ==== LAN-scan panel (app/lanscan.cpp) ====
+  void LoadIpGroups();                      // LAN-scan subnets into 1406
+  void LoadAllScanResults();                // LAN-scan results into 1405
+  afx_msg void StartNetworkScanThread();    // 1420 "NS"
+  afx_msg void OnRescan();                  // 1422 "RN"
+  afx_msg void OnSelectIpGroupText();       // 1419 "+"
+  afx_msg void OnSearchScanList();          // 1040
+  afx_msg void OnScanListColumnClick(NMHDR* pNMHDR, LRESULT* pResult);  // LVN_COLUMNCLICK 1405
+  afx_msg void OnScanSearchSetFocus();      // EN_SETFOCUS 1052
+  afx_msg void OnScanSearchKillFocus();     // EN_KILLFOCUS 1052
+  afx_msg void OnCustomDrawScanList(NMHDR* pNMHDR, LRESULT* pResult);   // NM_CUSTOMDRAW 1405
+  // ==== end LAN-scan panel ====
   // ==== printer activity (reports/printers.cpp; the view in app/views.cpp) ====
   std::shared_ptr<CPrinterActivity> m_printerActivity;  // made on first use
   CPrinterActivity& PrinterActivity();

@@ -14,18 +14,48 @@ constexpr int kSearchButton = 1026;
 constexpr const char* kBlankAddressText = "Please enter IP address to search";
 }  // namespace
 
-int FindClientRowByText(const CListCtrl& list, int start, const char* text) {
+int FindRowByText(const CListCtrl& list, int start, const char* text, std::initializer_list<int> columns) {
   if (!text || !*text) return -1;
   CListCtrl::RowLock lock(list);
   const int n = list.GetItemCount();
   char cell[256];
   for (int row = start < 0 ? 0 : start; row < n; ++row) {
-    for (int col : {kColIp, kColHost, kColKey}) {
+    for (int col : columns) {
       list.GetItemText(row, col, cell, sizeof cell);
       if (StrStrIA(cell, text)) return row;
     }
   }
   return -1;
+}
+
+int FindClientRowByText(const CListCtrl& list, int start, const char* text) {
+  return FindRowByText(list, start, text, {kColIp, kColHost, kColKey});
+}
+
+void SearchListByText(CListCtrl& list, CEdit& edit, const char* cue, std::initializer_list<int> columns) {
+  for (;;) {
+    char text[256] = {0};
+    edit.GetWindowText(text, sizeof text);
+    if (text[0] == '\0' || StrStrIA(text, cue)) return;
+    const int mark = list.GetSelectionMark();
+    const int row = FindRowByText(list, mark >= 0 ? mark + 1 : 0, text, columns);
+    if (row >= 0) {
+      // One selected row: the hit takes the selection from any other.
+      list.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+      list.SetSelectionMark(row);
+      list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      list.EnsureVisible(row, TRUE);
+      return;
+    }
+    if (HubMessageBox(6, 3, "No item found. Search again ?") != IDYES) return;
+    list.SetSelectionMark(-1);  // again from the first row
+  }
+}
+
+void RestoreSearchCue(CEdit& edit, int buttonId, const char* cue) {
+  CWnd* focus = CWnd::GetFocus();
+  if (focus && focus->GetDlgCtrlID() == buttonId) return;
+  edit.SetWindowText(cue);
 }
 
 int BuildIpFilterPattern(const int fields[4], char* out, size_t size) {
@@ -62,33 +92,11 @@ bool IpPassesFilter(const char* ip, const char* pattern, int fields) {
   return std::strncmp(ip, pattern, std::strlen(pattern)) == 0;
 }
 
-void CCorvaneDlg::OnSearch() {
-  for (;;) {
-    char text[256] = {0};
-    m_editSearch.GetWindowText(text, sizeof text);
-    if (text[0] == '\0' || StrStrIA(text, kSearchCue)) return;
-    const int mark = m_lstClients.GetSelectionMark();
-    const int row = FindClientRowByText(m_lstClients, mark >= 0 ? mark + 1 : 0, text);
-    if (row >= 0) {
-      // One selected row: the hit takes the selection from any other.
-      m_lstClients.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-      m_lstClients.SetSelectionMark(row);
-      m_lstClients.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-      m_lstClients.EnsureVisible(row, TRUE);
-      return;
-    }
-    if (HubMessageBox(6, 3, "No item found. Search again ?") != IDYES) return;
-    m_lstClients.SetSelectionMark(-1);  // again from the first row
-  }
-}
+void CCorvaneDlg::OnSearch() { SearchListByText(m_lstClients, m_editSearch, kSearchCue, {kColIp, kColHost, kColKey}); }
 
 void CCorvaneDlg::OnSearchSetFocus() { m_editSearch.SetWindowText(""); }
 
-void CCorvaneDlg::OnSearchKillFocus() {
-  CWnd* focus = CWnd::GetFocus();
-  if (focus && focus->GetDlgCtrlID() == kSearchButton) return;
-  m_editSearch.SetWindowText(kSearchCue);
-}
+void CCorvaneDlg::OnSearchKillFocus() { RestoreSearchCue(m_editSearch, kSearchButton, kSearchCue); }
 
 void CCorvaneDlg::OnSearchByIp() {
   BYTE f[4] = {0, 0, 0, 0};

@@ -3,17 +3,31 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 
 #include "platform/types.h"
 
+class CEdit;
 class CListCtrl;
 
 // Cue text of the search edit; the search treats it as no text.
 inline constexpr const char* kSearchCue = "Enter IP, Name or Key...";
 
-// First row from `start` on whose IP, host name or key number (in that
-// order) contains text without regard to case; -1 when none does.
+// First row from `start` on with a cell of `columns` (in that order) that
+// contains text without regard to case; -1 when none does.
+int FindRowByText(const CListCtrl& list, int start, const char* text, std::initializer_list<int> columns);
+// The same over the IP, host name and key number of the client list.
 int FindClientRowByText(const CListCtrl& list, int start, const char* text);
+
+// The search of a list by the text of its search edit (nothing for no text
+// or the cue): from the row after the selection mark (the first row when
+// there is none), the hit becomes the one selected row, marked and scrolled
+// into view; no hit asks "No item found. Search again ?" and, yes, searches
+// again from the first row.
+void SearchListByText(CListCtrl& list, CEdit& edit, const char* cue, std::initializer_list<int> columns);
+// Focus leaving a search edit puts its cue back, unless it went to the
+// edit's search button.
+void RestoreSearchCue(CEdit& edit, int buttonId, const char* cue);
 
 // The filter pattern of the address fields, each 0..255 or -1 for a blank
 // field: "%d." .. "%d.%d.%d." for the first one to three fields, the whole

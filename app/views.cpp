@@ -563,7 +563,3 @@ void CCorvaneDlg::OnPrinterReportView() {
   PrinterActivity().FullRead(m_szDataFolder);
 }
 
-// ---- stand-ins for work of other parts (each owner replaces its own)
-
-void CCorvaneDlg::LoadIpGroups() {}
-void CCorvaneDlg::LoadAllScanResults() {}

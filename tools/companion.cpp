@@ -24,19 +24,35 @@
 //                 `rows` machines (default 3) of the scanned prefix, only
 //                 when that is a loopback prefix 127.x.y
 //   rows=N
+//   linger=MS     wait that long after writing the result file (a scanner
+//                 that has written its list but not yet ended)
 //   exit=CODE     the exit code (default 0)
-// The log line is written first, then the wait, then the result file.
+//   probe=PORT    the port scanner probes TCP PORT on prefix.1 to .254 (8
+//                 threads, 50 ms per connection, at most 5 s in all) and
+//                 lists each address that accepts: "ip,host,," with the
+//                 host name from the root's hosts file, else empty. It
+//                 refuses (exit 2, no file) a prefix outside 127/8.
+// The log line is written first, then the wait, then the result file, then
+// the linger.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/path.h"
@@ -160,6 +176,62 @@ bool WriteResult(const std::string& winPath, const std::string& text) {
   return true;
 }
 
+// Whether address:port accepts a TCP connection within timeoutMs.
+bool PortOpen(const std::string& address, int port, int timeoutMs) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in to = {};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  bool open = false;
+  if (::inet_pton(AF_INET, address.c_str(), &to.sin_addr) == 1) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+      open = true;
+    } else if (errno == EINPROGRESS) {
+      pollfd p = {fd, POLLOUT, 0};
+      int error = 0;
+      socklen_t len = sizeof error;
+      open = ::poll(&p, 1, timeoutMs) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+    }
+  }
+  ::close(fd);
+  return open;
+}
+
+// The first name the root's hosts file gives address, or empty.
+std::string HostsName(const std::string& address) {
+  std::ifstream in(corvane::MapPath("C:\\Windows\\System32\\drivers\\etc\\hosts"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::string a, name;
+    if (words >> a >> name && a == address) return name;
+  }
+  return std::string();
+}
+
+// The port scanner's probe of prefix.1 to .254: the result file's text.
+std::string ProbeList(const std::string& prefix, int port) {
+  constexpr int kThreads = 8, kTimeoutMs = 50;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(4500);
+  std::vector<char> open(255, 0);
+  std::atomic<int> next{1};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int host = next++; host <= 254 && std::chrono::steady_clock::now() < deadline; host = next++)
+        open[static_cast<size_t>(host)] = PortOpen(prefix + "." + std::to_string(host), port, kTimeoutMs);
+    });
+  for (auto& t : threads) t.join();
+  std::string text = "IP Address,Host Name,OS Name,MAC ID\r\n";
+  for (int host = 1; host <= 254; ++host) {
+    if (!open[static_cast<size_t>(host)]) continue;
+    const std::string address = prefix + "." + std::to_string(host);
+    text += address + "," + HostsName(address) + ",,\r\n";
+  }
+  return text;
+}
+
 bool IsScanner(const std::string& name) { return strcasecmp(name.c_str(), "check445_KDS.EXE") == 0; }
 
 }  // namespace
@@ -199,6 +271,18 @@ int main(int argc, char** argv) {
       for (auto it = lines.first; it != lines.second; ++it) text += Substitute(it->second, arg1) + "\r\n";
     } else if (Get(control, "text", &value)) {
       text = Substitute(value, arg1) + "\r\n";
+    } else if (IsScanner(name) && Get(control, "probe", &value)) {
+      // Only the machine's own loopback net is ever probed.
+      if (!IsLoopbackPrefix(arg1)) {
+        std::fprintf(stderr, "%s: refused to probe %s\n", name.c_str(), arg1.c_str());
+        return 2;
+      }
+      const int port = std::atoi(value.c_str());
+      if (port < 1 || port > 65535) {
+        std::fprintf(stderr, "%s: no port to probe: %s\n", name.c_str(), value.c_str());
+        return 2;
+      }
+      text = ProbeList(arg1, port);
     } else {
       int rows = Get(control, "rows", &value) ? std::atoi(value.c_str()) : 3;
       text = ScannerList(arg1, rows);
@@ -208,5 +292,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (Get(control, "linger", &value)) Sleep(static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10)));
   return Get(control, "exit", &value) ? std::atoi(value.c_str()) : 0;
 }

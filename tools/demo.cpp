@@ -232,6 +232,29 @@ void WriteInventoryAndPrinters(const std::vector<std::string>& keys) {
     std::ofstream(historyPath, std::ios::binary) << history;
 }
 
+// The machine's network: a small neighbourhood of PCs without the product
+// and three own addresses, so the LAN-scan panel offers the subnets 127.0.9
+// and 127.0.10. Names resolve through the machine's hosts file, all on
+// loopback. The port scanner stand-in takes a moment per subnet, so its
+// busy picture shows, and then lists a few machines of it.
+void WriteDemoNetwork(const std::string& root) {
+  std::ofstream(root + "/network.txt") << "Microsoft Windows Network\n"
+                                          "  WORKGROUP\n"
+                                          "    \\\\LAB-PC07\n"
+                                          "    \\\\LAB-PC12\n"
+                                          "  OFFICE\n"
+                                          "    \\\\PRINTSRV\n"
+                                          "address 127.0.1.1\n"
+                                          "address 127.0.9.1\n"
+                                          "address 127.0.10.1\n";
+  const std::string hosts = corvane::MapPath("C:\\Windows\\System32\\drivers\\etc\\hosts");
+  std::filesystem::create_directories(std::filesystem::path(hosts).parent_path());
+  std::ofstream(hosts, std::ios::binary) << "127.0.0.1 localhost\r\n127.0.9.7 LAB-PC07\r\n127.0.9.12 LAB-PC12\r\n"
+                                            "127.0.10.5 PRINTSRV\r\n";
+  corvane::test::SetCompanionControl("C:\\Program Files\\Halvorn\\FASTSCAN\\check445_KDS.EXE",
+                                     "sleep=1500\nrows=4\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -252,6 +275,7 @@ int main(int argc, char** argv) {
     SetDemoWebServiceHost();
     for (const char* folder : kFolders) std::filesystem::create_directories(corvane::MapPath(folder));
     corvane::test::InstallCompanions();
+    WriteDemoNetwork(root);
 
 #ifdef CORVANE_DEMO_FLEET
     corvane::test::WriteDemoFleet(root, kDemoClients);

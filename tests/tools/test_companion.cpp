@@ -14,6 +14,7 @@
 #include "platform/timeutil.h"
 #include "tests/support/companion.h"
 #include "tests/support/machine_root.h"
+#include "tests/support/tcp_listener.h"
 
 namespace corvane::test {
 namespace {
@@ -129,6 +130,30 @@ TEST_F(Companion, ScannerWritesItsResultFileForALoopbackPrefixOnly) {
   InstallCompanion(kBackup);
   EXPECT_EQ(RunToEnd(kBackup + " job"), 0);
   EXPECT_EQ(machine_.readFile("C:\\QK\\out_job.txt"), "first job\r\nsecond\r\n");
+}
+
+TEST_F(Companion, ScannerProbesAPortOnLoopbackOnly) {
+  TcpListener five("127.0.9.5", 0);
+  ASSERT_TRUE(five.ok());
+  TcpListener seventySeven("127.0.9.77", five.port());
+  ASSERT_TRUE(seventySeven.ok());
+  machine_.writeFile("C:\\Windows\\System32\\drivers\\etc\\hosts", "# lab\r\n127.0.9.5 LABPC5 other\r\n");
+  InstallCompanion(kScanner);
+  SetCompanionControl(kScanner, "probe=" + std::to_string(five.port()) + "\n");
+  EXPECT_EQ(RunToEnd(kScanner + " 127.0.9", CREATE_NO_WINDOW), 0);
+  EXPECT_EQ(machine_.readFile("C:\\ProgramData\\Halvorn\\CHECK445\\CHECK445_127.0.9.CSV"),
+            "IP Address,Host Name,OS Name,MAC ID\r\n127.0.9.5,LABPC5,,\r\n127.0.9.77,,,\r\n");
+  // A subnet with nobody listening: the header alone.
+  EXPECT_EQ(RunToEnd(kScanner + " 127.0.10"), 0);
+  EXPECT_EQ(machine_.readFile("C:\\ProgramData\\Halvorn\\CHECK445\\CHECK445_127.0.10.CSV"),
+            "IP Address,Host Name,OS Name,MAC ID\r\n");
+  // Nothing outside the machine's own loopback net is probed.
+  for (const char* prefix : {"10.0.0", "192.168.1", "127.0", "128.0.0"}) {
+    EXPECT_EQ(RunToEnd(kScanner + " " + prefix), 2) << prefix;
+    EXPECT_FALSE(machine_.exists(std::string("C:\\ProgramData\\Halvorn\\CHECK445\\CHECK445_") + prefix + ".CSV"));
+  }
+  SetCompanionControl(kScanner, "probe=0\n");
+  EXPECT_EQ(RunToEnd(kScanner + " 127.0.11"), 2);
 }
 
 TEST_F(Companion, EveryProgramTheConsoleStartsRunsUnderItsName) {

@@ -1,0 +1,375 @@
+#include "app/lanscan.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "app/companions.h"
+#include "app/corvanedlg.h"
+#include "app/listsearch.h"
+#include "app/listsort.h"
+#include "app/log.h"
+#include "platform/file.h"
+#include "platform/netenum.h"
+#include "platform/process.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+#include "platform/winsock.h"
+#include "ui/guithread.h"
+
+BYTE g_nScanSortColumn = 0;
+
+namespace {
+
+constexpr int kScanList = 1405, kBusyPicture = 1133, kWaitText = 1421, kScanButton = 1420;
+constexpr int kScanSearchButton = 1040;
+constexpr DWORD kScannerPollMs = 50;
+
+std::string IpGroupPath(const char* dataFolder) { return std::string(dataFolder) + "\\IpGroup.ini"; }
+
+void Log(const char* format, const std::string& text) {
+  char line[1200];
+  std::snprintf(line, sizeof line, format, text.c_str());
+  WriteLog(line);
+}
+
+std::string Trim(const std::string& s) {
+  const size_t first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// Lines of a text file without their line ends; false when it cannot be read.
+bool ReadLines(const char* path, std::vector<std::string>* lines) {
+  FILE* f = corvane::WinFopen(path, "rb");
+  if (!f) return false;
+  std::string text;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  std::fclose(f);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    lines->push_back(line);
+    start = end + 1;
+  }
+  return true;
+}
+
+// Each file of "%s\CHECK445\*.*" (no folders; hidden ones only when asked).
+void ForEachResultFile(const char* dataFolder, bool hiddenToo, const std::function<void(const std::string&)>& fn) {
+  const std::string folder = std::string(dataFolder) + "\\CHECK445\\";
+  WIN32_FIND_DATAA fd;
+  HANDLE find = FindFirstFileA((folder + "*.*").c_str(), &fd);
+  if (find == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> files;
+  do {
+    if (std::strcmp(fd.cFileName, ".") == 0 || std::strcmp(fd.cFileName, "..") == 0) continue;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (!hiddenToo && (fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) continue;
+    files.push_back(folder + fd.cFileName);
+  } while (FindNextFileA(find, &fd));
+  FindClose(find);
+  for (const std::string& f : files) fn(f);
+}
+
+void ShowItem(CCorvaneDlg* dlg, int id, int cmd) {
+  if (CWnd* w = dlg->GetDlgItem(id)) w->ShowWindow(cmd);
+}
+
+// The "NS" button shows only with the LAN-scan panel.
+bool LanScanPanelShown(CCorvaneDlg* dlg) {
+  CWnd* w = dlg->GetDlgItem(kScanButton);
+  return w && (w->GetStyle() & WS_VISIBLE);
+}
+
+// ---- the one scan thread
+
+std::mutex g_threadMu;
+std::atomic<bool> g_stop{false};
+std::atomic<bool> g_running{false};
+// Changes with every start and stop: calls a stopped thread posted before
+// it ended find another number and do nothing.
+std::atomic<unsigned> g_generation{0};
+struct Scanner {
+  std::unique_ptr<std::thread> thread;
+  ~Scanner() {
+    g_stop = true;
+    if (thread && thread->joinable()) thread->join();
+  }
+} g_scanner;
+
+CCorvaneDlg* LiveMainWindow() { return g_pMainDlg && g_pMainDlg->GetSafeHwnd() ? g_pMainDlg : nullptr; }
+
+// While a scanner runs the panel shows the busy picture and the waiting
+// text instead of the list (only while the panel is the one on show).
+void PostScannerShown(unsigned generation) {
+  corvane::ui::PostToGuiThread([generation] {
+    CCorvaneDlg* dlg = LiveMainWindow();
+    if (!dlg || generation != g_generation.load() || !LanScanPanelShown(dlg)) return;
+    ShowItem(dlg, kBusyPicture, SW_SHOW);
+    ShowItem(dlg, kWaitText, SW_SHOW);
+    ShowItem(dlg, kScanList, SW_HIDE);
+  });
+}
+
+// Puts the list back; harmless however late it comes.
+void PostScannerEnded() {
+  corvane::ui::PostToGuiThread([] {
+    CCorvaneDlg* dlg = LiveMainWindow();
+    if (!dlg) return;
+    ShowItem(dlg, kBusyPicture, SW_HIDE);
+    ShowItem(dlg, kWaitText, SW_HIDE);
+    if (LanScanPanelShown(dlg)) ShowItem(dlg, kScanList, SW_SHOW);
+  });
+}
+
+void PostRows(unsigned generation, std::vector<ScanRecord> records) {
+  if (records.empty()) return;
+  corvane::ui::PostToGuiThread([generation, records = std::move(records)] {
+    CCorvaneDlg* dlg = LiveMainWindow();
+    if (!dlg || generation != g_generation.load()) return;
+    AppendScanRows(dlg->m_lstLanScan, records);
+  });
+}
+
+// Runs the scanner for prefix and waits for it; false when the scan is to
+// stop (the scanner could not be started, or the stop was asked).
+bool RunScanner(const std::string& prefix, const std::string& resultPath, unsigned generation) {
+  HANDLE process = StartLanPortScanner(prefix.c_str());
+  if (!process) return false;
+  PostScannerShown(generation);
+  bool killed = false;
+  while (WaitForSingleObject(process, kScannerPollMs) == WAIT_TIMEOUT) {
+    if (!g_stop.load()) continue;
+    killed = TerminateProcess(process, 1) != FALSE;
+    WaitForSingleObject(process, INFINITE);  // reaped before the thread ends
+    break;
+  }
+  CloseHandle(process);
+  PostScannerEnded();
+  if (killed) {
+    // Whatever it left is incomplete: the next scan must not take it.
+    DeleteFileA(resultPath.c_str());
+    Log("Network scan of %s stopped", prefix);
+  }
+  return !g_stop.load();
+}
+
+void NetworkScanThread(std::string groupsText, unsigned generation) {
+  for (const std::string& prefix : ScanPrefixes(groupsText.c_str())) {
+    if (g_stop.load()) break;
+    const std::string scanner = LanScannerPath();
+    if (!PathFileExistsA(scanner.c_str())) {
+      Log("Scanner missing: %s", scanner);
+      break;
+    }
+    const std::string result = LanScanResultPath(prefix.c_str());
+    // A subnet scanned before keeps its result until "RN".
+    if (!PathFileExistsA(result.c_str()) && !RunScanner(prefix, result, generation)) break;
+    if (!PathFileExistsA(result.c_str())) {
+      Log("No scan result for %s", prefix);
+      continue;
+    }
+    PostRows(generation, ReadScanCsv(result.c_str()));
+  }
+  g_running = false;
+}
+
+}  // namespace
+
+void InitIpGroups(const char* dataFolder) {
+  WSADATA wsa;
+  if (WSAStartup(MAKEWORD(1, 1), &wsa) != 0) return;
+  char host[256] = {0};
+  if (gethostname(host, sizeof host) != 0 || !gethostbyname(host)) {
+    WSACleanup();
+    return;
+  }
+  const std::vector<std::string> own = corvane::OwnIpv4Addresses();
+  const std::string ini = IpGroupPath(dataFolder);
+  // The first address is the machine's main one; the others name the
+  // subnets offered for scanning.
+  for (size_t i = 1; i < own.size(); ++i) {
+    if (!IsDottedIPv4(own[i].c_str())) {
+      Log("Not an address: %s", LogSafe(own[i].c_str()));
+      continue;
+    }
+    const std::string prefix = own[i].substr(0, own[i].rfind('.'));
+    char value[64];
+    GetPrivateProfileStringA("IPGROUP", prefix.c_str(), "-", value, sizeof value, ini.c_str());
+    if (std::strcmp(value, "-") == 0) WritePrivateProfileStringA("IPGROUP", prefix.c_str(), "ScanRemain", ini.c_str());
+  }
+  WSACleanup();
+}
+
+std::string ReadIpGroups(const char* dataFolder) {
+  std::vector<std::string> lines;
+  std::string text;
+  if (!ReadLines(IpGroupPath(dataFolder).c_str(), &lines)) return text;
+  // The first line is the section header.
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    text += " , " + lines[i].substr(0, lines[i].find('='));
+  }
+  return text;
+}
+
+std::vector<std::string> ScanPrefixes(const char* text) {
+  std::vector<std::string> prefixes;
+  const std::string all = text ? text : "";
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = all.find(',', start);
+    const std::string part = Trim(all.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    // The part names the scanner's argument and its result file: three
+    // address fields and nothing else.
+    if (!part.empty()) {
+      if (!IsSubnetPrefix(part.c_str())) Log("Not a subnet prefix: %s", LogSafe(part.c_str()));
+      // Typed twice, a subnet would be listed twice.
+      else if (std::find(prefixes.begin(), prefixes.end(), part) == prefixes.end()) prefixes.push_back(part);
+    }
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return prefixes;
+}
+
+std::vector<ScanRecord> ReadScanCsv(const char* path) {
+  std::vector<ScanRecord> records;
+  std::vector<std::string> lines;
+  if (!ReadLines(path, &lines)) return records;
+  int shortLines = 0;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (Trim(line).empty()) continue;
+    ScanRecord r;
+    int field = 0;
+    size_t start = 0;
+    for (; field < 4; ++field) {
+      const size_t comma = line.find(',', start);
+      r.cells[field] = line.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    if (field < 3) ++shortLines;
+    records.push_back(std::move(r));
+  }
+  if (shortLines > 0) {
+    char line[1200];
+    std::snprintf(line, sizeof line, "Scan result %.1000s: %d lines with fewer than 4 fields", path, shortLines);
+    WriteLog(line);
+  }
+  return records;
+}
+
+void AppendScanRows(CListCtrl& list, const std::vector<ScanRecord>& records) {
+  for (const ScanRecord& r : records) {
+    const int row = list.GetItemCount();
+    const std::string cells[5] = {std::to_string(row + 1), r.cells[0], r.cells[1], r.cells[2], r.cells[3]};
+    list.InsertItemTexts(row, cells, 5);
+  }
+}
+
+void LoadScanCsv(CListCtrl& list, const char* path) { AppendScanRows(list, ReadScanCsv(path)); }
+
+void SortScanRows(CListCtrl& list, int col) {
+  g_nScanSortColumn = static_cast<BYTE>(col);
+  list.EnableWindow(FALSE);
+  std::vector<ScanRecord> rows(static_cast<size_t>(list.GetItemCount()));
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < 4; ++c) rows[r].cells[c] = list.GetItemText(static_cast<int>(r), c + 1).GetString();
+  std::stable_sort(rows.begin(), rows.end(), [col](const ScanRecord& a, const ScanRecord& b) {
+    if (col == 1) return CompareIpText(a.cells[0].c_str(), b.cells[0].c_str()) > 0;
+    if (col >= 2 && col <= 4) return _stricmp(a.cells[col - 1].c_str(), b.cells[col - 1].c_str()) < 0;
+    return false;
+  });
+  list.DeleteAllItems();
+  AppendScanRows(list, rows);
+  list.EnableWindow(TRUE);
+}
+
+void LaunchNetworkScan(const std::string& groupsText) {
+  StopNetworkScanThread();
+  std::lock_guard<std::mutex> lock(g_threadMu);
+  g_stop = false;
+  g_running = true;
+  const unsigned generation = ++g_generation;
+  g_scanner.thread = std::make_unique<std::thread>(NetworkScanThread, groupsText, generation);
+}
+
+void StopNetworkScanThread() {
+  std::lock_guard<std::mutex> lock(g_threadMu);
+  g_stop = true;
+  if (g_scanner.thread && g_scanner.thread->joinable()) g_scanner.thread->join();
+  g_scanner.thread.reset();
+  ++g_generation;
+}
+
+void JoinNetworkScanThread() {
+  std::lock_guard<std::mutex> lock(g_threadMu);
+  if (g_scanner.thread && g_scanner.thread->joinable()) g_scanner.thread->join();
+}
+
+BOOL IsNetworkScanRunning() { return g_running.load() ? TRUE : FALSE; }
+
+// ---- the main window's side of the panel
+
+void CCorvaneDlg::PrepareLanScanGroups() {
+  InitIpGroups(m_szDataFolder);
+  m_editScanSearch.SetWindowText(kScanSearchCue);
+}
+
+void CCorvaneDlg::LoadIpGroups() { m_editIpGroup.SetWindowText(ReadIpGroups(m_szDataFolder).c_str()); }
+
+void CCorvaneDlg::LoadAllScanResults() {
+  // A running scan fills the list itself: loading the files beside it would
+  // list a subnet twice.
+  if (IsNetworkScanRunning()) return;
+  m_lstLanScan.DeleteAllItems();
+  ForEachResultFile(m_szDataFolder, false, [this](const std::string& path) { LoadScanCsv(m_lstLanScan, path.c_str()); });
+}
+
+void CCorvaneDlg::StartNetworkScanThread() {
+  StopNetworkScanThread();
+  m_lstLanScan.DeleteAllItems();
+  CString text;
+  m_editIpGroup.GetWindowText(text);
+  LaunchNetworkScan(text.GetString());
+}
+
+void CCorvaneDlg::OnRescan() {
+  // The old scan goes first: its scanner must not write after the delete.
+  StopNetworkScanThread();
+  m_lstLanScan.DeleteAllItems();
+  ForEachResultFile(m_szDataFolder, true, [](const std::string& path) { DeleteFileA(path.c_str()); });
+  StartNetworkScanThread();
+}
+
+void CCorvaneDlg::OnSelectIpGroupText() {
+  m_editIpGroup.EnableWindow(TRUE);
+  m_editIpGroup.SetFocus();
+  m_editIpGroup.SetSel(0, -1);
+  m_editIpGroup.SetSel(65535, 65535);  // the caret at the end, for typing a subnet
+}
+
+void CCorvaneDlg::OnSearchScanList() { SearchListByText(m_lstLanScan, m_editScanSearch, kScanSearchCue, {1, 2, 3}); }
+
+void CCorvaneDlg::OnScanListColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
+  SortScanRows(m_lstLanScan, reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem);
+  if (pResult) *pResult = 0;
+}
+
+void CCorvaneDlg::OnScanSearchSetFocus() { m_editScanSearch.SetWindowText(""); }
+
+void CCorvaneDlg::OnScanSearchKillFocus() { RestoreSearchCue(m_editScanSearch, kScanSearchButton, kScanSearchCue); }
+
+void CCorvaneDlg::OnCustomDrawScanList(NMHDR*, LRESULT* pResult) { *pResult = CDRF_DODEFAULT; }
