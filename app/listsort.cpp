@@ -86,6 +86,27 @@ int CompareIpText(const char* a, const char* b) {
   return -CompareParts(pa, pb);
 }
 
+bool ParseDateText(const char* text, long long* key) {
+  if (!text) return false;
+  int a = 0, b = 0, c = 0, h = 0, mi = 0, s = 0;
+  const int got = std::sscanf(text, "%d-%d-%d %d:%d:%d", &a, &b, &c, &h, &mi, &s);
+  if (got < 3) return false;
+  int y = c, m = b, d = a;
+  if (a >= 1900) y = a, d = c;  // year first
+  else h = mi = s = 0;           // a day-first date names a day only
+  if (y < 1900 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+  if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 60) return false;
+  if (key) *key = ((static_cast<long long>(y) * 100 + m) * 100 + d) * 1000000LL + h * 10000LL + mi * 100LL + s;
+  return true;
+}
+
+int CompareDateText(const char* a, const char* b) {
+  long long ka = 0, kb = 0;
+  const bool va = ParseDateText(a, &ka), vb = ParseDateText(b, &kb);
+  if (va != vb) return va ? -1 : 1;
+  return va ? Sign(ka, kb) : 0;
+}
+
 ClientSortKind ClientColumnSortKind(int col) {
   switch (col) {
     case 1:

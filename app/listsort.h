@@ -12,6 +12,16 @@ class CListCtrl;
 // 1 when a is the smaller, -1 when it is the larger, 0 when both are equal.
 int CompareIpText(const char* a, const char* b);
 
+// A date text as day, month and year divided by "-" ("25-03-2026"), or the
+// year-first stamp of the password bookkeeping ("2026-03-25 14:05:09", its
+// time counted): year 1900 or later, month 1 to 12, day 1 to 31. FALSE for
+// "-" and anything else; key orders readable dates in calendar order.
+bool ParseDateText(const char* text, long long* key);
+// Three-way and consistent: -1 when a is the earlier date, 1 when the
+// later, 0 when both are the same time. A text that is no date sorts after
+// every date; two such texts compare equal.
+int CompareDateText(const char* a, const char* b);
+
 // How a column of the client list compares.
 enum ClientSortKind {
   kSortNone,         // not sortable: every row compares equal

@@ -13,6 +13,7 @@
 #include "app/groupstats.h"
 #include "app/log.h"
 #include "reports/allreports.h"
+#include "reports/hwinventory.h"
 #include "remote/clientlog.h"
 #include "remote/dirbrowser.h"
 #include "remote/taskmgr.h"
@@ -114,7 +115,8 @@ void RunAboutBox() {
   CAboutDlg dlg;
   dlg.DoModal();
 }
-void RunHardwareInventory() {}    // hardware inventory dialog (mode left at 0): not built yet
+// Interactive, or headless when the caller set the inventory mail mode.
+void RunHardwareInventory() { RunHardwareInventoryPage(); }
 }  // namespace
 
 void CCorvaneDlg::OnDestroy() {

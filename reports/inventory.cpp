@@ -45,14 +45,6 @@ bool ContainsNoCase(const std::string& hay, const std::string& needle) {
   return StrStrIA(hay.c_str(), needle.c_str()) != nullptr;
 }
 
-// A host name that can be one file name of the notes folder.
-bool IsUsableHostFileName(const std::string& host) {
-  if (host.empty() || host == "." || host == ".." || host.find("..") != std::string::npos) return false;
-  for (unsigned char c : host)
-    if (c < 0x20 || c == 0x7F || strchr("\\/:*?\"<>|", c)) return false;
-  return true;
-}
-
 // Number of sections of an INI file: the most disks a .hwi can describe.
 size_t SectionCount(const std::string& path) {
   std::vector<char> names(1 << 14);
@@ -79,6 +71,24 @@ std::vector<std::string> ReadPatterns(const char* section, const std::string& gr
 }
 
 }  // namespace
+
+bool IsUsableHostFileName(const std::string& host) {
+  if (host.empty() || host == "." || host == ".." || host.find("..") != std::string::npos) return false;
+  for (unsigned char c : host)
+    if (c < 0x20 || c == 0x7F || strchr("\\/:*?\"<>|", c)) return false;
+  return true;
+}
+
+std::string InstallFolderFile(const char* name) {
+  std::string install = g_pMainDlg->m_szInstallFolder;
+  const size_t cut = install.rfind('\\');
+  if (cut != std::string::npos) install.resize(cut);
+  return install + "\\" + name;
+}
+
+std::string HostNoteIni(const std::string& host) {
+  return std::string(g_pMainDlg->m_szDataFolder) + "\\HOSTS\\" + host + ".ini";
+}
 
 void InsertInventoryColumns(CListCtrl& list) {
   for (int i = 0; i < kInventoryColumnCount; ++i) list.InsertColumn(i, kColumns[i].title, LVCFMT_LEFT, kColumns[i].width);
@@ -162,10 +172,7 @@ void CInventoryLoader::CountByPatterns(const char* section, const char* otherSec
 BOOL CInventoryLoader::Load(CListCtrl& list, const std::atomic<bool>* stop) {
   const std::string statsFile = InventoryStatsFile();
   DeleteFileA(statsFile.c_str());
-  std::string install = g_pMainDlg->m_szInstallFolder;
-  const size_t cut = install.rfind('\\');
-  if (cut != std::string::npos) install.resize(cut);
-  const std::string graphIni = install + "\\HWIGraph.ini";
+  const std::string graphIni = InstallFolderFile("HWIGraph.ini");
   processorPatterns_ = ReadPatterns("Processor", graphIni);
   osPatterns_ = ReadPatterns("OS", graphIni);
 
@@ -213,7 +220,7 @@ void CInventoryLoader::LoadPc(CListCtrl& list, const std::string& fileName) {
 
   std::string note = "N/A";
   if (IsUsableHostFileName(host)) {
-    note = Profile("COMMENT", "NOTE", "N/A", 511, data + "\\HOSTS\\" + host + ".ini");
+    note = Profile("COMMENT", "NOTE", "N/A", 511, HostNoteIni(host));
   } else {
     WriteLog(("Inventory: no note file for host :" + host).c_str());
   }

@@ -14,6 +14,15 @@ class CListCtrl;
 
 inline constexpr int kInventoryColumnCount = 22;
 
+// A host name that can be one file name of the notes folder: no path
+// separators, "..", ":", wildcards or control bytes.
+bool IsUsableHostFileName(const std::string& host);
+// "%s\HOSTS\%s.ini" of the data folder (the PC's note); check the host first.
+std::string HostNoteIni(const std::string& host);
+
+// name in the installation folder (its path cut at the last backslash).
+std::string InstallFolderFile(const char* name);
+
 // The 22 columns of the inventory list.
 void InsertInventoryColumns(CListCtrl& list);
 

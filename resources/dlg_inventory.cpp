@@ -1,5 +1,6 @@
-// Templates of the client passwords and the inventory: hardware tracking
-// (306), login password of one PC (350), common user password (369).
+// Templates of the client passwords and the inventory: hardware inventory
+// (228), hardware tracking (306), login password of one PC (350), common
+// user password (369).
 #include "resources/resources.h"
 
 namespace corvane::res {
@@ -65,7 +66,58 @@ const DlgItem kTrackHwItems[] = {
     {IDCANCEL, "BUTTON", "Cancel", kPush, 0, 196, 130, 50, 14},
 };
 
+// Hardware inventory (228): a page sized to the work area at run time,
+// where its controls are laid out again; the pie charts are made then too.
+// The header holds the page's title and buttons, the group row the filter
+// and links; the inventory list with the note band below, or (graph view)
+// the four chart quarters with their statistics lists, or the password
+// history fill the rest.
+const char* const kAllGroupsItem[] = {"All Groups", nullptr};
+constexpr DWORD kLink = SS_LEFT | SS_NOTIFY | SS_NOPREFIX | kVis;
+const DlgItem kInventoryItems[] = {
+    {1230, "STATIC", "Hardware Inventory (Assets):", kLabel, 0, 8, 6, 200, 12},
+    {IDCANCEL, "BUTTON", "", BS_OWNERDRAW | kVis, 0, 664, 4, 14, 14},
+    {1331, "BUTTON", "Graph", kPush, 0, 400, 4, 50, 14},
+    {1332, "BUTTON", "Report", kPush, 0, 454, 4, 50, 14},
+    {1342, "BUTTON", "Report", BS_PUSHBUTTON | WS_TABSTOP, 0, 454, 4, 50, 14},
+    {1396, "BUTTON", "PWD History", kPush, 0, 508, 4, 56, 14},
+    {1329, "BUTTON", "HWI Setting", kPush, 0, 568, 4, 56, 14},
+    {1138, "BUTTON", "Export", BS_OWNERDRAW | WS_TABSTOP | kVis, 0, 628, 4, 50, 14},
+    {1214, "STATIC", "Group :", kLabel, 0, 8, 26, 30, 10},
+    {1215, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | kVis, 0, 40, 24, 120, 120,
+     kAllGroupsItem},
+    {1318, "STATIC", "Hardware Change Report", kLink, 0, 180, 26, 100, 10},
+    {1313, "BUTTON", "Low disk space notification", BS_AUTOCHECKBOX | WS_TABSTOP | kVis, 0, 300, 25, 130, 12},
+    {1412, "STATIC", "FAQs", kLink, 0, 640, 26, 30, 10},
+    {1414, "STATIC", "FAQs", kLink, 0, 640, 26, 30, 10},
+    {1213, "SysListView32", "", kReport, 0, 8, 42, 664, 330},
+    {1405, "SysListView32", "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 0, 8, 42, 664, 400},
+    {1231, "STATIC", "Note   :", kLabel, 0, 8, 378, 30, 10},
+    {1316, "STATIC", "", kLabel, 0, 42, 378, 150, 10},
+    {1237, "STATIC", "", kLabel, 0, 200, 378, 120, 10},
+    {1232, "EDIT", "", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP | kVis,
+     0, 8, 390, 600, 40},
+    {1233, "BUTTON", "Save", kPush, 0, 616, 390, 56, 14},
+    {1333, "BUTTON", "Graph View", BS_PUSHBUTTON, 0, 8, 42, 50, 12},
+    {1334, "BUTTON", "Report View", BS_PUSHBUTTON, 0, 60, 42, 50, 12},
+    {1335, "SysListView32", "", LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_BORDER, 0, 180, 56, 150, 150},
+    {1337, "BUTTON", "Graph View", BS_PUSHBUTTON, 0, 340, 42, 50, 12},
+    {1338, "BUTTON", "Report View", BS_PUSHBUTTON, 0, 392, 42, 50, 12},
+    {1336, "SysListView32", "", LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_BORDER, 0, 512, 56, 150, 150},
+    {1341, "BUTTON", "Graph View", BS_PUSHBUTTON, 0, 8, 230, 50, 12},
+    {1343, "BUTTON", "Report View", BS_PUSHBUTTON, 0, 60, 230, 50, 12},
+    {1339, "SysListView32", "", LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_BORDER, 0, 180, 244, 150, 150},
+    {1344, "BUTTON", "Graph View", BS_PUSHBUTTON, 0, 340, 230, 50, 12},
+    {1345, "BUTTON", "Report View", BS_PUSHBUTTON, 0, 392, 230, 50, 12},
+    {1340, "SysListView32", "", LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_BORDER, 0, 512, 244, 150, 150},
+};
+
 }  // namespace
+
+extern const DlgTemplate kInventoryTemplate;
+const DlgTemplate kInventoryTemplate = {
+    228, "Hardware Inventory (Assets):", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT, 0, 0,
+    680, 440, "Verdana", 8, kInventoryItems, sizeof kInventoryItems / sizeof kInventoryItems[0]};
 
 extern const DlgTemplate kTrackHwTemplate;
 const DlgTemplate kTrackHwTemplate = {

@@ -26,6 +26,9 @@ enum ImageId : int {
   IDI_DIR_FILE = 254,       // directory browser: file rows
   IDI_TASK_MANAGER = 266,   // task manager window
   IDI_FILE_TRANSFER = 222,  // file transfer dialog window
+  IDB_INVENTORY_SKIN = 229,     // 1021 x 730, stretched over the hardware inventory page
+  IDI_INVENTORY_NOTE = 248,     // inventory row image 0: the PC has a note
+  IDI_INVENTORY_NO_NOTE = 249,  // 1: no note
 };
 
 }  // namespace corvane::res

@@ -29,6 +29,7 @@ extern const DlgTemplate kSetPasswordTemplate;   // dlg_unattended.cpp
 extern const DlgTemplate kValidatePassTemplate;  // dlg_unattended.cpp
 extern const DlgTemplate kNonHvTemplate;         // dlg_unattended.cpp
 extern const DlgTemplate kNonKdsTemplate;        // dlg_unattended.cpp
+extern const DlgTemplate kInventoryTemplate;   // dlg_inventory.cpp
 extern const DlgTemplate kTrackHwTemplate;     // dlg_inventory.cpp
 extern const DlgTemplate kPasswordTemplate;    // dlg_inventory.cpp
 extern const DlgTemplate kCommonPasswordTemplate;  // dlg_inventory.cpp
@@ -68,6 +69,7 @@ const DlgTemplate* const kTemplates[] = {
     &kValidatePassTemplate,
     &kNonHvTemplate,
     &kNonKdsTemplate,
+    &kInventoryTemplate,
     &kTrackHwTemplate,
     &kPasswordTemplate,
     &kCommonPasswordTemplate,

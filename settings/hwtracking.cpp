@@ -12,8 +12,9 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
+#include "reports/hwinventory.h"
 
-std::function<void()> CTrackHW::s_runInventoryMail;
+std::function<void()> CTrackHW::s_runInventoryMail = RunHardwareInventoryPage;
 
 namespace {
 

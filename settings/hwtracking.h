@@ -26,8 +26,8 @@ class CTrackHW : public CDialog {
 
   explicit CTrackHW(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
 
-  // Runs the inventory without a window to mail its report ("Send Now");
-  // set by the inventory.
+  // Runs the inventory without a window to mail its report ("Send Now",
+  // after the mode is set to 2); the inventory page unless replaced.
   static std::function<void()> s_runInventoryMail;
 
   BOOL OnInitDialog() override;

@@ -17,6 +17,7 @@
 #include "platform/path.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "settings/crypto.h"
 #include "tests/support/companion.h"
 #include "tests/support/machine_root.h"
 
@@ -164,6 +165,7 @@ void WriteInventoryAndPrinters(const std::vector<std::string>& keys) {
   const char* rams[] = {"7.9 GB", "3.9 GB", "15.9 GB", "768 MB", "N/A"};
   const char* sizes[] = {"256 GB", "500 GB", "1 TB", "128 GB"};
   int i = 0;
+  std::string history;
   for (const std::string& key : keys) {
     const std::string status = data + "ClientUPDH\\" + key + ".ini";
     char host[128];
@@ -194,6 +196,22 @@ void WriteInventoryAndPrinters(const std::vector<std::string>& keys) {
     }
     if (i % 10 == 0)
       WritePrivateProfileStringA("COMMENT", "NOTE", "Demo note", (data + "HOSTS\\" + host + ".ini").c_str());
+    // Some PCs changed hardware; every one has a BIOS serial number.
+    if (i % 6 == 0) {
+      const std::string day = std::to_string(10 + i % 18) + "-0" + std::to_string(1 + i % 9) + "-2024";
+      WritePrivateProfileStringA("Status", "HWChangeDate", day.c_str(), status.c_str());
+    }
+    WritePrivateProfileStringA("STATUS", "BIOSSerialNum", ("DEMO-SN-" + std::to_string(1000 + i)).c_str(),
+                               (data + "TQSTATUS\\" + key + ".stat").c_str());
+    if (i % 4 == 0 && i < 40) {  // the password history of the orders above
+      char password[32], work[32];
+      std::snprintf(password, sizeof password, "Demo%d!pw", i);
+      CCrypto().ScrambleString(password, work);
+      char ip[32];
+      GetPrivateProfileStringA("Status", "IP", "-", ip, sizeof ip, status.c_str());
+      history += "2024-05-03 11:00:00$#$" + key + "$#$" + host + "$#$" + ip + "$#$" + password +
+                 "$#$Demo order$#$Administrator\n";
+    }
     if (i < 12) {
       std::string jobs;
       char ip[32];
@@ -209,6 +227,9 @@ void WriteInventoryAndPrinters(const std::vector<std::string>& keys) {
     }
     ++i;
   }
+  const std::string historyPath = corvane::MapPath(data + "master.pwd");
+  if (!history.empty() && !std::filesystem::exists(historyPath))
+    std::ofstream(historyPath, std::ios::binary) << history;
 }
 
 // The machine's network: a small neighbourhood of PCs without the product

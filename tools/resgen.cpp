@@ -107,6 +107,7 @@ const std::vector<Res>& Table() {
       {168, Kind::Skin, 1000, 520, Look::HomePage, Glyph::None, ""},
       {152, Kind::Skin, 480, 400, Look::DialogSkin, Glyph::None, "PCs without protection"},
       {153, Kind::Skin, 900, 600, Look::DialogSkin, Glyph::None, "Threat reports"},
+      {229, Kind::Skin, 1021, 730, Look::DialogSkin, Glyph::None, ""},  // hardware inventory: titled by the page
       // View banners
       {132, Kind::Banner, 541, 71, Look::None, Glyph::Chart, "Home"},
       {135, Kind::Banner, 541, 62, Look::None, Glyph::Update, "Update"},
@@ -196,6 +197,8 @@ const std::vector<Res>& Table() {
       {275, Kind::Icon, 20, 20, Look::None, Glyph::Report, ""}, // reports chooser
       {276, Kind::Icon, 16, 16, Look::None, Glyph::Globe, ""},  // advertise blocker dialog
       {291, Kind::Icon, 20, 20, Look::None, Glyph::Groups, ""}, // group filter
+      {248, Kind::Icon, 16, 16, Look::None, Glyph::Report, ""}, // inventory row image 0: has a note
+      {249, Kind::Icon, 16, 16, Look::None, Glyph::None, ""},   // inventory row image 1: no note
       // Cursor
       {129, Kind::Cursor, 32, 32, Look::None, Glyph::Hand, ""},
   };

@@ -280,6 +280,25 @@ TEST_F(Openers, NonProtectedPcsWaitForTheDiscovery) {
   });
 }
 
+// In mail mode the inventory button's page runs headless: never shown,
+// the mode back at 0 afterwards.
+TEST_F(Openers, InventoryInMailModeRunsUnseen) {
+  Inside([&] {
+    for (int mode : {1, 2}) {
+      SCOPED_TRACE(mode);
+      opened.clear();
+      dlg.m_nInventoryMailMode = mode;
+      bool shown = false;
+      uitest::OnNextModal([&](CWnd*) { shown = true; });
+      Command(1045);
+      uitest::OnNextModal(nullptr);
+      EXPECT_EQ(opened, std::vector<int>{228});
+      EXPECT_FALSE(shown);
+      EXPECT_EQ(dlg.m_nInventoryMailMode, 0);
+    }
+  });
+}
+
 TEST_F(Openers, AboutBoxOnItsSystemCommandOnly) {
   Inside([&] {
     ran.clear();

@@ -105,7 +105,11 @@ TEST(TrackingMail, DueMailRunsTheInventoryInMailModeAndRecentOneIsLogged) {
   ClientListDialog env;
   PinnedClock clock(2026, 4, 1, 8, 0, 0);
   std::vector<int> opened;
-  env.dlg().m_openProbe = [&](int id) { opened.push_back(id); };
+  int modeAtOpen = -1;
+  env.dlg().m_openProbe = [&](int id) {
+    opened.push_back(id);
+    modeAtOpen = env.dlg().m_nInventoryMailMode;
+  };
   env.machine().writeFile(env.data("PollingSet.ini"),
                           "[TrackHW]\r\nOnOff=1\r\nTrackingMail=1\r\nTrackMailSent=26/03/2026 09:00\r\n");
   env.dlg().CheckHardwareTrackingMail();
@@ -117,7 +121,9 @@ TEST(TrackingMail, DueMailRunsTheInventoryInMailModeAndRecentOneIsLogged) {
                           "[TrackHW]\r\nOnOff=1\r\nTrackingMail=1\r\nTrackMailSent=25/03/2026 09:00\r\n");
   env.dlg().CheckHardwareTrackingMail();
   EXPECT_EQ(opened, std::vector<int>{228});
-  EXPECT_EQ(env.dlg().m_nInventoryMailMode, 1);
+  EXPECT_EQ(modeAtOpen, 1);
+  // The headless page ran and put the mode back.
+  EXPECT_EQ(env.dlg().m_nInventoryMailMode, 0);
 }
 
 // ---- the binary
