@@ -173,8 +173,9 @@ void CUpdateSettings::ApplyTypeRule() {
 }
 
 void CUpdateSettings::ApplyStatusRule() {
+  // "OFF" sends no schedule: its type and time cannot be chosen.
   const bool on = Ticked(kScheduleCheck) && m_cmbStatus.GetCurSel() == 0;
-  m_cmbType.EnableWindow(Ticked(kScheduleCheck));
+  m_cmbType.EnableWindow(on);
   for (CComboBox* list : {&m_cmbDailyHour, &m_cmbIntervalHours, &m_cmbMinute, &m_cmbMarker}) list->EnableWindow(on);
   ApplyTypeRule();
 }

@@ -180,6 +180,57 @@ TEST_F(UpdateSettings, LanFillsThisComputersShareAndInternetEmptiesIt) {
   });
 }
 
+// Each step's clicks and choices, then which controls can be used.
+TEST_F(UpdateSettings, EnablingCascades) {
+  hub.addRow(kKeyA, kIpA);
+  hub.addRow(kKeyB, kIpB);
+  const int ids[] = {1084, 1086, 1088, 1090, 1092, 1094, 1107, 1096, 1100, 1102, 1109, 1104, 1105, 1108};
+  using Act = std::function<bool(CDialog&)>;
+  auto click = [](int id) -> Act { return [id](CDialog& d) { return uitest::Click(&d, id); }; };
+  auto pick = [](int id, int index) -> Act {
+    return [id, index](CDialog& d) { return uitest::SelectComboItem(&d, id, index); };
+  };
+  const struct {
+    const char* what;
+    Act act;
+    std::vector<int> enabled;
+  } steps[] = {
+      {"fresh", [](CDialog&) { return true; }, {}},
+      {"source ticked", click(1082), {1084, 1086}},
+      {"Auto proxy", pick(1086, 1), {1084, 1086, 1088, 1090}},
+      {"Manual proxy", pick(1086, 2), {1084, 1086, 1088, 1090, 1092, 1094}},
+      {"Direct proxy", pick(1086, 0), {1084, 1086}},
+      {"LAN", pick(1084, 1), {1084, 1107}},
+      {"Internet again", pick(1084, 0), {1084, 1086}},
+      {"Manual again", pick(1086, 2), {1084, 1086, 1088, 1090, 1092, 1094}},
+      {"source unticked", click(1082), {}},
+      {"source ticked again keeps Manual", click(1082), {1084, 1086, 1088, 1090, 1092, 1094}},
+      {"scan memory ticked", click(1095), {1084, 1086, 1088, 1090, 1092, 1094, 1096}},
+      {"schedule ticked", click(1098), {1084, 1086, 1088, 1090, 1092, 1094, 1096, 1100, 1102, 1109, 1104, 1105, 1108}},
+      {"status OFF", pick(1100, 1), {1084, 1086, 1088, 1090, 1092, 1094, 1096, 1100}},
+      {"schedule unticked", click(1098), {1084, 1086, 1088, 1090, 1092, 1094, 1096}},
+      {"schedule ticked with OFF", click(1098), {1084, 1086, 1088, 1090, 1092, 1094, 1096, 1100}},
+      {"status ON", pick(1100, 0), {1084, 1086, 1088, 1090, 1092, 1094, 1096, 1100, 1102, 1109, 1104, 1105, 1108}},
+      {"scan memory unticked", click(1095), {1084, 1086, 1088, 1090, 1092, 1094, 1100, 1102, 1109, 1104, 1105, 1108}},
+  };
+  CUpdateUnderTest dlg;
+  Run(dlg, [&](CDialog& d) {
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.what);
+      ASSERT_TRUE(step.act(d));
+      std::vector<int> enabled;
+      for (int id : ids)
+        if (d.GetDlgItem(id)->IsWindowEnabled()) enabled.push_back(id);
+      EXPECT_EQ(enabled, step.enabled);
+    }
+    // Ticking chose nothing that had been chosen; empty lists got a choice.
+    EXPECT_EQ(List(d, 1084)->GetCurSel(), 0);
+    EXPECT_EQ(List(d, 1086)->GetCurSel(), 2);
+    EXPECT_EQ(List(d, 1096)->GetCurSel(), 0);
+    EXPECT_EQ(List(d, 1100)->GetCurSel(), 0);
+  });
+}
+
 TEST_F(UpdateSettings, RefusalsWriteNothingAndKeepTheDialogOpen) {
   const struct {
     std::function<void(CDialog&)> act;
