@@ -17,6 +17,7 @@
 #include "platform/path.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "platform/sysdirs.h"
 #include "settings/crypto.h"
 #include "tests/support/companion.h"
 #include "tests/support/machine_root.h"
@@ -232,6 +233,29 @@ void WriteInventoryAndPrinters(const std::vector<std::string>& keys) {
     std::ofstream(historyPath, std::ios::binary) << history;
 }
 
+// ---- backup demo data: the product's default backup file beside the
+// installation folder, and the backup settings in the clients' backup
+// reports; every fifth report has no extensions (the default file's show).
+void WriteBackupSettings(const std::vector<std::string>& keys) {
+  const std::string defaults = corvane::ProgramFolder(corvane::test::kInstallDir) + "\\HVDATABKP.ini";
+  WritePrivateProfileStringA("BKPSETTING", "EXTENSIONS", "|.DOC|.DOCX|.XLS|.XLSX|.PDF|.PPT|", defaults.c_str());
+  WritePrivateProfileStringA("BKPSETTING", "SIZE", "500", defaults.c_str());
+  WritePrivateProfileStringA("BKPSETTING", "PERIOD", "90", defaults.c_str());
+  WritePrivateProfileStringA("BKPSETTING", "AutoHVDataBkp", "ON", defaults.c_str());
+  const char* const extensions[] = {"|.DOC|.XLS|.PDF|", "|.JPG|.PNG|", "|.DOCX|.XLSX|.PST|.TXT|", "|.CPP|.H|"};
+  const char* const periods[] = {"7", "15", "30", "60", "90", "120", "150", "180"};
+  int i = 0;
+  for (const std::string& key : keys) {
+    const std::string report = "C:\\ProgramData\\Halvorn\\TQNewReports\\" + key + ".bkp";
+    const int n = i++;
+    // Only the reports the fleet left: a PC without one keeps showing none.
+    if (!std::filesystem::exists(corvane::MapPath(report))) continue;
+    if (n % 5 != 4) WritePrivateProfileStringA("BKPSETTING", "EXTENSIONS", extensions[n % 4], report.c_str());
+    WritePrivateProfileStringA("BKPSETTING", "MAX_SIZE", std::to_string(100 * (1 + n % 6)).c_str(), report.c_str());
+    WritePrivateProfileStringA("BKPSETTING", "PERIOD", periods[n % 8], report.c_str());
+  }
+}
+
 // The machine's network: a small neighbourhood of PCs without the product
 // and three own addresses, so the LAN-scan panel offers the subnets 127.0.9
 // and 127.0.10. Names resolve through the machine's hosts file, all on
@@ -282,6 +306,7 @@ int main(int argc, char** argv) {
     WriteThreatReports(ClientKeys());
     WriteGroupStatistics(ClientKeys());
     WriteInventoryAndPrinters(ClientKeys());
+    WriteBackupSettings(ClientKeys());
 #else
     (void)kDemoClients;
 #endif
