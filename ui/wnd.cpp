@@ -18,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "ui/controls.h"
 #include "ui/dialog.h"
@@ -290,10 +291,13 @@ bool WindowPeer::eventFilter(QObject* obj, QEvent* ev) {
       QVariant key = widget->property("corvaneColourKey");
       if (key.isValid()) {
         // The colour key follows the new size once the window has settled.
+        // Only a size not masked yet: grabbing a hidden window delivers its
+        // pending resize again, which would re-mask it without end.
         QPointer<WindowPeer> self = this;
         QTimer::singleShot(0, this, [self, key] {
-          if (self && !self->dying && self->owner)
-            self->owner->SetLayeredWindowAttributes(key.toUInt(), 0, LWA_COLORKEY);
+          if (!self || self->dying || !self->owner) return;
+          if (self->widget->property("corvaneColourKeySize").toSize() == self->widget->size()) return;
+          self->owner->SetLayeredWindowAttributes(key.toUInt(), 0, LWA_COLORKEY);
         });
       }
       return false;
@@ -1049,8 +1053,12 @@ BOOL CWnd::SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags) {
       w->setProperty("corvaneColourKey", QVariant::fromValue<uint>(key & 0xFFFFFF));
       w->clearMask();
       QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      w->setProperty("corvaneColourKeySize", w->size());
       QRgb k = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
-      QRegion keep;
+      // Runs of one row each, top to bottom and left to right: already the
+      // banded form a region is made of, so it is set at once (a union per
+      // run costs seconds on a full-screen page).
+      std::vector<QRect> runs;
       for (int y = 0; y < img.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         int start = -1;
@@ -1058,12 +1066,16 @@ BOOL CWnd::SetLayeredWindowAttributes(COLORREF key, BYTE alpha, DWORD flags) {
           bool opaque = x < img.width() && (line[x] & 0xFFFFFF) != (k & 0xFFFFFF);
           if (opaque && start < 0) start = x;
           if (!opaque && start >= 0) {
-            keep += QRect(start, y, x - start, 1);
+            runs.emplace_back(start, y, x - start, 1);
             start = -1;
           }
         }
       }
-      if (!keep.isEmpty()) w->setMask(keep);
+      if (!runs.empty()) {
+        QRegion keep;
+        keep.setRects(runs.data(), static_cast<int>(runs.size()));
+        w->setMask(keep);
+      }
     }
   });
   return TRUE;

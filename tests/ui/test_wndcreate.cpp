@@ -156,6 +156,47 @@ TEST_F(WndCreateTest, ScrollBarUseReachesTheParent) {
   bar.SetScrollInfo(&si);
   EXPECT_TRUE(chart.scrolls.empty());
 }
+// A window masked by a colour key: the key's pixels are left out, a new size
+// is masked once more, and a hidden one settles instead of masking itself
+// again and again (grabbing it replays its pending resize).
+class CKeyedWnd : public CWnd {
+ public:
+  int sizes = 0;
+  void OnSize(UINT type, int cx, int cy) override {
+    ++sizes;
+    CWnd::OnSize(type, cx, cy);
+  }
+};
+
+TEST_F(WndCreateTest, ColourKeyMasksOnceForEachSize) {
+  CBrush green(RGB(0, 255, 0));
+  LPCSTR cls = AfxRegisterWndClass(0, nullptr, green);
+  for (bool visible : {true, false}) {
+    SCOPED_TRACE(visible ? "shown" : "hidden");
+    CKeyedWnd page;
+    ASSERT_TRUE(page.Create(cls, nullptr, WS_CHILD | (visible ? WS_VISIBLE : 0), CRect(0, 0, 120, 80), &dlg, 1060));
+    CStatic label;
+    ASSERT_TRUE(label.Create("x", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, CRect(10, 10, 30, 20), &page, 1061));
+    test::Pump();
+    ASSERT_TRUE(page.SetLayeredWindowAttributes(RGB(0, 255, 0), 0, LWA_COLORKEY));
+    const QRegion mask = page.GetQWidget()->mask();
+    EXPECT_TRUE(mask.contains(QPoint(15, 15)));
+    EXPECT_FALSE(mask.contains(QPoint(60, 50)));
+    page.sizes = 0;
+    test::Pump(300);
+    EXPECT_LE(page.sizes, 1);
+    // A new size: masked again at that size.
+    page.SetWindowPos(nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
+    test::Pump(100);
+    EXPECT_TRUE(page.GetQWidget()->mask().contains(QPoint(15, 15)));
+    EXPECT_FALSE(page.GetQWidget()->mask().contains(QPoint(150, 90)));
+    page.sizes = 0;
+    test::Pump(300);
+    EXPECT_LE(page.sizes, 1);
+    page.DestroyWindow();
+  }
+}
+
 // A date picker starts at the program's clock, so a pinned test clock
 // decides the date it shows and gives back.
 TEST(DatePicker, StartsAtTheProgramClock) {
