@@ -29,7 +29,9 @@ inline int PaneX(int W) { return Div(W, 1.65); }
 inline int BarY(int H) { return Div(H, 4.1) + Div(H, 1.55) + 8; }
 inline int SlotX(int W, int slot) { return W / 5 + 320 + slot * 110; }
 inline int ListRight(int W) { return W / 5 + Div(W, 1.28); }
-inline int BadgeX(int W) { return NavX() + W / 7 - 34; }
+// Beside its navigation button, in the pane's margin: inside the button a
+// badge would cover the end of the longer labels.
+inline int BadgeX(int W) { return NavX() + W / 7 + 4; }
 inline Box Nav(int W, int H, int row) { return {NavX(), NavY(H, row), W / 7, H / 19}; }
 inline Box Badge(int W, int H, int row) { return {BadgeX(W), NavY(H, row) + 8, 28, H / 33}; }
 inline Box Banner(int W, int H, int cy) { return {W / 5 - 10, H / 6, 541, cy}; }
@@ -78,19 +80,21 @@ const Placement kPlacements[] = {
     {1041, true, [](int W, int H) { return Box{W - Div(W, 4.1), H / 19 + 27, W / 5, H / 36}; }},
     // ---- hidden at start
     {1421, false, [](int W, int H) { return Box{Div(W, 2.2) - 50, H / 2 + 50, W / 4, 25}; }},
-    {1014, false, [](int W, int H) { return Banner(W, H, 71); }},
-    {1418, false, [](int W, int H) { return Banner(W, H, 71); }},
-    {1424, false, [](int W, int H) { return Banner(W, H, 71); }},
-    {1015, false, [](int W, int H) { return Banner(W, H, 71); }},
-    {1016, false, [](int W, int H) { return Banner(W, H, 71); }},
-    {1033, false, [](int W, int H) { return Banner(W, H, 71); }},
+    // The view banners' pictures are 62 px high, the home banner's 71: each
+    // box fits its picture, so every card starts and ends where it shows.
+    {1014, false, [](int W, int H) { return Banner(W, H, 62); }},
+    {1418, false, [](int W, int H) { return Banner(W, H, 62); }},
+    {1424, false, [](int W, int H) { return Banner(W, H, 62); }},
+    {1015, false, [](int W, int H) { return Banner(W, H, 62); }},
+    {1016, false, [](int W, int H) { return Banner(W, H, 62); }},
+    {1033, false, [](int W, int H) { return Banner(W, H, 62); }},
     {1035, false, [](int W, int H) { return Banner(W, H, 62); }},
-    {1037, false, [](int W, int H) { return Banner(W, H, 71); }},
-    {1038, false, [](int W, int H) { return Banner(W, H, 71); }},
-    {1212, false, [](int W, int H) { return Banner(W, H, 71); }},
-    {1228, false, [](int W, int H) { return Banner(W, H, 71); }},
-    {1229, false, [](int W, int H) { return Banner(W, H, 71); }},
-    {1355, false, [](int W, int H) { return Banner(W, H, 71); }},
+    {1037, false, [](int W, int H) { return Banner(W, H, 62); }},
+    {1038, false, [](int W, int H) { return Banner(W, H, 62); }},
+    {1212, false, [](int W, int H) { return Banner(W, H, 62); }},
+    {1228, false, [](int W, int H) { return Banner(W, H, 62); }},
+    {1229, false, [](int W, int H) { return Banner(W, H, 62); }},
+    {1355, false, [](int W, int H) { return Banner(W, H, 62); }},
     {1154, false, [](int W, int H) { return Box{PaneX(W) + W / 6 + 250, H / 6 + 28, 40, 25}; }},
     {1092, false, [](int W, int H) { return Box{PaneX(W) + W / 6 + 124, H / 6 + 28, 122, 25}; }},
     {1025, false, [](int W, int H) { return Box{PaneX(W), H / 6 + 26, W / 6 - 38, 27}; }},
@@ -173,6 +177,9 @@ void CCorvaneDlg::ReposionControls() {
     const Box b = p.rule(W, H);
     ctrl->SetWindowPos(nullptr, b.x, b.y, b.cx, b.cy, p.shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
   }
+  // The window opens on Home, and the "IP Filter" box belongs to the list
+  // views: Home shows without it, as a switch back to Home leaves it.
+  if (CWnd* ipFilter = GetDlgItem(1308)) ipFilter->ShowWindow(SW_HIDE);
   // The busy picture was centred at set-up, in the template's size; the
   // window has its working size only now.
   if (m_picBusy.GetSafeHwnd()) m_picBusy.CenterWindow();

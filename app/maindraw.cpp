@@ -92,6 +92,11 @@ HBRUSH CCorvaneDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
     pDC->SetBkColor(0x9A9A99);
     return m_hbrWindowButtons;
   }
+  if (id == 1051 && pWnd->GetWindowTextLength() == 0) {
+    // No backup line yet: an empty white box would stand alone on the skin.
+    pDC->SetBkMode(TRANSPARENT);
+    return static_cast<HBRUSH>(GetStockObject(HOLLOW_BRUSH));
+  }
   if (In(id, {1041, 1051, 1309, 1421, 1431, 1433})) {
     pDC->SetBkColor(0xFFFFFF);
     pDC->SetTextColor(0xFF0000);

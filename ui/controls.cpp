@@ -163,7 +163,9 @@ WindowPeer* CreateControl(WindowPeer* parent, const char* cls, int id, const cha
           }
         }
       }
-      if (style & SS_CENTERIMAGE) l->setAlignment(Qt::AlignCenter);
+      // A picture stands at the top-left of a box taller or wider than it,
+      // unless the style centres it.
+      l->setAlignment(style & SS_CENTERIMAGE ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
       text.clear();
     } else {
       l->setText(Q(text));

@@ -20,7 +20,9 @@ using corvane::test::RunMainDialog;
 
 namespace {
 
-const int kShown[] = {1000, 1001, 1136, 1012, 1423, 1417, 1028, 1027, 1005, 1004, 1147, 1308,
+// 1308, the "IP Filter" box, is laid out shown but belongs to the list
+// views: the window opens on Home without it (below).
+const int kShown[] = {1000, 1001, 1136, 1012, 1423, 1417, 1028, 1027, 1005, 1004, 1147,
                       1032, 1006, 1292, 1007, 1293, 1008, 1294, 1009, 1010, 1295, 1042, 1299,
                       1045, 1307, 1047, 1300, 1049, 1296, 1353, 1011, 1039, 1051, 1127, 1041};
 const int kHidden[] = {1421, 1014, 1418, 1424, 1015, 1016, 1033, 1035, 1037, 1038, 1212, 1228, 1229,
@@ -49,6 +51,12 @@ Area Telling(int W, int H) {
            {1136, r(W / 10, H / 19, W / 3, 25)},
            {1012, r(W / 5 - 10, H / 6, 541, 71)},
            {1421, r(int(W / 2.2) - 50, H / 2 + 50, W / 4, 25)},
+           // The view banners' pictures are 62 high: their cards start where
+           // the home banner's does and end where the picture does.
+           {1016, r(W / 5 - 10, H / 6, 541, 62)},
+           {1014, r(W / 5 - 10, H / 6, 541, 62)},
+           {1355, r(W / 5 - 10, H / 6, 541, 62)},
+           {1418, r(W / 5 - 10, H / 6, 541, 62)},
            {1013, list},
            {1405, list},
            {1407, list}}};
@@ -88,6 +96,17 @@ TEST_P(Layout, TellingRowsAndStartVisibility) {
     for (int id : kHidden) {
       ASSERT_NE(d.GetDlgItem(id), nullptr) << id;
       EXPECT_FALSE(d.GetDlgItem(id)->IsWindowVisible()) << "control " << id << " should hide";
+    }
+    EXPECT_FALSE(d.GetDlgItem(1308)->IsWindowVisible()) << "Home opens without the IP filter box";
+    // Each badge stands beside its navigation button, covering none of its
+    // label, and left of the cards and lists.
+    const int badges[][2] = {{1292, 1006}, {1293, 1007}, {1294, 1008}, {1295, 1010},
+                             {1299, 1042}, {1307, 1045}, {1300, 1047}, {1296, 1049}};
+    for (const auto& b : badges) {
+      const CRect badge = ChildRect(&d, b[0]), nav = ChildRect(&d, b[1]);
+      EXPECT_GE(badge.left, nav.right) << b[0];
+      EXPECT_LE(badge.right, size.cx / 5 - 10) << b[0];
+      EXPECT_TRUE(badge.top >= nav.top && badge.bottom <= nav.bottom) << b[0];
     }
   });
 }

@@ -84,6 +84,27 @@ TEST_F(MainDrawTest, ControlColoursTable) {
       EXPECT_EQ(dc.GetBkColor(), c.bk == kNone ? 0x040506u : c.bk) << c.id;
       EXPECT_EQ(dc.GetBkMode(), c.bkMode ? c.bkMode : OPAQUE) << c.id;
     }
+    // The backup line: blue on white with a text, nothing of its own (the
+    // skin shows) while it is empty.
+    for (const char* line : {"", "Last Backup : 12-12-2026"}) {
+      SCOPED_TRACE(line);
+      d.SetDlgItemText(1051, line);
+      CDC dc;
+      dc.CreateCompatibleDC(nullptr);
+      dc.SetBkMode(OPAQUE);
+      const QColor q = corvane::ui::BrushColorOf(d.OnCtlColor(&dc, d.GetDlgItem(1051), CTLCOLOR_STATIC));
+      const bool empty = !*line;
+      EXPECT_EQ(q.isValid(), !empty);
+      if (!empty) EXPECT_EQ(corvane::ui::FromQColor(q), 0xFFFFFFu);
+      EXPECT_EQ(dc.GetBkMode(), empty ? TRANSPARENT : OPAQUE);
+      if (!empty) EXPECT_EQ(dc.GetTextColor(), 0xFF0000u);
+    }
+    d.SetDlgItemText(1051, "");
+    uitest::Pump(20);
+    const QImage win = d.GetQWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const CRect line = corvane::test::ChildRect(&d, 1051);
+    ASSERT_TRUE(d.GetDlgItem(1051)->IsWindowVisible());
+    EXPECT_LT(qGray(win.pixel(line.CenterPoint().x, line.CenterPoint().y)), 90) << "no white box on the skin";
     // The dialog itself: white.
     CDC dc;
     dc.CreateCompatibleDC(nullptr);

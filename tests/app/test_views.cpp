@@ -297,6 +297,38 @@ TEST_F(Views, HomeButtonWorksAgainAfterLanScanFromHome) {
   });
 }
 
+// Whatever panel the user comes from, Home shows no "IP Filter" box.
+TEST_F(Views, HomeNeverShowsTheIpFilterBox) {
+  RunMainDialog(dlg, [](CCorvaneDlg& d) {
+    EXPECT_FALSE(Visible(&d, 1308)) << "at start";
+    const struct {
+      const char* name;
+      void (*open)(CCorvaneDlg&);
+    } ways[] = {
+        {"Scan view", [](CCorvaneDlg& d) { ASSERT_TRUE(uitest::Click(&d, 1007)); }},
+        {"Scan view, filter ticked", [](CCorvaneDlg& d) {
+           ASSERT_TRUE(uitest::Click(&d, 1007));
+           ASSERT_TRUE(uitest::Click(&d, 1308));
+         }},
+        {"full screen", [](CCorvaneDlg& d) {
+           ASSERT_TRUE(uitest::Click(&d, 1006));
+           uitest::PressKey(&d, VK_F11);
+         }},
+        {"LAN scan after a view", [](CCorvaneDlg& d) {
+           ASSERT_TRUE(uitest::Click(&d, 1008));
+           ASSERT_TRUE(uitest::Click(&d, 1417));
+         }},
+    };
+    for (const auto& w : ways) {
+      w.open(d);
+      ASSERT_TRUE(uitest::Click(&d, 1002)) << w.name;
+      EXPECT_EQ(g_nCurrentView, 0) << w.name;
+      EXPECT_FALSE(Visible(&d, 1308)) << w.name;
+      EXPECT_FALSE(Visible(&d, 1092)) << w.name;
+    }
+  });
+}
+
 // ---- keys
 
 CRect ListRect(CCorvaneDlg& d) { return ChildRect(&d, 1013); }

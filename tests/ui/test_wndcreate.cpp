@@ -7,6 +7,7 @@
 
 #include "tests/support/test_clock.h"
 #include "ui/afxwin.h"
+#include "ui/gdi_qt.h"
 #include "ui/testing.h"
 
 using namespace corvane::ui;
@@ -90,6 +91,33 @@ TEST_F(WndCreateTest, ChildWithAnIdAndItsClassBackground) {
   EXPECT_FALSE(failing.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &dlg, 1054));
   EXPECT_FALSE(failing.IsWindow());
   EXPECT_EQ(dlg.GetDlgItem(1054), nullptr);
+}
+
+// A picture static in a box taller than its bitmap: the picture at the
+// top-left, or in the middle with SS_CENTERIMAGE.
+TEST_F(WndCreateTest, PictureStaticPlacesItsBitmapByStyle) {
+  QImage red(20, 10, QImage::Format_RGB32);
+  red.fill(QColor(255, 0, 0));
+  HBITMAP bm = BitmapFromImage(red);
+  struct Case {
+    DWORD style;
+    CPoint in, out;  // a pixel of the picture, one of the box beside it
+  };
+  const Case cases[] = {
+      {SS_BITMAP, CPoint(2, 2), CPoint(2, 30)},
+      {SS_BITMAP | SS_CENTERIMAGE, CPoint(25, 25), CPoint(2, 2)},
+  };
+  UINT id = 1060;
+  for (const Case& c : cases) {
+    CStatic pic;
+    ASSERT_TRUE(pic.Create("", WS_CHILD | WS_VISIBLE | c.style, CRect(10, 10, 60, 60), &dlg, id++));
+    pic.SetBitmap(bm);
+    pic.SetWindowPos(nullptr, 10, 10, 50, 50, SWP_NOZORDER);
+    test::Pump();
+    EXPECT_EQ(test::GrabPixel(&pic, c.in), RGB(255, 0, 0)) << c.style;
+    EXPECT_NE(test::GrabPixel(&pic, c.out), RGB(255, 0, 0)) << c.style;
+    pic.DestroyWindow();
+  }
 }
 
 TEST_F(WndCreateTest, TopMostPopupShowsWithoutTakingTheFocus) {
