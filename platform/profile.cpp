@@ -1399,6 +1399,15 @@ bool StampAndKey(int fd, FileKey* key) {
 }
 
 
+// The file we wrote, as we wrote it: only its change time may have moved
+// since (a link or rename). Once it is at its path it is not under our lock:
+// another writer may have appended to it, and taking its key for our parse
+// would hide that append from our next write (a key of ours lost).
+bool SameWrite(const struct stat& st, const FileKey& written) {
+  return st.st_dev == written.dev && st.st_ino == written.ino && st.st_size == written.size &&
+         st.st_mtim.tv_sec == written.mtim.tv_sec && st.st_mtim.tv_nsec == written.mtim.tv_nsec;
+}
+
 // A file where none is, written unnamed and then linked in: the folder
 // gets one new entry (a named copy renamed in costs it three changes).
 // 1: done; 0: failed, *err says why (EEXIST: a file is there by now);
@@ -1408,6 +1417,14 @@ int CreateLinked(const std::string& host, const std::string& data, mode_t mode, 
   if (fd < 0) return -1;
   if (!WriteAll(fd, data)) {
     *err = errno;
+    close(fd);
+    return 0;
+  }
+  // Stamped before it is linked in: once at the path, another writer may
+  // append to it before we look at it again.
+  FileKey unlinked;
+  if (!StampAndKey(fd, &unlinked)) {
+    *err = EIO;
     close(fd);
     return 0;
   }
@@ -1424,10 +1441,10 @@ int CreateLinked(const std::string& host, const std::string& data, mode_t mode, 
     *err = e;
     return 0;
   }
-  const bool ok = StampAndKey(fd, key);
+  struct stat st;
+  *key = fstat(fd, &st) == 0 && SameWrite(st, unlinked) ? KeyOf(st) : unlinked;
   close(fd);
-  if (!ok) *err = EIO;
-  return ok ? 1 : 0;
+  return 1;
 }
 
 // A new copy beside the file, renamed over it. Under the file's lock the
@@ -1473,8 +1490,7 @@ bool Replace(const std::string& host, int head, const std::string& data, mode_t 
   // The rename touched the inode's ctime: the key is that of the file now
   // in place (ours, as writers of it wait for our lock).
   struct stat st;
-  if (stat(host.c_str(), &st) == 0 && st.st_ino == written.ino && st.st_dev == written.dev)
-    written = KeyOf(st);
+  if (stat(host.c_str(), &st) == 0 && SameWrite(st, written)) written = KeyOf(st);
   *key = written;
   return true;
 }
@@ -1542,13 +1558,22 @@ class WriteLock {
   // says why, or the file is created where none is); else an errno. The
   // handle is opened for reading only: closing it raises no change event
   // for the folder's watchers.
+  // A busy file is replaced by its other writers again and again while we
+  // wait: we keep trying for the whole lock wait, not for a number of
+  // replacements (two writers in a loop used them up in well under a second).
   int Take(const std::string& host) {
     Release();
-    for (int i = 0; i < 64; ++i) {
+    timespec t0;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    for (;;) {
+      timespec t;
+      clock_gettime(CLOCK_MONOTONIC, &t);
+      const int64_t left = kWriteLockWaitNs - (Ns(t) - Ns(t0));
+      if (left <= 0) break;
       int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0) return 0;
       bool waited = false;
-      if (!FlockWithin(fd, LOCK_EX, kWriteLockWaitNs, &waited)) {
+      if (!FlockWithin(fd, LOCK_EX, left, &waited)) {
         const int e = errno == EWOULDBLOCK || errno == EINTR ? EBUSY : errno;
         close(fd);
         return e;
