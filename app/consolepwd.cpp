@@ -279,8 +279,13 @@ BOOL CSetPassword::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
   return CDialog::OnSetCursor(pWnd, nHitTest, message);
 }
 
+BOOL ConsolePasswordRequired() {
+  std::string stored;
+  return ConsolePasswordAsked() && ReadConsolePassword(&stored);
+}
+
 void RunConsolePasswordDialogs() {
-  if (ConsolePasswordAsked()) {
+  if (ConsolePasswordRequired()) {
     CValidatePass prompt;
     if (prompt.DoModal() == IDCANCEL) return;
   }
@@ -289,7 +294,7 @@ void RunConsolePasswordDialogs() {
 }
 
 BOOL CCorvaneDlg::CheckConsolePassword() {
-  if (!ConsolePasswordAsked()) return TRUE;
+  if (!ConsolePasswordRequired()) return TRUE;
   CValidatePass prompt;
   return prompt.DoModal() != IDCANCEL;
 }

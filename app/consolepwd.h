@@ -22,6 +22,9 @@ std::string WithoutControlCharacters(const std::string& text);
 BOOL ReadConsolePassword(std::string* out);
 // "CheckTqPass" is "Y" (any case): the prompt is asked for.
 BOOL ConsolePasswordAsked();
+// The flag asks and a password is stored. With the flag alone no typed text
+// could pass the prompt, so nothing is asked: there is nothing to guard.
+BOOL ConsolePasswordRequired();
 
 class CValidatePass : public CDialog {
  public:

@@ -1,6 +1,7 @@
 // The unattended run and its report upload.
 #include "app/unattended.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,14 @@ bool AppendFileLines(const char* path, std::string& text, bool serverInfo) {
   if (any) AppendReportLine(text, line, serverInfo);
   std::fclose(f);
   return true;
+}
+
+// The service's answer as one log line: its own line breaks would split the
+// entry and could pass for lines the console wrote.
+std::string OneLogLine(std::string text) {
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  return text;
 }
 
 }  // namespace
@@ -172,7 +181,7 @@ void UploadClientReport(CCorvaneDlg* dlg) {
   char error[32];
   std::snprintf(error, sizeof error, "Error: %d", static_cast<int>(GetLastError()));
   WriteLog(error);
-  WriteLog(reply.c_str());
+  WriteLog(OneLogLine(reply).c_str());
   web.Free();
   WriteLog(StrStrIA(reply.c_str(), "Ok#Data Uploaded") ? "Report sent to server" : "Report sending failed");
 }

@@ -63,6 +63,10 @@ bool ReadStore(std::vector<Entry>* entries) {
 
 bool WriteStore(const std::vector<Entry>& entries) {
   const std::string path = corvane::firewall::StorePath();
+  // A read-only store stays as it is, as on Windows, even for a user whose
+  // rights would let the rename replace it.
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) return false;
   const std::string temp = path + ".tmp";
   std::string text;
   for (const Entry& e : entries) text += e.profile + "\t" + e.enabled + "\t" + e.path + "\t" + e.name + "\n";

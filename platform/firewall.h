@@ -7,7 +7,8 @@
 // Store: one line per entry, "<profile>\t<enabled 0|1>\t<image path>\t<name>",
 // profile "current" or "standard". Image paths compare without regard to case
 // and with runs of separators read as one. Changes are written whole (a
-// temporary file renamed into place) under the registry's lock file.
+// temporary file renamed into place) under the registry's lock file; a
+// read-only store is not changed.
 #pragma once
 
 #include <string>

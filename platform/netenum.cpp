@@ -52,16 +52,48 @@ Network ReadNetwork() {
   return net;
 }
 
-const Node* FindContainer(const Node& from, const std::string& name) {
-  for (const auto& c : from.children) {
-    if (!c->server && c->name == name) return c.get();
-    if (const Node* n = FindContainer(*c, name)) return n;
+// The first container of that name, depth first, and its place ("0.2.").
+const Node* FindContainer(const Node& from, const std::string& name, std::string* place) {
+  for (size_t k = 0; k < from.children.size(); ++k) {
+    const Node& c = *from.children[k];
+    const size_t was = place->size();
+    *place += std::to_string(k) + ".";
+    if (!c.server && c.name == name) return &c;
+    if (const Node* n = FindContainer(c, name, place)) return n;
+    place->resize(was);
   }
   return nullptr;
 }
 
+// An entry's place in the file: its child index at every level, "0.2.1".
+// Names repeat at different depths (a "WORKGROUP" under two networks, a
+// container holding its namesake), so a container is found by its place.
+const Node* FindPlace(const Node& top, const std::string& place) {
+  const Node* at = &top;
+  size_t i = 0;
+  while (i < place.size()) {
+    size_t end = place.find('.', i);
+    if (end == std::string::npos) end = place.size();
+    if (end == i || end - i > 9) return nullptr;
+    size_t index = 0;
+    for (size_t k = i; k < end; ++k) {
+      if (place[k] < '0' || place[k] > '9') return nullptr;
+      index = index * 10 + static_cast<size_t>(place[k] - '0');
+    }
+    if (index >= at->children.size()) return nullptr;
+    at = at->children[index].get();
+    i = end + 1;
+  }
+  return at == &top ? nullptr : at;
+}
+
+struct Item {
+  std::string name, place;
+  bool server = false;
+};
+
 struct Enumeration {
-  std::vector<std::pair<std::string, bool>> entries;  // name, server
+  std::vector<Item> entries;
   size_t next = 0;
 };
 
@@ -71,12 +103,23 @@ DWORD WNetOpenEnumA(DWORD, DWORD, DWORD, LPNETRESOURCEA container, HANDLE* enumH
   if (!enumHandle) return ERROR_INVALID_PARAMETER;
   const Network net = ReadNetwork();
   const Node* from = &net.top;
+  std::string place;
   if (container) {
-    from = container->lpRemoteName ? FindContainer(net.top, container->lpRemoteName) : nullptr;
-    if (!from) return ERROR_INVALID_PARAMETER;
+    if (!container->lpRemoteName) return ERROR_INVALID_PARAMETER;
+    // An entry handed back as this enumeration gave it carries its place;
+    // one built by hand is looked for by name.
+    from = container->lpProvider ? FindPlace(net.top, container->lpProvider) : nullptr;
+    if (from && (from->server || from->name != container->lpRemoteName)) from = nullptr;
+    if (from) {
+      place = std::string(container->lpProvider) + ".";
+    } else {
+      from = FindContainer(net.top, container->lpRemoteName, &place);
+      if (!from) return ERROR_INVALID_PARAMETER;
+    }
   }
   auto* e = new Enumeration;
-  for (const auto& c : from->children) e->entries.emplace_back(c->name, c->server);
+  for (size_t k = 0; k < from->children.size(); ++k)
+    e->entries.push_back({from->children[k]->name, place + std::to_string(k), from->children[k]->server});
   *enumHandle = reinterpret_cast<HANDLE>(e);
   return NO_ERROR;
 }
@@ -94,23 +137,29 @@ DWORD WNetEnumResourceA(HANDLE enumHandle, LPDWORD count, LPVOID buffer, LPDWORD
   size_t textEnd = *bufferSize;
   DWORD n = 0;
   while (e->next < e->entries.size() && (want == static_cast<DWORD>(-1) || n < want)) {
-    const auto& [name, server] = e->entries[e->next];
+    const Item& item = e->entries[e->next];
     const size_t arrayEnd = (n + 1) * sizeof(NETRESOURCEA);
-    if (arrayEnd + name.size() + 1 > textEnd) break;
-    textEnd -= name.size() + 1;
-    std::memcpy(base + textEnd, name.c_str(), name.size() + 1);
+    const size_t texts = item.name.size() + 1 + item.place.size() + 1;
+    if (arrayEnd + texts > textEnd) break;
+    textEnd -= texts;
+    char* name = base + textEnd;
+    char* place = name + item.name.size() + 1;
+    std::memcpy(name, item.name.c_str(), item.name.size() + 1);
+    std::memcpy(place, item.place.c_str(), item.place.size() + 1);
     NETRESOURCEA r = {};
     r.dwScope = RESOURCE_GLOBALNET;
     r.dwType = RESOURCETYPE_ANY;
-    r.dwDisplayType = server ? RESOURCEDISPLAYTYPE_SERVER : RESOURCEDISPLAYTYPE_DOMAIN;
-    r.dwUsage = server ? RESOURCEUSAGE_CONTAINER : RESOURCEUSAGE_CONTAINER;
-    r.lpRemoteName = base + textEnd;
+    r.dwDisplayType = item.server ? RESOURCEDISPLAYTYPE_SERVER : RESOURCEDISPLAYTYPE_DOMAIN;
+    r.dwUsage = RESOURCEUSAGE_CONTAINER;
+    r.lpRemoteName = name;
+    r.lpProvider = place;
     std::memcpy(base + n * sizeof(NETRESOURCEA), &r, sizeof r);
     ++n;
     ++e->next;
   }
   if (n == 0) {
-    *bufferSize = static_cast<DWORD>(sizeof(NETRESOURCEA) + e->entries[e->next].first.size() + 1);
+    const Item& item = e->entries[e->next];
+    *bufferSize = static_cast<DWORD>(sizeof(NETRESOURCEA) + item.name.size() + 1 + item.place.size() + 1);
     return ERROR_MORE_DATA;
   }
   *count = n;

@@ -37,8 +37,10 @@ typedef struct _NETRESOURCEA {
   LPSTR lpProvider;
 } NETRESOURCEA, *LPNETRESOURCEA;
 
-// container NULL: the top of the network. *enumHandle is closed by
-// WNetCloseEnum.
+// container NULL: the top of the network; else an entry as
+// WNetEnumResourceA gave it (its lpProvider names its place in the file, so
+// namesakes at other depths are told apart) or, without a place, the first
+// container of that remote name. *enumHandle is closed by WNetCloseEnum.
 DWORD WNetOpenEnumA(DWORD scope, DWORD type, DWORD usage, LPNETRESOURCEA container, HANDLE* enumHandle);
 // Fills buffer with up to *count entries (-1: as many as fit), their texts
 // after the array; NO_ERROR, ERROR_NO_MORE_ITEMS at the end, ERROR_MORE_DATA

@@ -100,6 +100,24 @@ TEST_F(ClientReportTest, UnwritableReportFailsAndLeavesNoStatistics) {
   EXPECT_FALSE(env.machine().exists(env.data("Group\\GroupStats.ini")));
 }
 
+TEST_F(ClientReportTest, UpdateIsOldOnlyPastFifteenWholeDays) {
+  // Late in the day: fifteen days and some hours is still fifteen days.
+  PinnedClock clock(2026, 3, 15, 23, 30, 0);
+  const Row rows[] = {
+      {"127.0.0.1", "PC-A", "KEY000000001", "28-Feb 2026", "01/01/2027", "Alpha"},  // 15 days
+      {"127.0.0.2", "PC-B", "KEY000000002", "27-Feb 2026", "01/01/2027", "Alpha"},  // 16 days
+      {"127.0.0.3", "PC-C", "KEY000000003", "01-Mar 2026", "01/01/2027", "Alpha"},  // 14 days
+  };
+  for (const Row& r : rows) Add(r);
+  ASSERT_TRUE(ExportClientReport(&env.dlg()));
+  EXPECT_EQ(env.machine().readFile(env.data("client_report.log")),
+            "1, 127.0.0.2, PC-B, KEY000000002, 2026/02/27, *10:00, 3, info, 01/01/2027, Alpha\r\n"
+            "2, 127.0.0.1, PC-A, KEY000000001, 2026/02/28, 10:00, 3, info, 01/01/2027, Alpha\r\n"
+            "3, 127.0.0.3, PC-C, KEY000000003, 2026/03/01, 10:00, 3, info, 01/01/2027, Alpha\r\n");
+  EXPECT_EQ(env.machine().readFile(env.data("Group\\GroupStats.ini")),
+            "[Alpha]\r\nTotalPC=3\r\nUpdateProblems=1\r\nOKPCs=2\r\n");
+}
+
 TEST(CalendarDays, CountDatesNotSeconds) {
   EXPECT_EQ(CalendarDaysBetween(2026, 3, 15, 2026, 3, 16), 1);
   EXPECT_EQ(CalendarDaysBetween(2026, 2, 28, 2026, 3, 1), 1);

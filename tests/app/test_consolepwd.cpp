@@ -262,4 +262,41 @@ TEST_F(ConsolePassword, CancelledPromptOpensNothingAndStopsTheStart) {
   EXPECT_EQ(ran, std::vector<UINT>{208});
 }
 
+TEST_F(ConsolePassword, FlagWithoutAStoredPasswordLocksNobodyOut) {
+  // No typed text could ever match a missing or empty password: neither the
+  // start nor "P" asks for one, and "P" sets the first password.
+  struct Case {
+    const char* name;
+    const char* data;  // nullptr: no value
+    DWORD size;
+  } const cases[] = {{"missing", nullptr, 0}, {"empty", "", 0}, {"terminator only", "", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetValue("CheckTQPass", REG_SZ, "Y", 2);
+    if (c.data) {
+      SetValue("TQPass", REG_SZ, c.data, c.size);
+    } else {
+      HKEY key = nullptr;
+      ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kConsolePasswordKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+      RegDeleteValueA(key, "TQPass");
+      RegCloseKey(key);
+    }
+    std::vector<UINT> ran;
+    uitest::OnNextModal([&](CWnd* w) {
+      auto* d = static_cast<CDialog*>(w);
+      ran.push_back(d->GetTemplateId());
+      d->EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(env.dlg().CheckConsolePassword());
+    EXPECT_TRUE(ran.empty());
+    RunConsolePasswordDialogs();
+    uitest::OnNextModal(nullptr);
+    EXPECT_EQ(ran, std::vector<UINT>{208});
+  }
+  g_boxes.clear();
+  EXPECT_EQ(Save("Secret#2026", "Secret#2026", false), IDOK);
+  EXPECT_EQ(g_boxes, (std::vector<Box>{{11, "Password saved successfully"}}));
+  EXPECT_TRUE(ConsolePasswordRequired());
+}
+
 }  // namespace

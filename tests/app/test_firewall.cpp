@@ -1,5 +1,6 @@
 // Firewall exceptions at start against the store of authorised applications.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -49,8 +50,13 @@ TEST(FirewallExceptions, EnabledEntriesStayAndDisabledOnesAreReplaced) {
       "current\t1\tC:\\Program Files\\Halvorn\\HVUPDCLI.EXE\tHalvorn Dunmark\n"
       "standard\t1\tC:\\Program Files\\Halvorn\\HVUPDCLI.EXE\tHalvorn Dunmark\n";
   WriteStoreText(present);
+  struct stat before {}, after {};
+  ASSERT_EQ(stat(fw::StorePath().c_str(), &before), 0);
   env.dlg().AddFirewallExceptions();
   EXPECT_EQ(ReadStoreText(), present);
+  // Not even written again in place.
+  ASSERT_EQ(stat(fw::StorePath().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(env.logLines(), std::vector<std::string>{"in Add2FRWExceptionList"});
 
   WriteStoreText(
@@ -69,6 +75,20 @@ TEST(FirewallExceptions, FailuresEndTheStepWithOneLogLine) {
     std::filesystem::create_directories(fw::StorePath() + ".tmp");
     env.dlg().AddFirewallExceptions();
     EXPECT_FALSE(std::filesystem::exists(fw::StorePath()));
+    EXPECT_EQ(env.logLines(),
+              (std::vector<std::string>{"in Add2FRWExceptionList", "WindowsFirewallAddApp failed:DOROZADI.EXE"}));
+  }
+  {
+    // A read-only store is left as it is; the console is not tried either.
+    ClientListDialog env;
+    const std::string other = "current\t1\tC:\\Tools\\OTHER.EXE\tOther\n";
+    WriteStoreText(other);
+    namespace fs = std::filesystem;
+    fs::permissions(fw::StorePath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    testing::internal::CaptureStdout();
+    env.dlg().AddFirewallExceptions();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "WindowsFirewallAddApp failed: 0x80070005\n");
+    EXPECT_EQ(ReadStoreText(), other);
     EXPECT_EQ(env.logLines(),
               (std::vector<std::string>{"in Add2FRWExceptionList", "WindowsFirewallAddApp failed:DOROZADI.EXE"}));
   }

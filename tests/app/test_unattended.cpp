@@ -205,11 +205,15 @@ TEST(UnattendedRun, PostsTheReportOnceAndLogsTheAnswer) {
     const char* reply;
     int delayMs;
     const char* verdict;
+    const char* logged = nullptr;  // the answer's log line, when not the answer itself
   } const cases[] = {
       {"accepted", 200, "ok#data uploaded", 0, "Report sent to server"},
       {"other text", 200, "Wrong licence", 0, "Report sending failed"},
       {"server error", 500, "", 0, "Report sending failed"},
       {"too slow", 200, "Ok#Data Uploaded", 3000, "Report sending failed"},
+      // Line breaks of the answer neither split its entry nor forge one.
+      {"several lines", 200, "Wrong licence\r\nReport sent to server\nok\r\n", 0, "Report sending failed",
+       "Wrong licence  Report sent to server ok"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,7 +241,7 @@ TEST(UnattendedRun, PostsTheReportOnceAndLogsTheAnswer) {
     const size_t n = log.size();
     EXPECT_EQ(log[n - 4].rfind("Error: ", 0), 0u);
     if (c.status == 200 && c.delayMs == 0) {
-      EXPECT_EQ(log[n - 3], c.reply);
+      EXPECT_EQ(log[n - 3], c.logged ? c.logged : c.reply);
     } else {
       EXPECT_EQ(log[n - 3].rfind("Error: ", 0), 0u) << log[n - 3];
     }
