@@ -60,10 +60,10 @@ const DlgItem kTrackHwItems[] = {
     {IDC_STATIC, "STATIC", "CC      :", kLabel, 0, 22, 76, 40, 10},
     {1324, "EDIT", "", kEdit, 0, 66, 74, 150, 13},
     {1314, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | kVis, 0, 66, 92, 80, 60, kFrequencies},
-    {1325, "BUTTON", "Send Now", kPush, 0, 152, 92, 64, 14},
+    {1325, "BUTTON", "Send Now", kPush, 0, 160, 90, 56, 16},
     {1327, "STATIC", "", kLabel, 0, 22, 112, 200, 10},
-    {IDOK, "BUTTON", "Save", BS_DEFPUSHBUTTON | WS_TABSTOP | kVis, 0, 140, 130, 50, 14},
-    {IDCANCEL, "BUTTON", "Cancel", kPush, 0, 196, 130, 50, 14},
+    {IDOK, "BUTTON", "Save", BS_DEFPUSHBUTTON | WS_TABSTOP | kVis, 0, 124, 130, 56, 16},
+    {IDCANCEL, "BUTTON", "Cancel", kPush, 0, 186, 130, 56, 16},
 };
 
 // Hardware inventory (228): a page sized to the work area at run time,

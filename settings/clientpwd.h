@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ui/afxwin.h"
+#include "widgets/dialogsk.h"
+#include "widgets/hoverbtn.h"
 
 // TRUE when a character of text lies outside a-z, A-Z and 0-9.
 BOOL HasSpecialCharacter(const CString& text);
@@ -48,13 +50,16 @@ FILE* OpenPasswordHistory();
 void AppendPasswordHistory(FILE* file, const std::string& stamp, const char* keyNo, const char* pcName,
                            const char* ip, const char* password, const char* comment, const char* user);
 
-class PasswordManagement : public CDialog {
+// Strip of the password dialogs' close box, the one of every skinned dialog.
+inline constexpr UINT kPasswordCloseBitmap = 167;
+
+class PasswordManagement : public CDialogSK {
  public:
   enum { IDD = 350 };
   static constexpr int kUsers = 1405, kPassword = 1406, kShow = 1409, kComment = 1413, kError = 1416;
   static constexpr int kLogin = 1404, kPcName = 1410, kIp = 1411, kClose = 1000;
 
-  explicit PasswordManagement(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+  explicit PasswordManagement(CWnd* pParent = nullptr) : CDialogSK(IDD, pParent) {}
 
   char m_szKeyNo[20] = {0};
   char m_szIp[20] = {0};
@@ -68,9 +73,11 @@ class PasswordManagement : public CDialog {
   afx_msg void OnItemChanging(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
+  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
 
   CListCtrl m_lstUsers;
   CEdit m_edtPassword;
+  CHoverBtn m_btnClose;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -85,3 +92,6 @@ class PasswordManagement : public CDialog {
 
 // Shared by the password dialogs: the show/hide toggle of a password edit.
 void TogglePasswordShown(CDialog* dlg, CEdit& edit, int buttonId, bool& shown);
+// Shared by the password dialogs: the hand over their buttons (closeId:
+// the close box), TRUE when it was set.
+BOOL PasswordHandCursor(CDialog& dlg, CWnd* wnd, int showId, int closeId);

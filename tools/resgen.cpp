@@ -185,6 +185,7 @@ const std::vector<Res>& Table() {
       {232, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Create"},
       {233, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Delete"},
       {235, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Export"},
+      {309, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Send Now"},
       {238, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Add"},
       {239, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Remove"},
       {317, Kind::Strip, 30, kDlgH, Look::DialogCmd, Glyph::Dots, ""},

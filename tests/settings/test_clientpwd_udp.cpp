@@ -1,8 +1,10 @@
 // Login password of one PC: the users shown, the checks, the order in the
 // PC's files, the bookkeeping, the history line and the agent's notice.
 #include "settings/clientpwd.h"
+#include "settings/commonpwd.h"
 #include "settings/crypto.h"
 #include "tests/settings/dialog_fixture.h"
+#include "ui/resload.h"
 
 using namespace corvane::test;
 namespace uitest = corvane::ui::test;
@@ -195,6 +197,59 @@ TEST_F(ClientPassword, HistoryThatCannotOpenLosesOnlyItsLine) {
   EXPECT_EQ(Value("SETPASSWORD", "CHANGEP", PushHub::settingsFile(kKeyA)), "Administrator$n3w!pass");
   EXPECT_EQ(Value("STATUS", "count", kPas), "1");
   EXPECT_EQ(Datagrams(1).size(), 1u);
+}
+
+// Both password dialogs close and move as every skinned dialog: a close box
+// of the shared strip, the hand over it and the buttons, a press on the
+// client area drags the window, and the close box ends the dialog unsent.
+TEST_F(ClientPassword, BothDialogsHaveTheSkinnedCloseBoxAndDrag) {
+  hub.dlg.m_hHandCursor = corvane::ui::LoadCursorById(129);
+  PasswordManagement one;
+  Fill(one);
+  CCommonPassword common;
+  common.m_arrPcs = {std::string(kKeyA) + "$#$" + kIpA + "$#$PC-A"};
+  const struct {
+    const char* name;
+    CDialog* dlg;
+    int close, show, label;
+  } cases[] = {
+      {"one PC", &one, PasswordManagement::kClose, PasswordManagement::kShow, PasswordManagement::kLogin},
+      {"common", &common, CCommonPassword::kClose, CCommonPassword::kShow, CCommonPassword::kError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool open = true;
+    const INT_PTR result = Run(*c.dlg, [&](CDialog& d) {
+      auto* box = dynamic_cast<CHoverBtn*>(d.GetDlgItem(c.close));
+      ASSERT_NE(box, nullptr);
+      BITMAP bm{};
+      HBITMAP strip = corvane::ui::LoadBitmapById(kPasswordCloseBitmap);
+      ASSERT_NE(GetObject(strip, sizeof bm, &bm), 0);
+      DeleteObject(strip);
+      EXPECT_EQ(box->GetFrameWidth(), bm.bmWidth / 3);
+      EXPECT_EQ(box->GetFrameHeight(), bm.bmHeight);
+      for (int id : {c.close, IDOK, IDCANCEL, c.show}) EXPECT_TRUE(d.OnSetCursor(d.GetDlgItem(id), HTCLIENT, 0)) << id;
+      EXPECT_FALSE(d.OnSetCursor(d.GetDlgItem(c.label), HTCLIENT, 0));
+
+      CRect before, after;
+      d.GetWindowRect(&before);
+      uitest::MouseDown(&d, CPoint(3, 3));
+      uitest::Pump(20);
+      uitest::MouseMove(&d, CPoint(43, 33));
+      uitest::Pump(20);
+      uitest::MouseUp(&d, CPoint(43, 33));
+      uitest::Pump(20);
+      d.GetWindowRect(&after);
+      EXPECT_NE(after.TopLeft(), before.TopLeft());
+
+      ASSERT_TRUE(uitest::Click(&d, c.close));
+      uitest::Pump(20);
+    }, &open);
+    EXPECT_FALSE(open);
+    EXPECT_EQ(result, IDCANCEL);
+  }
+  EXPECT_TRUE(hub.script.texts().empty());
+  EXPECT_FALSE(hub.root.exists(PushHub::settingsFile(kKeyA)));
 }
 
 }  // namespace
