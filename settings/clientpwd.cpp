@@ -16,6 +16,7 @@
 #include "settings/crypto.h"
 #include "settings/settingsframe.h"
 #include "ui/msgbox.h"
+#include "ui/resload.h"
 
 namespace {
 
@@ -206,6 +207,16 @@ void TogglePasswordShown(CDialog* dlg, CEdit& edit, int buttonId, bool& shown) {
   edit.SetFocus();
 }
 
+HBRUSH PasswordCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor, int errorId, HBRUSH brush) {
+  if (ctlColor == CTLCOLOR_STATIC) {
+    if (wnd && wnd->GetDlgCtrlID() == errorId) dc->SetTextColor(kErrorText);
+    dc->SetBkMode(TRANSPARENT);
+    return static_cast<HBRUSH>(GetStockObject(HOLLOW_BRUSH));
+  }
+  if (ctlColor == CTLCOLOR_DLG) return g_pMainDlg->m_hbrWhite;
+  return brush;
+}
+
 BOOL PasswordHandCursor(CDialog& dlg, CWnd* wnd, int showId, int closeId) {
   if (!wnd || wnd == &dlg || !g_pMainDlg || !g_pMainDlg->m_hHandCursor) return FALSE;
   const int ids[] = {IDOK, IDCANCEL, showId, closeId};
@@ -242,6 +253,7 @@ void PasswordManagement::DoDataExchange(CDataExchange* pDX) {
 
 BOOL PasswordManagement::OnInitDialog() {
   CDialogSK::OnInitDialog();
+  SetBitmap(corvane::ui::LoadBitmapById(kPasswordSkin));
   m_btnClose.LoadBitmaps(kPasswordCloseBitmap);
   m_lstUsers.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   for (int i = 0; i < 8; ++i) m_lstUsers.InsertColumn(i, kUserColumns[i].title, LVCFMT_LEFT, kUserColumns[i].width);
@@ -307,13 +319,7 @@ void PasswordManagement::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 HBRUSH PasswordManagement::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
-  HBRUSH brush = CDialogSK::OnCtlColor(dc, wnd, ctlColor);
-  if (wnd && wnd->GetDlgCtrlID() == kError) dc->SetTextColor(kErrorText);
-  if (ctlColor == CTLCOLOR_DLG || ctlColor == CTLCOLOR_STATIC) {
-    dc->SetBkColor(0xFFFFFF);
-    return g_pMainDlg->m_hbrWhite;
-  }
-  return brush;
+  return PasswordCtlColor(dc, wnd, ctlColor, kError, CDialogSK::OnCtlColor(dc, wnd, ctlColor));
 }
 
 BOOL PasswordManagement::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {

@@ -52,6 +52,8 @@ void AppendPasswordHistory(FILE* file, const std::string& stamp, const char* key
 
 // Strip of the password dialogs' close box, the one of every skinned dialog.
 inline constexpr UINT kPasswordCloseBitmap = 167;
+// Skins of the one-PC and the common password dialog, stretched.
+inline constexpr UINT kPasswordSkin = 365, kCommonPasswordSkin = 370;
 
 class PasswordManagement : public CDialogSK {
  public:
@@ -92,6 +94,9 @@ class PasswordManagement : public CDialogSK {
 
 // Shared by the password dialogs: the show/hide toggle of a password edit.
 void TogglePasswordShown(CDialog* dlg, CEdit& edit, int buttonId, bool& shown);
+// Shared by the password dialogs: texts stand on the skin, the error line
+// in red; the dialog's own background is white.
+HBRUSH PasswordCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor, int errorId, HBRUSH brush);
 // Shared by the password dialogs: the hand over their buttons (closeId:
 // the close box), TRUE when it was set.
 BOOL PasswordHandCursor(CDialog& dlg, CWnd* wnd, int showId, int closeId);

@@ -9,13 +9,12 @@
 #include "resources/menus.h"
 #include "settings/clientpwd.h"
 #include "ui/msgbox.h"
+#include "ui/resload.h"
 
 namespace {
 
 // Kept for the whole run of the program, apart from the one-PC dialog's.
 bool g_bCommonPasswordShown = false;
-
-constexpr COLORREF kErrorText = 0x0000FF;
 
 const struct {
   const char* title;
@@ -45,6 +44,7 @@ void CCommonPassword::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CCommonPassword::OnInitDialog() {
   CDialogSK::OnInitDialog();
+  SetBitmap(corvane::ui::LoadBitmapById(kCommonPasswordSkin));
   m_btnClose.LoadBitmaps(kPasswordCloseBitmap);
   m_lstPcs.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   for (int i = 0; i < 11; ++i) m_lstPcs.InsertColumn(i, kColumns[i].title, LVCFMT_LEFT, kColumns[i].width);
@@ -146,13 +146,7 @@ void CCommonPassword::OnRemoveFromList() {
 }
 
 HBRUSH CCommonPassword::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
-  HBRUSH brush = CDialogSK::OnCtlColor(dc, wnd, ctlColor);
-  if (wnd && wnd->GetDlgCtrlID() == kError) dc->SetTextColor(kErrorText);
-  if (ctlColor == CTLCOLOR_DLG || ctlColor == CTLCOLOR_STATIC) {
-    dc->SetBkColor(0xFFFFFF);
-    return g_pMainDlg->m_hbrWhite;
-  }
-  return brush;
+  return PasswordCtlColor(dc, wnd, ctlColor, kError, CDialogSK::OnCtlColor(dc, wnd, ctlColor));
 }
 
 BOOL CCommonPassword::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {

@@ -199,37 +199,59 @@ TEST_F(ClientPassword, HistoryThatCannotOpenLosesOnlyItsLine) {
   EXPECT_EQ(Datagrams(1).size(), 1u);
 }
 
-// Both password dialogs close and move as every skinned dialog: a close box
-// of the shared strip, the hand over it and the buttons, a press on the
-// client area drags the window, and the close box ends the dialog unsent.
+// Both password dialogs are skinned dialogs: their skin with its title, a
+// close box of the shared strip, the hand over it and the buttons, a press
+// on the client area drags the window, and the close box ends the dialog
+// unsent.
 TEST_F(ClientPassword, BothDialogsHaveTheSkinnedCloseBoxAndDrag) {
   hub.dlg.m_hHandCursor = corvane::ui::LoadCursorById(129);
+  hub.dlg.m_hbrWhite = CreateSolidBrush(0xFFFFFF);
   PasswordManagement one;
   Fill(one);
   CCommonPassword common;
   common.m_arrPcs = {std::string(kKeyA) + "$#$" + kIpA + "$#$PC-A"};
   const struct {
     const char* name;
-    CDialog* dlg;
-    int close, show, label;
+    CDialogSK* dlg;
+    UINT skin;
+    int close, show, error;
   } cases[] = {
-      {"one PC", &one, PasswordManagement::kClose, PasswordManagement::kShow, PasswordManagement::kLogin},
-      {"common", &common, CCommonPassword::kClose, CCommonPassword::kShow, CCommonPassword::kError},
+      {"one PC", &one, kPasswordSkin, PasswordManagement::kClose, PasswordManagement::kShow, PasswordManagement::kError},
+      {"common", &common, kCommonPasswordSkin, CCommonPassword::kClose, CCommonPassword::kShow, CCommonPassword::kError},
+  };
+  auto size = [](UINT id) {
+    BITMAP bm{};
+    HBITMAP bitmap = corvane::ui::LoadBitmapById(id);
+    GetObject(bitmap, sizeof bm, &bm);
+    DeleteObject(bitmap);
+    return CSize(bm.bmWidth, bm.bmHeight);
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     bool open = true;
     const INT_PTR result = Run(*c.dlg, [&](CDialog& d) {
+      ASSERT_NE(c.dlg->GetBitmap(), nullptr);
+      EXPECT_EQ(CSize(c.dlg->GetBitmapWidth(), c.dlg->GetBitmapHeight()), size(c.skin));
+      EXPECT_EQ(c.dlg->GetStyle(), CDialogSK::kStyleStretch);
       auto* box = dynamic_cast<CHoverBtn*>(d.GetDlgItem(c.close));
       ASSERT_NE(box, nullptr);
-      BITMAP bm{};
-      HBITMAP strip = corvane::ui::LoadBitmapById(kPasswordCloseBitmap);
-      ASSERT_NE(GetObject(strip, sizeof bm, &bm), 0);
-      DeleteObject(strip);
-      EXPECT_EQ(box->GetFrameWidth(), bm.bmWidth / 3);
-      EXPECT_EQ(box->GetFrameHeight(), bm.bmHeight);
+      const CSize strip = size(kPasswordCloseBitmap);
+      ASSERT_GT(strip.cx, 0);
+      EXPECT_EQ(box->GetFrameWidth(), strip.cx / 3);
+      EXPECT_EQ(box->GetFrameHeight(), strip.cy);
       for (int id : {c.close, IDOK, IDCANCEL, c.show}) EXPECT_TRUE(d.OnSetCursor(d.GetDlgItem(id), HTCLIENT, 0)) << id;
-      EXPECT_FALSE(d.OnSetCursor(d.GetDlgItem(c.label), HTCLIENT, 0));
+      EXPECT_FALSE(d.OnSetCursor(d.GetDlgItem(IDC_STATIC), HTCLIENT, 0));
+      // Texts stand on the skin; the error line is red.
+      CDC dc;
+      dc.CreateCompatibleDC(nullptr);
+      for (int id : {c.error, static_cast<int>(IDC_STATIC)}) {
+        dc.SetTextColor(0x123456);
+        dc.SetBkMode(OPAQUE);
+        EXPECT_EQ(d.OnCtlColor(&dc, d.GetDlgItem(id), CTLCOLOR_STATIC), GetStockObject(HOLLOW_BRUSH)) << id;
+        EXPECT_EQ(dc.GetBkMode(), TRANSPARENT) << id;
+        EXPECT_EQ(dc.GetTextColor(), id == c.error ? 0x0000FFu : 0x123456u) << id;
+      }
+      EXPECT_EQ(d.OnCtlColor(&dc, &d, CTLCOLOR_DLG), hub.dlg.m_hbrWhite);
 
       CRect before, after;
       d.GetWindowRect(&before);
