@@ -252,6 +252,49 @@ TEST_F(HwInventory, StatisticsRowNarrowsTheList) {
   });
 }
 
+// The note band names the PC that Save writes to: a row that a filter or a
+// group change took away leaves it empty, one that stays keeps it.
+TEST_F(HwInventory, NoteBandNeverNamesARowThatWent) {
+  Add({"KEY000000001", "PC-A", "Sales", "768 MB"});
+  Add({"KEY000000002", "PC-B", "Sales", "16 GB"});
+  Add({"KEY000000003", "PC-C", "Admin", "8 GB"});
+  hub.root.writeFile(kData + "\\HOSTS\\PC-B.ini", "[COMMENT]\r\nNOTE=desk 4\r\nNOTE_TIME=01/02/2025 10:00\r\n");
+  CHWInventory dlg;
+  Run(dlg, [&](CHWInventory& d) {
+    auto band = [&] {
+      return Strings{Text(d, CHWInventory::kNotePc), Text(d, CHWInventory::kNote), Text(d, CHWInventory::kNoteTime)};
+    };
+    auto filter = [&](const char* bucket) {
+      ASSERT_TRUE(uitest::Click(&d, CHWInventory::kGraphView));
+      ASSERT_TRUE(uitest::Click(&d, CHWInventory::kRamReport));
+      const int row = RowOf(d.m_lstRam, bucket);
+      ASSERT_GE(row, 0);
+      ASSERT_TRUE(uitest::DoubleClickListItem(&d.m_lstRam, row, 1));
+      uitest::Pump(50);
+    };
+    const Strings noted{"PC-B", "desk 4", "01/02/2025 10:00"};
+    ASSERT_TRUE(uitest::ClickListItem(&d.m_lstInventory, RowOf(d.m_lstInventory, "PC-B"), 1));
+    ASSERT_EQ(band(), noted);
+    filter("16 GB");  // PC-B stays, now at another row
+    EXPECT_EQ(Column(d.m_lstInventory, 1), (Strings{"PC-B"}));
+    EXPECT_EQ(band(), noted);
+    filter("8 GB");  // PC-B goes
+    EXPECT_EQ(Column(d.m_lstInventory, 1), Strings{});
+    EXPECT_EQ(band(), (Strings{"", "", ""}));
+    ASSERT_TRUE(uitest::Click(&d, CHWInventory::kSaveNote));
+    EXPECT_EQ(hub.script.texts(), (Strings{"Please select the PC for which you want to add note"}));
+
+    ASSERT_TRUE(uitest::SelectComboItem(&d, CHWInventory::kGroup, 0));
+    ASSERT_TRUE(d.WaitForLoad(5000));
+    ASSERT_TRUE(uitest::ClickListItem(&d.m_lstInventory, RowOf(d.m_lstInventory, "PC-B"), 1));
+    ASSERT_EQ(band(), noted);
+    ASSERT_TRUE(uitest::SelectComboItem(&d, CHWInventory::kGroup, 2));  // Admin
+    ASSERT_TRUE(d.WaitForLoad(5000));
+    EXPECT_EQ(Column(d.m_lstInventory, 1), (Strings{"PC-C"}));
+    EXPECT_EQ(band(), (Strings{"", "", ""}));
+  });
+}
+
 TEST(InventoryDates, CompareDateTextIsThreeWayAndReadsBothForms) {
   const struct {
     const char* a;
