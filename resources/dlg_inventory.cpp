@@ -27,8 +27,8 @@ const DlgItem kPasswordItems[] = {
     {IDC_STATIC, "STATIC", "Comment :", kLabel, 0, 10, 172, 60, 10},
     {1413, "EDIT", "", kEdit, 0, 74, 170, 255, 13},
     {1416, "STATIC", "", kLabel, 0, 10, 188, 319, 10},
-    {IDOK, "BUTTON", "Set Password", BS_DEFPUSHBUTTON | WS_TABSTOP | kVis, 0, 214, 200, 60, 14},
-    {IDCANCEL, "BUTTON", "Cancel", kPush, 0, 279, 200, 50, 14},
+    {IDOK, "BUTTON", "Set Password", BS_DEFPUSHBUTTON | WS_TABSTOP | kVis, 0, 206, 198, 66, 16},
+    {IDCANCEL, "BUTTON", "Cancel", kPush, 0, 276, 198, 56, 16},
 };
 
 // Common user password (369): the shared user, the PCs that have it, the
@@ -44,8 +44,8 @@ const DlgItem kCommonPasswordItems[] = {
     {IDC_STATIC, "STATIC", "Comment :", kLabel, 0, 10, 222, 60, 10},
     {1407, "EDIT", "", kEdit, 0, 74, 220, 269, 13},
     {1416, "STATIC", "", kLabel, 0, 10, 238, 333, 10},
-    {IDOK, "BUTTON", "Set Password", BS_DEFPUSHBUTTON | WS_TABSTOP | kVis, 0, 228, 252, 60, 14},
-    {IDCANCEL, "BUTTON", "Cancel", kPush, 0, 293, 252, 50, 14},
+    {IDOK, "BUTTON", "Set Password", BS_DEFPUSHBUTTON | WS_TABSTOP | kVis, 0, 220, 250, 66, 16},
+    {IDCANCEL, "BUTTON", "Cancel", kPush, 0, 290, 250, 56, 16},
 };
 
 // Hardware tracking (306): the switches, the mail addresses and frequency,

@@ -249,12 +249,16 @@ void PasswordManagement::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, kUsers, m_lstUsers);
   DDX_Control(pDX, kPassword, m_edtPassword);
   DDX_Control(pDX, kClose, m_btnClose);
+  DDX_Control(pDX, IDOK, m_btnSet);
+  DDX_Control(pDX, IDCANCEL, m_btnCancel);
 }
 
 BOOL PasswordManagement::OnInitDialog() {
   CDialogSK::OnInitDialog();
   SetBitmap(corvane::ui::LoadBitmapById(kPasswordSkin));
   m_btnClose.LoadBitmaps(kPasswordCloseBitmap);
+  m_btnSet.LoadBitmaps(kSetPasswordBitmap);
+  m_btnCancel.LoadBitmaps(kPasswordCancelBitmap);
   m_lstUsers.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   for (int i = 0; i < 8; ++i) m_lstUsers.InsertColumn(i, kUserColumns[i].title, LVCFMT_LEFT, kUserColumns[i].width);
   m_edtPassword.SetPasswordChar('*');

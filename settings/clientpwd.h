@@ -54,6 +54,8 @@ void AppendPasswordHistory(FILE* file, const std::string& stamp, const char* key
 inline constexpr UINT kPasswordCloseBitmap = 167;
 // Skins of the one-PC and the common password dialog, stretched.
 inline constexpr UINT kPasswordSkin = 365, kCommonPasswordSkin = 370;
+// Strips of their "Set Password" and "Cancel" buttons.
+inline constexpr UINT kSetPasswordBitmap = 356, kPasswordCancelBitmap = 198;
 
 class PasswordManagement : public CDialogSK {
  public:
@@ -79,7 +81,7 @@ class PasswordManagement : public CDialogSK {
 
   CListCtrl m_lstUsers;
   CEdit m_edtPassword;
-  CHoverBtn m_btnClose;
+  CHoverBtn m_btnClose, m_btnSet, m_btnCancel;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

@@ -40,12 +40,16 @@ void CCommonPassword::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, kUser, m_cmbUser);
   DDX_Control(pDX, kPassword, m_edtPassword);
   DDX_Control(pDX, kClose, m_btnClose);
+  DDX_Control(pDX, IDOK, m_btnSet);
+  DDX_Control(pDX, IDCANCEL, m_btnCancel);
 }
 
 BOOL CCommonPassword::OnInitDialog() {
   CDialogSK::OnInitDialog();
   SetBitmap(corvane::ui::LoadBitmapById(kCommonPasswordSkin));
   m_btnClose.LoadBitmaps(kPasswordCloseBitmap);
+  m_btnSet.LoadBitmaps(kSetPasswordBitmap);
+  m_btnCancel.LoadBitmaps(kPasswordCancelBitmap);
   m_lstPcs.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   for (int i = 0; i < 11; ++i) m_lstPcs.InsertColumn(i, kColumns[i].title, LVCFMT_LEFT, kColumns[i].width);
   GetDlgItem(kError)->ShowWindow(SW_HIDE);

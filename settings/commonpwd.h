@@ -37,7 +37,7 @@ class CCommonPassword : public CDialogSK {
   CListCtrl m_lstPcs;
   CComboBox m_cmbUser;
   CEdit m_edtPassword;
-  CHoverBtn m_btnClose;
+  CHoverBtn m_btnClose, m_btnSet, m_btnCancel;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

@@ -188,6 +188,7 @@ const std::vector<Res>& Table() {
       {233, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Delete"},
       {235, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Export"},
       {309, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Send Now"},
+      {356, Kind::Strip, 96, kDlgH, Look::DialogCmd, Glyph::None, "Set Password"},
       {238, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Add"},
       {239, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Remove"},
       {317, Kind::Strip, 30, kDlgH, Look::DialogCmd, Glyph::Dots, ""},

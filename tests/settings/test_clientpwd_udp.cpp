@@ -200,9 +200,9 @@ TEST_F(ClientPassword, HistoryThatCannotOpenLosesOnlyItsLine) {
 }
 
 // Both password dialogs are skinned dialogs: their skin with its title, a
-// close box of the shared strip, the hand over it and the buttons, a press
-// on the client area drags the window, and the close box ends the dialog
-// unsent.
+// close box of the shared strip, hover buttons with the hand over them, a
+// press on the client area drags the window, and the close box ends the
+// dialog unsent.
 TEST_F(ClientPassword, BothDialogsHaveTheSkinnedCloseBoxAndDrag) {
   hub.dlg.m_hHandCursor = corvane::ui::LoadCursorById(129);
   hub.dlg.m_hbrWhite = CreateSolidBrush(0xFFFFFF);
@@ -233,12 +233,16 @@ TEST_F(ClientPassword, BothDialogsHaveTheSkinnedCloseBoxAndDrag) {
       ASSERT_NE(c.dlg->GetBitmap(), nullptr);
       EXPECT_EQ(CSize(c.dlg->GetBitmapWidth(), c.dlg->GetBitmapHeight()), size(c.skin));
       EXPECT_EQ(c.dlg->GetStyle(), CDialogSK::kStyleStretch);
-      auto* box = dynamic_cast<CHoverBtn*>(d.GetDlgItem(c.close));
-      ASSERT_NE(box, nullptr);
-      const CSize strip = size(kPasswordCloseBitmap);
-      ASSERT_GT(strip.cx, 0);
-      EXPECT_EQ(box->GetFrameWidth(), strip.cx / 3);
-      EXPECT_EQ(box->GetFrameHeight(), strip.cy);
+      const std::pair<int, UINT> buttons[] = {
+          {c.close, kPasswordCloseBitmap}, {IDOK, kSetPasswordBitmap}, {IDCANCEL, kPasswordCancelBitmap}};
+      for (const auto& [id, bitmap] : buttons) {
+        auto* button = dynamic_cast<CHoverBtn*>(d.GetDlgItem(id));
+        ASSERT_NE(button, nullptr) << id;
+        const CSize strip = size(bitmap);
+        ASSERT_GT(strip.cx, 0) << id;
+        EXPECT_EQ(button->GetFrameWidth(), strip.cx / 3) << id;
+        EXPECT_EQ(button->GetFrameHeight(), strip.cy) << id;
+      }
       for (int id : {c.close, IDOK, IDCANCEL, c.show}) EXPECT_TRUE(d.OnSetCursor(d.GetDlgItem(id), HTCLIENT, 0)) << id;
       EXPECT_FALSE(d.OnSetCursor(d.GetDlgItem(IDC_STATIC), HTCLIENT, 0));
       // Texts stand on the skin; the error line is red.
