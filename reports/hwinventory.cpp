@@ -598,6 +598,7 @@ void CHWInventory::OnGroupChange() {
   m_lstInventory.SetFocus();
   m_bFiltered = FALSE;
   StartLoader();
+  RefreshNote();
   m_nLastGroupSel = sel;
 }
 
@@ -700,6 +701,7 @@ void CHWInventory::ApplyFilter(int listId) {
     const int mark = list ? list->GetSelectionMark() : -1;
     if (mark < 0 || mark >= list->GetItemCount()) return;
     FilterInventoryRows(m_lstInventory, f.by, Cell(*list, mark, 1), m_stats);
+    RefreshNote();
     m_bFiltered = TRUE;
     ShowReportView();
   }
@@ -724,6 +726,18 @@ void CHWInventory::ShowNote(int row) {
   }
   SetDlgItemText(kNote, note.c_str());
   SetDlgItemText(kNoteTime, time.c_str());
+}
+
+void CHWInventory::RefreshNote() {
+  // Save writes to the marked row: the band never names a PC that is gone.
+  const int mark = m_lstInventory.GetSelectionMark();
+  CString shown;
+  GetDlgItemText(kNotePc, shown);
+  if (mark >= 0 && mark < m_lstInventory.GetItemCount()) {
+    if (Cell(m_lstInventory, mark, 1) != static_cast<const char*>(shown)) ShowNote(mark);
+    return;
+  }
+  for (int id : {kNotePc, kNote, kNoteTime}) SetDlgItemText(id, "");
 }
 
 void CHWInventory::OnListClick(NMHDR* pNMHDR, LRESULT* pResult) {

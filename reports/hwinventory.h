@@ -85,6 +85,8 @@ class CHWInventory : public CDialog {
   void ShowHistoryView();
   void ShowChart(int chartIndex, bool graph);
   void ShowNote(int row);
+  // The note band after rows went: the marked row's note, or empty.
+  void RefreshNote();
 
   afx_msg void OnGroupChange();
   afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);

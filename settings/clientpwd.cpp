@@ -14,7 +14,9 @@
 #include "platform/profile.h"
 #include "reports/reportfiles.h"
 #include "settings/crypto.h"
+#include "settings/settingsframe.h"
 #include "ui/msgbox.h"
+#include "ui/resload.h"
 
 namespace {
 
@@ -205,6 +207,22 @@ void TogglePasswordShown(CDialog* dlg, CEdit& edit, int buttonId, bool& shown) {
   edit.SetFocus();
 }
 
+HBRUSH PasswordCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor, int errorId, HBRUSH brush) {
+  if (ctlColor == CTLCOLOR_STATIC) {
+    if (wnd && wnd->GetDlgCtrlID() == errorId) dc->SetTextColor(kErrorText);
+    dc->SetBkMode(TRANSPARENT);
+    return static_cast<HBRUSH>(GetStockObject(HOLLOW_BRUSH));
+  }
+  if (ctlColor == CTLCOLOR_DLG) return g_pMainDlg->m_hbrWhite;
+  return brush;
+}
+
+BOOL PasswordHandCursor(CDialog& dlg, CWnd* wnd, int showId, int closeId) {
+  if (!wnd || wnd == &dlg || !g_pMainDlg || !g_pMainDlg->m_hHandCursor) return FALSE;
+  const int ids[] = {IDOK, IDCANCEL, showId, closeId};
+  return SettingsHandCursor(dlg, wnd, ids);
+}
+
 // ---- the one-PC dialog
 
 namespace {
@@ -218,7 +236,7 @@ const struct {
                     {"Last Login", 140}, {"Password Changed on", 140}, {"PWD Status", 95}, {"", 0}};
 }  // namespace
 
-BEGIN_MESSAGE_MAP(PasswordManagement, CDialog)
+BEGIN_MESSAGE_MAP(PasswordManagement, CDialogSK)
   ON_BN_CLICKED(PasswordManagement::kShow, OnShowPassword)
   ON_BN_CLICKED(PasswordManagement::kClose, OnCloseButton)
   ON_NOTIFY(NM_CLICK, PasswordManagement::kUsers, OnListClick)
@@ -227,13 +245,20 @@ BEGIN_MESSAGE_MAP(PasswordManagement, CDialog)
 END_MESSAGE_MAP()
 
 void PasswordManagement::DoDataExchange(CDataExchange* pDX) {
-  CDialog::DoDataExchange(pDX);
+  CDialogSK::DoDataExchange(pDX);
   DDX_Control(pDX, kUsers, m_lstUsers);
   DDX_Control(pDX, kPassword, m_edtPassword);
+  DDX_Control(pDX, kClose, m_btnClose);
+  DDX_Control(pDX, IDOK, m_btnSet);
+  DDX_Control(pDX, IDCANCEL, m_btnCancel);
 }
 
 BOOL PasswordManagement::OnInitDialog() {
-  CDialog::OnInitDialog();
+  CDialogSK::OnInitDialog();
+  SetBitmap(corvane::ui::LoadBitmapById(kPasswordSkin));
+  m_btnClose.LoadBitmaps(kPasswordCloseBitmap);
+  m_btnSet.LoadBitmaps(kSetPasswordBitmap);
+  m_btnCancel.LoadBitmaps(kPasswordCancelBitmap);
   m_lstUsers.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   for (int i = 0; i < 8; ++i) m_lstUsers.InsertColumn(i, kUserColumns[i].title, LVCFMT_LEFT, kUserColumns[i].width);
   m_edtPassword.SetPasswordChar('*');
@@ -298,13 +323,12 @@ void PasswordManagement::OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 HBRUSH PasswordManagement::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
-  HBRUSH brush = CDialog::OnCtlColor(dc, wnd, ctlColor);
-  if (wnd && wnd->GetDlgCtrlID() == kError) dc->SetTextColor(kErrorText);
-  if (ctlColor == CTLCOLOR_DLG || ctlColor == CTLCOLOR_STATIC) {
-    dc->SetBkColor(0xFFFFFF);
-    return g_pMainDlg->m_hbrWhite;
-  }
-  return brush;
+  return PasswordCtlColor(dc, wnd, ctlColor, kError, CDialogSK::OnCtlColor(dc, wnd, ctlColor));
+}
+
+BOOL PasswordManagement::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
+  if (PasswordHandCursor(*this, wnd, kShow, kClose)) return TRUE;
+  return CDialogSK::OnSetCursor(wnd, hitTest, message);
 }
 
 void PasswordManagement::OnShowPassword() { TogglePasswordShown(this, m_edtPassword, kShow, g_bPasswordShown); }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ui/afxwin.h"
+#include "widgets/dialogsk.h"
+#include "widgets/hoverbtn.h"
 
 // TRUE when a character of text lies outside a-z, A-Z and 0-9.
 BOOL HasSpecialCharacter(const CString& text);
@@ -48,13 +50,20 @@ FILE* OpenPasswordHistory();
 void AppendPasswordHistory(FILE* file, const std::string& stamp, const char* keyNo, const char* pcName,
                            const char* ip, const char* password, const char* comment, const char* user);
 
-class PasswordManagement : public CDialog {
+// Strip of the password dialogs' close box, the one of every skinned dialog.
+inline constexpr UINT kPasswordCloseBitmap = 167;
+// Skins of the one-PC and the common password dialog, stretched.
+inline constexpr UINT kPasswordSkin = 365, kCommonPasswordSkin = 370;
+// Strips of their "Set Password" and "Cancel" buttons.
+inline constexpr UINT kSetPasswordBitmap = 356, kPasswordCancelBitmap = 198;
+
+class PasswordManagement : public CDialogSK {
  public:
   enum { IDD = 350 };
   static constexpr int kUsers = 1405, kPassword = 1406, kShow = 1409, kComment = 1413, kError = 1416;
   static constexpr int kLogin = 1404, kPcName = 1410, kIp = 1411, kClose = 1000;
 
-  explicit PasswordManagement(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+  explicit PasswordManagement(CWnd* pParent = nullptr) : CDialogSK(IDD, pParent) {}
 
   char m_szKeyNo[20] = {0};
   char m_szIp[20] = {0};
@@ -68,9 +77,11 @@ class PasswordManagement : public CDialog {
   afx_msg void OnItemChanging(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg void OnCustomDraw(NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
+  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
 
   CListCtrl m_lstUsers;
   CEdit m_edtPassword;
+  CHoverBtn m_btnClose, m_btnSet, m_btnCancel;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -85,3 +96,9 @@ class PasswordManagement : public CDialog {
 
 // Shared by the password dialogs: the show/hide toggle of a password edit.
 void TogglePasswordShown(CDialog* dlg, CEdit& edit, int buttonId, bool& shown);
+// Shared by the password dialogs: texts stand on the skin, the error line
+// in red; the dialog's own background is white.
+HBRUSH PasswordCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor, int errorId, HBRUSH brush);
+// Shared by the password dialogs: the hand over their buttons (closeId:
+// the close box), TRUE when it was set.
+BOOL PasswordHandCursor(CDialog& dlg, CWnd* wnd, int showId, int closeId);

@@ -9,13 +9,12 @@
 #include "resources/menus.h"
 #include "settings/clientpwd.h"
 #include "ui/msgbox.h"
+#include "ui/resload.h"
 
 namespace {
 
 // Kept for the whole run of the program, apart from the one-PC dialog's.
 bool g_bCommonPasswordShown = false;
-
-constexpr COLORREF kErrorText = 0x0000FF;
 
 const struct {
   const char* title;
@@ -26,7 +25,7 @@ const struct {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CCommonPassword, CDialog)
+BEGIN_MESSAGE_MAP(CCommonPassword, CDialogSK)
   ON_CBN_SELCHANGE(CCommonPassword::kUser, OnSelchangeUser)
   ON_CBN_EDITCHANGE(CCommonPassword::kUser, OnEditchangeUser)
   ON_BN_CLICKED(CCommonPassword::kShow, OnShowPasswordButton)
@@ -36,14 +35,21 @@ BEGIN_MESSAGE_MAP(CCommonPassword, CDialog)
 END_MESSAGE_MAP()
 
 void CCommonPassword::DoDataExchange(CDataExchange* pDX) {
-  CDialog::DoDataExchange(pDX);
+  CDialogSK::DoDataExchange(pDX);
   DDX_Control(pDX, kList, m_lstPcs);
   DDX_Control(pDX, kUser, m_cmbUser);
   DDX_Control(pDX, kPassword, m_edtPassword);
+  DDX_Control(pDX, kClose, m_btnClose);
+  DDX_Control(pDX, IDOK, m_btnSet);
+  DDX_Control(pDX, IDCANCEL, m_btnCancel);
 }
 
 BOOL CCommonPassword::OnInitDialog() {
-  CDialog::OnInitDialog();
+  CDialogSK::OnInitDialog();
+  SetBitmap(corvane::ui::LoadBitmapById(kCommonPasswordSkin));
+  m_btnClose.LoadBitmaps(kPasswordCloseBitmap);
+  m_btnSet.LoadBitmaps(kSetPasswordBitmap);
+  m_btnCancel.LoadBitmaps(kPasswordCancelBitmap);
   m_lstPcs.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   for (int i = 0; i < 11; ++i) m_lstPcs.InsertColumn(i, kColumns[i].title, LVCFMT_LEFT, kColumns[i].width);
   GetDlgItem(kError)->ShowWindow(SW_HIDE);
@@ -144,13 +150,12 @@ void CCommonPassword::OnRemoveFromList() {
 }
 
 HBRUSH CCommonPassword::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
-  HBRUSH brush = CDialog::OnCtlColor(dc, wnd, ctlColor);
-  if (wnd && wnd->GetDlgCtrlID() == kError) dc->SetTextColor(kErrorText);
-  if (ctlColor == CTLCOLOR_DLG || ctlColor == CTLCOLOR_STATIC) {
-    dc->SetBkColor(0xFFFFFF);
-    return g_pMainDlg->m_hbrWhite;
-  }
-  return brush;
+  return PasswordCtlColor(dc, wnd, ctlColor, kError, CDialogSK::OnCtlColor(dc, wnd, ctlColor));
+}
+
+BOOL CCommonPassword::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
+  if (PasswordHandCursor(*this, wnd, kShow, kClose)) return TRUE;
+  return CDialogSK::OnSetCursor(wnd, hitTest, message);
 }
 
 void CCommonPassword::ShowError(const char* text) {

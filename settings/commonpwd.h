@@ -7,14 +7,16 @@
 #include <vector>
 
 #include "ui/afxwin.h"
+#include "widgets/dialogsk.h"
+#include "widgets/hoverbtn.h"
 
-class CCommonPassword : public CDialog {
+class CCommonPassword : public CDialogSK {
  public:
   enum { IDD = 369 };
   static constexpr int kUser = 1399, kList = 1405, kPassword = 1406, kComment = 1407, kShow = 1396;
   static constexpr int kError = 1416, kClose = 1422;
 
-  explicit CCommonPassword(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+  explicit CCommonPassword(CWnd* pParent = nullptr) : CDialogSK(IDD, pParent) {}
 
   // "%s$#$%s$#$%s": key number, IP, PC name; one per PC of the inventory.
   std::vector<std::string> m_arrPcs;
@@ -30,10 +32,12 @@ class CCommonPassword : public CDialog {
   afx_msg void OnSetPassword();
   afx_msg void OnCloseButton() { EndDialog(IDCANCEL); }
   afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
+  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
 
   CListCtrl m_lstPcs;
   CComboBox m_cmbUser;
   CEdit m_edtPassword;
+  CHoverBtn m_btnClose, m_btnSet, m_btnCancel;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

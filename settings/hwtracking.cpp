@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "platform/strings.h"
 #include "reports/hwinventory.h"
+#include "settings/settingsframe.h"
 
 std::function<void()> CTrackHW::s_runInventoryMail = RunHardwareInventoryPage;
 
@@ -85,10 +86,16 @@ void CTrackHW::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, kInstant, m_chkInstant);
   DDX_Control(pDX, kAutoMail, m_chkAutoMail);
   DDX_Control(pDX, kFreq, m_cmbFreq);
+  DDX_Control(pDX, IDOK, m_btnSave);
+  DDX_Control(pDX, IDCANCEL, m_btnCancel);
+  DDX_Control(pDX, kSendNow, m_btnSendNow);
 }
 
 BOOL CTrackHW::OnInitDialog() {
   CDialog::OnInitDialog();
+  m_btnSave.LoadBitmaps(199);
+  m_btnCancel.LoadBitmaps(198);
+  m_btnSendNow.LoadBitmaps(309);
   snprintf(m_szPollingIni, sizeof m_szPollingIni, "%s", PollingIni().c_str());
   LoadTrackingSettings();
   return TRUE;
@@ -127,6 +134,12 @@ HBRUSH CTrackHW::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
     return g_pMainDlg->m_hbrWhite;
   }
   return brush;
+}
+
+BOOL CTrackHW::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
+  static constexpr int kHandIds[] = {IDOK, IDCANCEL, kSendNow};
+  if (wnd && wnd != this && g_pMainDlg->m_hHandCursor && SettingsHandCursor(*this, wnd, kHandIds)) return TRUE;
+  return CDialog::OnSetCursor(wnd, hitTest, message);
 }
 
 BOOL CTrackHW::CheckAddressEdit(int id, CString* text, bool mayBeEmpty) {

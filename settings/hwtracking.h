@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ui/afxwin.h"
+#include "widgets/hoverbtn.h"
 
 // A mail address the web service may take as one form field: contains "@"
 // and ".", and none of "&", "=", "#", "?", "%" or a blank (each would end
@@ -36,6 +37,9 @@ class CTrackHW : public CDialog {
   afx_msg void OnSave();
   afx_msg void OnSendNow();
   afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
+  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
+
+  CHoverBtn m_btnSave, m_btnCancel, m_btnSendNow;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

@@ -108,6 +108,8 @@ const std::vector<Res>& Table() {
       {152, Kind::Skin, 480, 400, Look::DialogSkin, Glyph::None, "PCs without protection"},
       {153, Kind::Skin, 900, 600, Look::DialogSkin, Glyph::None, "Threat reports"},
       {229, Kind::Skin, 1021, 730, Look::DialogSkin, Glyph::None, ""},  // hardware inventory: titled by the page
+      {365, Kind::Skin, 508, 323, Look::DialogSkin, Glyph::None, "Password Management"},
+      {370, Kind::Skin, 525, 410, Look::DialogSkin, Glyph::None, "Common User Password"},
       // View banners
       {132, Kind::Banner, 541, 71, Look::None, Glyph::Chart, "Home"},
       {135, Kind::Banner, 541, 62, Look::None, Glyph::Update, "Update"},
@@ -185,6 +187,8 @@ const std::vector<Res>& Table() {
       {232, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Create"},
       {233, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Delete"},
       {235, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Export"},
+      {309, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Send Now"},
+      {356, Kind::Strip, 96, kDlgH, Look::DialogCmd, Glyph::None, "Set Password"},
       {238, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Add"},
       {239, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Remove"},
       {317, Kind::Strip, 30, kDlgH, Look::DialogCmd, Glyph::Dots, ""},

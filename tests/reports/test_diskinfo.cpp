@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 
 #include "tests/app/push_hub.h"
+#include "tests/support/shell_record.h"
 #include "tests/support/test_clock.h"
 
 using namespace corvane::test;
@@ -28,21 +27,9 @@ const char* const kTail =
 class DiskInfo : public ::testing::Test {
  protected:
   PushHub hub;
-  std::string shellRecord;
+  ShellRecord shell{hub.root.root()};
   PinnedClock clock{2025, 3, 7, 12, 0, 0};
 
-  void SetUp() override {
-    shellRecord = hub.root.root() + "/shell.txt";
-    setenv("CORVANE_RECORD_SHELL", shellRecord.c_str(), 1);
-  }
-  void TearDown() override { unsetenv("CORVANE_RECORD_SHELL"); }
-
-  std::string Shell() {
-    std::ifstream in(shellRecord);
-    std::string all, l;
-    while (std::getline(in, l)) all += l + "\n";
-    return all;
-  }
   std::string Header(const std::string& host, const std::string& ip) {
     return std::string(kHead) + " &nbspPC Name &nbsp&nbsp: " + host + "<br/> &nbspIP Address : " + ip +
            "</br><br/><hr><br/>" + kTableHead;
@@ -69,7 +56,7 @@ TEST_F(DiskInfo, TwoDisksPageAndShellCall) {
       "<span class='usage'>x free of y</span><br /><br />" +
       kTail + "D:\\Backup</span></td></tr></table></body></html>";
   EXPECT_EQ(hub.read(kPage), expect);
-  EXPECT_EQ(Shell(), "open|C:\\QK\\DiskInfo.htm|\n");
+  EXPECT_EQ(shell.lines(), std::vector<std::string>{"open|C:\\QK\\DiskInfo.htm|"});
 }
 
 TEST_F(DiskInfo, InsertedTextsAreEscapedAndCountsBounded) {
@@ -98,16 +85,17 @@ TEST_F(DiskInfo, ByPcNameNeedsAnAllClientsEntry) {
   EXPECT_FALSE(ShowDiskInfoForPcName("PC-NONE", "127.0.1.9"));
   EXPECT_FALSE(ShowDiskInfoForPcName("PC-BAD", "127.0.1.8"));
   EXPECT_FALSE(hub.root.exists(kPage));
-  EXPECT_EQ(Shell(), "");
+  EXPECT_TRUE(shell.lines().empty());
   ASSERT_TRUE(ShowDiskInfoForPcName("PC-A", "127.0.1.1"));
   EXPECT_NE(hub.read(kPage).find("'>E:\\Bk</span>"), std::string::npos);
-  EXPECT_EQ(Shell(), "open|C:\\QK\\DiskInfo.htm|\n");
+  EXPECT_EQ(shell.lines(), std::vector<std::string>{"open|C:\\QK\\DiskInfo.htm|"});
 }
 
 TEST_F(DiskInfo, ClientRowMenuBuildsTheRowsPage) {
   CListCtrl& list = hub.dlg.m_lstClients;
   hub.dlg.OnDiskInformation();  // no row: no page
   EXPECT_FALSE(hub.root.exists(kPage));
+  EXPECT_TRUE(shell.lines().empty());
   const int row = hub.addRow(kKey, "127.0.1.1", false);
   list.SetItemText(row, 2, "PC-ROW");
   list.SetItemText(row, 23, "F:\\Safe");

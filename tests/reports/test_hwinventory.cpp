@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "app/listsort.h"
@@ -19,6 +18,7 @@
 #include "settings/commonpwd.h"
 #include "settings/crypto.h"
 #include "tests/app/push_hub.h"
+#include "tests/support/shell_record.h"
 #include "tests/support/test_clock.h"
 #include "ui/testing.h"
 
@@ -47,19 +47,14 @@ struct Pc {
 class HwInventory : public ::testing::Test {
  protected:
   PushHub hub;
-  std::string shellRecord;
+  ShellRecord shell{hub.root.root()};
 
   void SetUp() override {
-    shellRecord = hub.root.root() + "/shell.txt";
-    setenv("CORVANE_RECORD_SHELL", shellRecord.c_str(), 1);
     hub.root.writeFile(std::string(kInstallDir) + "HWIGraph.ini",
                        "[Processor]\r\nCount=2\r\n1=i3\r\n2=i5\r\n[OS]\r\nCount=1\r\n1=Windows 10\r\n");
     hub.root.writeFile(kData + "\\Group\\GroupList.ini", "[Groups]\r\ncount=3\r\n1=Sales\r\n2=@#$\r\n3=Admin\r\n");
   }
-  void TearDown() override {
-    unsetenv("CORVANE_RECORD_SHELL");
-    uitest::OnNextModal(nullptr);
-  }
+  void TearDown() override { uitest::OnNextModal(nullptr); }
 
   void Add(const Pc& pc) {
     std::string status = "[Status]\r\n";
@@ -117,12 +112,6 @@ class HwInventory : public ::testing::Test {
     if (id) dlg.GetDlgItemText(id, s);
     else dlg.GetWindowText(s);
     return static_cast<const char*>(s);
-  }
-  Strings Shell() {
-    Strings lines;
-    std::ifstream in(shellRecord);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
   }
   std::string Value(const char* section, const char* key, const std::string& path) {
     char buf[600];
@@ -260,6 +249,49 @@ TEST_F(HwInventory, StatisticsRowNarrowsTheList) {
     EXPECT_EQ(Column(d.m_lstInventory, 1), (Strings{"PC-A"}));
     EXPECT_TRUE(d.m_lstInventory.IsWindowVisible());
     EXPECT_FALSE(d.m_lstRam.IsWindowVisible());
+  });
+}
+
+// The note band names the PC that Save writes to: a row that a filter or a
+// group change took away leaves it empty, one that stays keeps it.
+TEST_F(HwInventory, NoteBandNeverNamesARowThatWent) {
+  Add({"KEY000000001", "PC-A", "Sales", "768 MB"});
+  Add({"KEY000000002", "PC-B", "Sales", "16 GB"});
+  Add({"KEY000000003", "PC-C", "Admin", "8 GB"});
+  hub.root.writeFile(kData + "\\HOSTS\\PC-B.ini", "[COMMENT]\r\nNOTE=desk 4\r\nNOTE_TIME=01/02/2025 10:00\r\n");
+  CHWInventory dlg;
+  Run(dlg, [&](CHWInventory& d) {
+    auto band = [&] {
+      return Strings{Text(d, CHWInventory::kNotePc), Text(d, CHWInventory::kNote), Text(d, CHWInventory::kNoteTime)};
+    };
+    auto filter = [&](const char* bucket) {
+      ASSERT_TRUE(uitest::Click(&d, CHWInventory::kGraphView));
+      ASSERT_TRUE(uitest::Click(&d, CHWInventory::kRamReport));
+      const int row = RowOf(d.m_lstRam, bucket);
+      ASSERT_GE(row, 0);
+      ASSERT_TRUE(uitest::DoubleClickListItem(&d.m_lstRam, row, 1));
+      uitest::Pump(50);
+    };
+    const Strings noted{"PC-B", "desk 4", "01/02/2025 10:00"};
+    ASSERT_TRUE(uitest::ClickListItem(&d.m_lstInventory, RowOf(d.m_lstInventory, "PC-B"), 1));
+    ASSERT_EQ(band(), noted);
+    filter("16 GB");  // PC-B stays, now at another row
+    EXPECT_EQ(Column(d.m_lstInventory, 1), (Strings{"PC-B"}));
+    EXPECT_EQ(band(), noted);
+    filter("8 GB");  // PC-B goes
+    EXPECT_EQ(Column(d.m_lstInventory, 1), Strings{});
+    EXPECT_EQ(band(), (Strings{"", "", ""}));
+    ASSERT_TRUE(uitest::Click(&d, CHWInventory::kSaveNote));
+    EXPECT_EQ(hub.script.texts(), (Strings{"Please select the PC for which you want to add note"}));
+
+    ASSERT_TRUE(uitest::SelectComboItem(&d, CHWInventory::kGroup, 0));
+    ASSERT_TRUE(d.WaitForLoad(5000));
+    ASSERT_TRUE(uitest::ClickListItem(&d.m_lstInventory, RowOf(d.m_lstInventory, "PC-B"), 1));
+    ASSERT_EQ(band(), noted);
+    ASSERT_TRUE(uitest::SelectComboItem(&d, CHWInventory::kGroup, 2));  // Admin
+    ASSERT_TRUE(d.WaitForLoad(5000));
+    EXPECT_EQ(Column(d.m_lstInventory, 1), (Strings{"PC-C"}));
+    EXPECT_EQ(band(), (Strings{"", "", ""}));
   });
 }
 
@@ -526,11 +558,11 @@ TEST_F(HwInventory, LaunchersAndLowSpaceSwitch) {
     ASSERT_TRUE(uitest::Click(&d, CHWInventory::kLowSpace));
     EXPECT_EQ(Value("LDS", "LDSPOPup", kData + "\\TQLowSpace.ini"), "1");
   });
-  const Strings shell = Shell();
-  ASSERT_EQ(shell.size(), 3u);
-  EXPECT_EQ(shell[0], "open|C:\\Program Files\\Halvorn\\VEVIDAri.exe|");
-  EXPECT_EQ(shell[1], "open|C:\\Program Files\\Halvorn\\VEVIDAri.exe|PC-A");
-  EXPECT_EQ(shell[2].rfind("open|https://", 0), 0u);
+  const Strings calls = shell.lines();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0], "open|C:\\Program Files\\Halvorn\\VEVIDAri.exe|");
+  EXPECT_EQ(calls[1], "open|C:\\Program Files\\Halvorn\\VEVIDAri.exe|PC-A");
+  EXPECT_EQ(calls[2].rfind("open|https://", 0), 0u);
   EXPECT_EQ(Value("HWIGroup", "LastSelGroup", kData + "\\PollingSet.ini"), "All Groups");
 }
 
@@ -647,7 +679,7 @@ TEST_F(HwInventory, RowToolsTakeTheRowsData) {
     ASSERT_TRUE(uitest::RightClickListItem(&d.m_lstInventory, b, 1));
     uitest::Pump(50);
   });
-  EXPECT_EQ(Shell(), (Strings{"open|C:\\QK\\DiskInfo.htm|"}));
+  EXPECT_EQ(shell.lines(), (Strings{"open|C:\\QK\\DiskInfo.htm|"}));
 }
 
 }  // namespace

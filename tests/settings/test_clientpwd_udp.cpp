@@ -1,8 +1,10 @@
 // Login password of one PC: the users shown, the checks, the order in the
 // PC's files, the bookkeeping, the history line and the agent's notice.
 #include "settings/clientpwd.h"
+#include "settings/commonpwd.h"
 #include "settings/crypto.h"
 #include "tests/settings/dialog_fixture.h"
+#include "ui/resload.h"
 
 using namespace corvane::test;
 namespace uitest = corvane::ui::test;
@@ -195,6 +197,85 @@ TEST_F(ClientPassword, HistoryThatCannotOpenLosesOnlyItsLine) {
   EXPECT_EQ(Value("SETPASSWORD", "CHANGEP", PushHub::settingsFile(kKeyA)), "Administrator$n3w!pass");
   EXPECT_EQ(Value("STATUS", "count", kPas), "1");
   EXPECT_EQ(Datagrams(1).size(), 1u);
+}
+
+// Both password dialogs are skinned dialogs: their skin with its title, a
+// close box of the shared strip, hover buttons with the hand over them, a
+// press on the client area drags the window, and the close box ends the
+// dialog unsent.
+TEST_F(ClientPassword, BothDialogsHaveTheSkinnedCloseBoxAndDrag) {
+  hub.dlg.m_hHandCursor = corvane::ui::LoadCursorById(129);
+  hub.dlg.m_hbrWhite = CreateSolidBrush(0xFFFFFF);
+  PasswordManagement one;
+  Fill(one);
+  CCommonPassword common;
+  common.m_arrPcs = {std::string(kKeyA) + "$#$" + kIpA + "$#$PC-A"};
+  const struct {
+    const char* name;
+    CDialogSK* dlg;
+    UINT skin;
+    int close, show, error;
+  } cases[] = {
+      {"one PC", &one, kPasswordSkin, PasswordManagement::kClose, PasswordManagement::kShow, PasswordManagement::kError},
+      {"common", &common, kCommonPasswordSkin, CCommonPassword::kClose, CCommonPassword::kShow, CCommonPassword::kError},
+  };
+  auto size = [](UINT id) {
+    BITMAP bm{};
+    HBITMAP bitmap = corvane::ui::LoadBitmapById(id);
+    GetObject(bitmap, sizeof bm, &bm);
+    DeleteObject(bitmap);
+    return CSize(bm.bmWidth, bm.bmHeight);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool open = true;
+    const INT_PTR result = Run(*c.dlg, [&](CDialog& d) {
+      ASSERT_NE(c.dlg->GetBitmap(), nullptr);
+      EXPECT_EQ(CSize(c.dlg->GetBitmapWidth(), c.dlg->GetBitmapHeight()), size(c.skin));
+      EXPECT_EQ(c.dlg->GetStyle(), CDialogSK::kStyleStretch);
+      const std::pair<int, UINT> buttons[] = {
+          {c.close, kPasswordCloseBitmap}, {IDOK, kSetPasswordBitmap}, {IDCANCEL, kPasswordCancelBitmap}};
+      for (const auto& [id, bitmap] : buttons) {
+        auto* button = dynamic_cast<CHoverBtn*>(d.GetDlgItem(id));
+        ASSERT_NE(button, nullptr) << id;
+        const CSize strip = size(bitmap);
+        ASSERT_GT(strip.cx, 0) << id;
+        EXPECT_EQ(button->GetFrameWidth(), strip.cx / 3) << id;
+        EXPECT_EQ(button->GetFrameHeight(), strip.cy) << id;
+      }
+      for (int id : {c.close, IDOK, IDCANCEL, c.show}) EXPECT_TRUE(d.OnSetCursor(d.GetDlgItem(id), HTCLIENT, 0)) << id;
+      EXPECT_FALSE(d.OnSetCursor(d.GetDlgItem(IDC_STATIC), HTCLIENT, 0));
+      // Texts stand on the skin; the error line is red.
+      CDC dc;
+      dc.CreateCompatibleDC(nullptr);
+      for (int id : {c.error, static_cast<int>(IDC_STATIC)}) {
+        dc.SetTextColor(0x123456);
+        dc.SetBkMode(OPAQUE);
+        EXPECT_EQ(d.OnCtlColor(&dc, d.GetDlgItem(id), CTLCOLOR_STATIC), GetStockObject(HOLLOW_BRUSH)) << id;
+        EXPECT_EQ(dc.GetBkMode(), TRANSPARENT) << id;
+        EXPECT_EQ(dc.GetTextColor(), id == c.error ? 0x0000FFu : 0x123456u) << id;
+      }
+      EXPECT_EQ(d.OnCtlColor(&dc, &d, CTLCOLOR_DLG), hub.dlg.m_hbrWhite);
+
+      CRect before, after;
+      d.GetWindowRect(&before);
+      uitest::MouseDown(&d, CPoint(3, 3));
+      uitest::Pump(20);
+      uitest::MouseMove(&d, CPoint(43, 33));
+      uitest::Pump(20);
+      uitest::MouseUp(&d, CPoint(43, 33));
+      uitest::Pump(20);
+      d.GetWindowRect(&after);
+      EXPECT_NE(after.TopLeft(), before.TopLeft());
+
+      ASSERT_TRUE(uitest::Click(&d, c.close));
+      uitest::Pump(20);
+    }, &open);
+    EXPECT_FALSE(open);
+    EXPECT_EQ(result, IDCANCEL);
+  }
+  EXPECT_TRUE(hub.script.texts().empty());
+  EXPECT_FALSE(hub.root.exists(PushHub::settingsFile(kKeyA)));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "platform/registry.h"
 #include "tests/settings/dialog_fixture.h"
+#include "ui/resload.h"
+#include "widgets/hoverbtn.h"
 
 using namespace corvane::test;
 namespace uitest = corvane::ui::test;
@@ -110,13 +112,15 @@ TEST_F(TrackHw, SaveRefusalsKeepTheFlags) {
 }
 
 TEST_F(TrackHw, SavePushesToTheLastChosenGroup) {
+  const char* const kKeys[] = {"KEYAAAAAAA01", "KEYBBBBBBB02", "KEYCCCCCCC03", "KEYDDDDDDD04",
+                               "SHORT",        "KEYEEEEEEEE05", "KEYFFFFFFF06"};
   // group chosen in the inventory, then which clients get the switch
   const struct {
     const char* group;
     Strings pushed;
   } cases[] = {
-      {"sales", {"KEYAAAAAAA01", "KEYBBBBBBB02"}},
-      {"All Groups", {"KEYAAAAAAA01", "KEYBBBBBBB02", "KEYCCCCCCC03", "KEYDDDDDDD04"}},
+      {"sales", {"KEYAAAAAAA01", "KEYBBBBBBB02", "KEYFFFFFFF06"}},
+      {"All Groups", {"KEYAAAAAAA01", "KEYBBBBBBB02", "KEYCCCCCCC03", "KEYDDDDDDD04", "KEYFFFFFFF06"}},
       {"Other", {}},
   };
   for (const auto& c : cases) {
@@ -126,7 +130,8 @@ TEST_F(TrackHw, SavePushesToTheLastChosenGroup) {
     hub.root.writeFile(Status("KEYDDDDDDD04"), "[status]\r\nIP=127.0.12.4\r\n");
     hub.root.writeFile(Status("SHORT"), "[status]\r\nGroupName=Sales\r\nIP=127.0.12.5\r\n");
     hub.root.writeFile(Status("KEYEEEEEEEE05"), "[status]\r\nGroupName=Sales\r\nIP=127.0.12.6\r\n");
-    for (const char* k : {"KEYAAAAAAA01", "KEYBBBBBBB02", "KEYCCCCCCC03", "KEYDDDDDDD04", "SHORT", "KEYEEEEEEEE05"})
+    hub.root.writeFile(Status("KEYFFFFFFF06"), "[status]\r\nGroupName=Sales\r\n");  // IP reads "-"
+    for (const char* k : kKeys)
       std::remove(hub.root.hostPath(PushHub::settingsFile(k)).c_str());
     hub.root.writeFile(kIni, std::string("[HWIGroup]\r\nLastSelGroup=") + c.group + "\r\n");
     agent.clear();
@@ -139,7 +144,7 @@ TEST_F(TrackHw, SavePushesToTheLastChosenGroup) {
     });
     EXPECT_EQ(hub.script.texts().back(), "Hardware Tracking Setting saved ..");
     Strings got;
-    for (const char* k : {"KEYAAAAAAA01", "KEYBBBBBBB02", "KEYCCCCCCC03", "KEYDDDDDDD04", "SHORT", "KEYEEEEEEEE05"}) {
+    for (const char* k : kKeys) {
       if (!hub.root.exists(PushHub::settingsFile(k))) continue;
       got.push_back(k);
       EXPECT_EQ(hub.read(PushHub::settingsFile(k)),
@@ -148,7 +153,7 @@ TEST_F(TrackHw, SavePushesToTheLastChosenGroup) {
       EXPECT_FALSE(hub.root.exists(PushHub::lastSettingsFile(k)));
     }
     EXPECT_EQ(got, c.pushed) << c.group;
-    // The PC without an address is written but never notified.
+    // The PCs without an address are written but never notified.
     Strings sent;
     for (const std::string& k : c.pushed) {
       if (k == "KEYAAAAAAA01") sent.push_back("127.0.12.1 GSUI");
@@ -189,6 +194,32 @@ TEST_F(TrackHw, SendNowChecksThenRunsTheMail) {
   EXPECT_EQ(Value("TrackHW", "TrackMailCC", kIni), "cc@corp.example");
   EXPECT_EQ(hub.script.texts(), (Strings{"Please enter valid mail id..."}));
   EXPECT_TRUE(Datagrams(0).empty());
+}
+
+// Save, Cancel and Send Now are hover buttons with the hand over them, as
+// in every settings dialog; Cancel ends the dialog without writing.
+TEST_F(TrackHw, ButtonsAreHoverButtonsWithTheHand) {
+  hub.dlg.m_hHandCursor = corvane::ui::LoadCursorById(129);
+  bool open = true;
+  const INT_PTR result = Run(dlg, [&](CDialog& d) {
+    for (int id : {IDOK, IDCANCEL, static_cast<int>(CTrackHW::kSendNow)}) {
+      SCOPED_TRACE(id);
+      auto* button = dynamic_cast<CHoverBtn*>(d.GetDlgItem(id));
+      ASSERT_NE(button, nullptr);
+      EXPECT_GT(button->GetFrameWidth(), 0);  // its strip is loaded
+      CRect rc;
+      button->GetWindowRect(&rc);
+      EXPECT_EQ(rc.Width(), button->GetFrameWidth());
+      EXPECT_TRUE(d.OnSetCursor(button, HTCLIENT, 0));
+    }
+    for (int id : {static_cast<int>(CTrackHW::kTrack), static_cast<int>(CTrackHW::kMail)})
+      EXPECT_FALSE(d.OnSetCursor(d.GetDlgItem(id), HTCLIENT, 0)) << id;
+    ASSERT_TRUE(uitest::Click(&d, IDCANCEL));
+    uitest::Pump(20);
+  }, &open);
+  EXPECT_FALSE(open);
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_FALSE(hub.root.exists(kIni));
 }
 
 }  // namespace
