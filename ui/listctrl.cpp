@@ -9,6 +9,9 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <map>
+#include <QApplication>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyledItemDelegate>
 #include <QPainter>
 #include <algorithm>
@@ -262,6 +265,32 @@ class ListHeader : public QHeaderView {
 
 class ListView;
 
+// Check box, icon and text of a cell closer together, as the native list
+// lays them out: the style's gaps would leave a 65-pixel first column room
+// for two digits only.
+class ListItemStyle : public QProxyStyle {
+ public:
+  QRect subElementRect(SubElement e, const QStyleOption* opt, const QWidget* w) const override {
+    QRect r = QProxyStyle::subElementRect(e, opt, w);
+    const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(opt);
+    if (!item || !(item->features & QStyleOptionViewItem::HasCheckIndicator)) return r;
+    if (e == SE_ItemViewItemDecoration && !r.isEmpty()) r.translate(-kCloser, 0);
+    if (e == SE_ItemViewItemText && (item->features & QStyleOptionViewItem::HasDecoration)) r.setLeft(r.left() - kCloser);
+    return r;
+  }
+  static QStyle* Shared() {
+    static QPointer<ListItemStyle> style;
+    if (!style) {
+      style = new ListItemStyle;
+      style->setParent(qApp);
+    }
+    return style;
+  }
+
+ private:
+  static constexpr int kCloser = 4;
+};
+
 // Paints cells with the colours the parent gives in NM_CUSTOMDRAW.
 class ListDelegate : public QStyledItemDelegate {
  public:
@@ -269,6 +298,7 @@ class ListDelegate : public QStyledItemDelegate {
   void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override;
 
  private:
+  void KeepNearlyFittingText(QStyleOptionViewItem& o, const QModelIndex& idx) const;
   ListView* view;
 };
 
@@ -276,6 +306,7 @@ class ListView : public QTableView {
  public:
   ListView(QWidget* parent, std::shared_ptr<ListStore> s) : QTableView(parent), store(s) {
     setHorizontalHeader(new ListHeader(this, s));
+    setStyle(ListItemStyle::Shared());
     setItemDelegate(new ListDelegate(this));
     model = new ListModel(s, this);
     setModel(model);
@@ -618,15 +649,32 @@ class ListView : public QTableView {
 
 ListDelegate::ListDelegate(ListView* v) : QStyledItemDelegate(v), view(v) {}
 
+// A text a few pixels wider than its room is drawn whole into the cell's
+// margin rather than cut to "...": the check box and icon here take more
+// room than the native list gives them, and a narrow first column would
+// otherwise show "..." for every row number from 100 up.
+void ListDelegate::KeepNearlyFittingText(QStyleOptionViewItem& o, const QModelIndex& idx) const {
+  QStyleOptionViewItem t(o);
+  initStyleOption(&t, idx);
+  if (t.text.isEmpty()) return;
+  const QWidget* w = o.widget;
+  QStyle* st = w ? w->style() : QApplication::style();
+  const int room = st->subElementRect(QStyle::SE_ItemViewItemText, &t, w).width() -
+                   2 * (st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1);
+  const int need = t.fontMetrics.horizontalAdvance(t.text);
+  if (need > room && need <= room + 3) o.textElideMode = Qt::ElideNone;
+}
+
 void ListDelegate::paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const {
   COLORREF text = 0, bk = 0;
   bool skip = false;
+  QStyleOptionViewItem o(opt);
+  KeepNearlyFittingText(o, idx);
   if (!view->CellColours(idx, opt, &text, &bk, &skip)) {
-    QStyledItemDelegate::paint(p, opt, idx);
+    QStyledItemDelegate::paint(p, o, idx);
     return;
   }
   if (skip) return;
-  QStyleOptionViewItem o(opt);
   if (!(opt.state & QStyle::State_Selected)) {
     if (bk != CLR_DEFAULT && bk != CLR_NONE) p->fillRect(opt.rect, ToQColor(bk));
     if (text != CLR_DEFAULT && text != CLR_NONE) o.palette.setColor(QPalette::Text, ToQColor(text));

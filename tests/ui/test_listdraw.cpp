@@ -10,6 +10,7 @@
 #include "resources/resources.h"
 #include "ui/afxwin.h"
 #include "ui/gdi_qt.h"
+#include "ui/resload.h"
 #include "ui/testing.h"
 
 using namespace corvane::ui;
@@ -112,6 +113,35 @@ TEST_F(ListDrawTest, CustomDrawColoursReachThePixels) {
   int subItems = 0;
   for (auto& s : dlg.stages) subItems += s.first == (CDDS_ITEMPREPAINT | CDDS_SUBITEM);
   EXPECT_EQ(subItems, 2);
+}
+
+// A first column of 65 pixels with check box and icon, as the client list
+// has: a three-digit row number shows whole, drawn as it is in a wide column
+// (not cut to "...").
+TEST_F(ListDrawTest, ThreeDigitsFitBesideCheckBoxAndIcon) {
+  CImageList icons;
+  ASSERT_TRUE(icons.Create(16, 16, ILC_MASK | ILC_COLOR16, 1, 1));
+  icons.Add(corvane::ui::LoadIconById(204));
+  dlg.m_list.SetExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_SUBITEMIMAGES);
+  dlg.m_list.SetImageList(&icons, LVSIL_SMALL);
+  for (const char* n : {"121", "9", "888"}) dlg.m_list.InsertItem(0, n, 0);
+  auto cellInk = [&](int width) {
+    dlg.m_list.SetColumnWidth(0, width);
+    test::Pump();
+    QImage img = Grab();
+    std::vector<QImage> cells;
+    for (int row = 0; row < 3; ++row) {
+      QRect c = Cell(row, 0);
+      cells.push_back(img.copy(QRect(c.left(), c.top() + 1, 62, c.height() - 2)));
+    }
+    return cells;
+  };
+  const auto wide = cellInk(160), narrow = cellInk(65);
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_TRUE(narrow[row] == wide[row]);
+  }
+  dlg.m_list.SetImageList(nullptr, LVSIL_SMALL);
 }
 
 TEST_F(ListDrawTest, HeaderHiddenAndShownAtRunTime) {
