@@ -94,7 +94,10 @@ extern "C" __attribute__((visibility("default"))) void SendWebdata(const char* h
   CURLcode rc = curl_easy_perform(curl);
   if (rc != CURLE_OK) {
     SetReply(reply, std::string("Error: ") + (err[0] ? err : curl_easy_strerror(rc)));
-  } else if (sink.used == 0) {
+  } else {
+    // An error page is never the service's answer, whatever it says: the
+    // console takes any reply holding its success text as accepted, so the
+    // page's text is not handed on.
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 400) SetReply(reply, "Error: HTTP " + std::to_string(status));

@@ -88,12 +88,15 @@ TEST_F(ZpxTest, LongAnswerIsCutToTheBuffer) {
   EXPECT_EQ(reply, big.substr(0, 8191));
 }
 
-TEST_F(ZpxTest, HttpErrorWithoutBodyIsReported) {
+TEST_F(ZpxTest, HttpErrorIsReportedAsAnErrorWhateverItsPageSays) {
   HttpServer server;
   server.respond(500, "");
   EXPECT_EQ(Send(server.hostPort(), "p", "k=v"), "Error: HTTP 500");
   server.respond(404, "not here");
-  EXPECT_EQ(Send(server.hostPort(), "p", "k=v"), "not here");
+  EXPECT_EQ(Send(server.hostPort(), "p", "k=v"), "Error: HTTP 404");
+  // An error page that happens to hold the success text is still no success.
+  server.respond(500, "Ok#Data Uploaded");
+  EXPECT_EQ(Send(server.hostPort(), "p", "k=v"), "Error: HTTP 500");
 }
 
 TEST_F(ZpxTest, RefusedConnectionLeavesErrorText) {
