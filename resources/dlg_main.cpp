@@ -123,7 +123,7 @@ const DlgItem kMainItems[] = {
     {1425, "BUTTON", "OSP", BS_PUSHBUTTON | WS_TABSTOP, 0, 300, 401, 44, 18},
     {1426, "BUTTON", "LDMSET", BS_PUSHBUTTON | WS_TABSTOP, 0, 347, 401, 44, 18},
     {1428, "COMBOBOX", "", CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP, 0, 380, 74, 73, 92},
-    {1429, "STATIC", "Printer :", SS_LEFT, 0, 353, 74, 26, 15},
+    {1429, "STATIC", "Select Printer: ", SS_LEFT, 0, 353, 74, 26, 15},
     {1430, "SysDateTimePick32", "", DTS_SHORTDATEFORMAT | WS_TABSTOP, 0, 384, 95, 48, 18},
     {1431, "STATIC", "From Date:", SS_LEFT, 0, 353, 95, 30, 18},
     {1432, "SysDateTimePick32", "", DTS_SHORTDATEFORMAT | WS_TABSTOP, 0, 458, 95, 48, 18},
