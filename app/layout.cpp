@@ -1,6 +1,7 @@
 // Main window layout: the window covers the work area and every control is
 // placed by fractions of its width W and height H, so the arrangement of
 // the dialog template keeps its proportions on any screen.
+#include <algorithm>
 #include <iterator>
 
 #include "app/corvanedlg.h"
@@ -150,12 +151,19 @@ const Placement kPlacements[] = {
     {1359, false, [](int W, int H) { return Slot(W, H, 0); }},
     {1368, false, [](int W, int H) { return Slot(W, H, 0); }},
     {1360, false, [](int W, int H) { return Slot(W, H, 0); }},
-    {1302, false, [](int W, int H) { return Box{SlotX(W, 0), BarY(H), W / 13, 30}; }},
+    // Slots are 110 apart: on wide screens a thirteenth of the width would
+    // run under the next slot's control.
+    {1302, false, [](int W, int H) { return Box{SlotX(W, 0), BarY(H), std::min(W / 13, 104), 30}; }},
     {1303, false, [](int W, int H) { return Slot(W, H, 3); }},
     {1304, false, [](int W, int H) { return Slot(W, H, 4); }},
     {1305, false, [](int W, int H) { return Slot(W, H, 1, 25); }},
     {1306, false, [](int W, int H) { return Slot(W, H, 2); }},
-    {1309, false, [](int W, int H) { return Slot(W, H, 5, 22); }},
+    // Ends clear of "Remote" at the list's right edge.
+    {1309, false, [](int W, int H) {
+       Box b = Slot(W, H, 5, 22);
+       b.cx = std::min(b.cx, ListRight(W) - 104 - b.x);
+       return b;
+     }},
 };
 
 static_assert(std::size(kPlacements) == 109, "every laid-out control has one rule");

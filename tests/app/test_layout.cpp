@@ -111,6 +111,38 @@ TEST_P(Layout, TellingRowsAndStartVisibility) {
   });
 }
 
+// The bar under the list: in every view no two of its shown controls cover
+// each other ("View All" ran 8 px under "Remote" at 1366 wide).
+TEST_P(Layout, ShownBarControlsDoNotOverlapInAnyView) {
+  const CSize size = GetParam();
+  MachineRoot root;
+  MessageScript script(root.root());
+  corvane::ui::SetWorkAreaForTesting(CRect(0, 0, size.cx, size.cy));
+  CCorvaneDlg dlg;
+  RunMainDialog(dlg, [&](CCorvaneDlg& d) {
+    const int views[] = {1006, 1007, 1008, 1009, 1010, 1011, 1042, 1047, 1049, 1353, 1417, 1423};
+    for (int view : views) {
+      corvane::ui::test::Click(&d, view);
+      corvane::ui::test::Pump();
+      const int barTop = ChildRect(&d, 1013).bottom;
+      std::vector<std::pair<int, CRect>> bar;
+      std::vector<int> ids(std::begin(kShown), std::end(kShown));
+      ids.insert(ids.end(), std::begin(kHidden), std::end(kHidden));
+      for (int id : ids) {
+        const CRect rc = ChildRect(&d, id);
+        if (d.GetDlgItem(id)->IsWindowVisible() && rc.top >= barTop) bar.emplace_back(id, rc);
+      }
+      for (size_t i = 0; i < bar.size(); ++i)
+        for (size_t j = i + 1; j < bar.size(); ++j) {
+          const CRect& a = bar[i].second;
+          const CRect& b = bar[j].second;
+          const bool cover = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+          EXPECT_FALSE(cover) << "view " << view << ": " << bar[i].first << " and " << bar[j].first;
+        }
+    }
+  });
+}
+
 // On a 1366-wide screen the "Full Screen : F11" hint lies over the lower
 // part of the IP filter's address and "Go" (and above them in the order of
 // the layout): a click there still reaches the control under the hint.
