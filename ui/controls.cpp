@@ -395,8 +395,11 @@ void SetControlText(WindowPeer* p, const std::string& text) {
     if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(q);
     else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(q);
     else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(q);
-    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(q);
-    else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) pe->setPlainText(q);
+    else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      // An edit given a text shows it from its start, caret at 0.
+      e->setText(q);
+      e->setCursorPosition(0);
+    } else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) pe->setPlainText(q);
     else if (auto* cb = qobject_cast<QComboBox*>(w)) {
       if (cb->isEditable()) cb->setEditText(q);
       else cb->setCurrentIndex(cb->findText(q, Qt::MatchFixedString));

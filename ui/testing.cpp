@@ -100,6 +100,7 @@ bool TypeText(CWnd* dlg, int id, const char* text) {
     if (!p->widget->isEnabled()) return false;
     if (auto* e = qobject_cast<QLineEdit*>(p->widget)) {
       if (e->isReadOnly()) return false;
+      if (!e->hasSelectedText()) e->end(false);
       e->insert(Q(text));  // an edit by the user: emits textEdited
       return true;
     }
@@ -109,6 +110,7 @@ bool TypeText(CWnd* dlg, int id, const char* text) {
       return true;
     }
     if (auto* cb = qobject_cast<QComboBox*>(p->widget); cb && cb->lineEdit()) {
+      if (!cb->lineEdit()->hasSelectedText()) cb->lineEdit()->end(false);
       cb->lineEdit()->insert(Q(text));
       return true;
     }

@@ -14,7 +14,8 @@ namespace corvane::ui::test {
 bool Click(CWnd* dlg, int id);
 // Picks item index of a combo box as the user does from the drop-down.
 bool SelectComboItem(CWnd* dlg, int id, int index);
-// Types text into an edit (replacing its selection), one EN_CHANGE per call.
+// Types text into an edit, replacing its selection or else after its text
+// (as after a click past the end), one EN_CHANGE per call.
 bool TypeText(CWnd* dlg, int id, const char* text);
 // Types into the four fields of an IP address control, one text per field
 // separated by dots ("127.0..1" leaves the third field blank).

@@ -363,6 +363,7 @@ TEST_F(Browser, BackspaceEditsInEditBoxesAndGoesUpElsewhere) {
   hub.root.writeFile(dirFile(), DirAnswer("C:\\Windows", "OK", kWindowsEntries));
   Open();
   dlg->SetDlgItemText(CDirectoryBrowser::kFilterEdit, "abc");
+  static_cast<CEdit*>(dlg->GetDlgItem(CDirectoryBrowser::kFilterEdit))->SetSel(3, 3);  // caret after the text
   ASSERT_TRUE(uitest::PressKey(dlg, VK_BACK, CDirectoryBrowser::kFilterEdit));
   Settle();
   EXPECT_FALSE(hub.root.exists(PushHub::settingsFile(kKey)));

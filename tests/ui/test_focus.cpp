@@ -126,4 +126,15 @@ TEST_F(FocusTest, LinesOfAnEdit) {
   EXPECT_EQ(single->LineLength(), 3);
   EXPECT_EQ(single->GetLine(0, buf, sizeof buf), 3);
 }
+
+// A text set into an edit is shown from its start, as the native edit
+// does: a long subnet list showed only its tail, starting with ", ".
+TEST_F(FocusTest, SetTextPutsTheCaretAtTheStart) {
+  auto* single = static_cast<CEdit*>(dlg.GetDlgItem(kEdit1));
+  single->SetWindowText("127.0.1 , 127.0.9 , 127.0.10 , 127.0.11 , 127.0.12");
+  int start = -1, end = -1;
+  single->GetSel(start, end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 0);
+}
 }  // namespace
