@@ -22,39 +22,84 @@ constexpr int kMaxDepth = 64;
 
 }  // namespace
 
-std::string WidenEmptyPrinterFields(const std::string& line) {
-  std::string out;
-  out.reserve(line.size() + line.size() / 4);
+namespace {
+
+// WidenEmptyPrinterFields appended to out.
+void AppendWidened(std::string& out, std::string_view line) {
   for (size_t i = 0;;) {
     const size_t at = line.find("####", i);
-    if (at == std::string::npos) {
-      out.append(line, i, std::string::npos);
-      return out;
+    if (at == std::string_view::npos) {
+      out.append(line, i, std::string_view::npos);
+      return;
     }
     out.append(line, i, at - i).append("## ##");
     i = at + 4;
   }
 }
 
-std::vector<std::string> PrinterRecordCells(const std::string& record) {
-  std::vector<std::string> cells;
+// The cells of a record by list column, as views into it; the machine name
+// without its backslashes lands in machine. False when it has no field.
+bool RecordCells(std::string_view record, std::string_view (&cells)[kPrinterColumnCount], std::string& machine) {
+  for (auto& c : cells) c = {};
   size_t f = 0;
   for (size_t pos = 0; pos < record.size() && f < kPrinterColumnCount; ++f) {
     const size_t start = record.find_first_not_of('#', pos);
-    if (start == std::string::npos) break;
+    if (start == std::string_view::npos) break;
     size_t end = record.find('#', start);
-    if (end == std::string::npos) end = record.size();
-    if (cells.empty()) cells.resize(kPrinterColumnCount);
-    std::string& cell = cells[kFieldColumn[f]];
-    cell.assign(record, start, end - start);
-    if (f == 4) cell.erase(std::remove(cell.begin(), cell.end(), '\\'), cell.end());
+    if (end == std::string_view::npos) end = record.size();
+    std::string_view cell = record.substr(start, end - start);
+    if (f == 4 && cell.find('\\') != std::string_view::npos) {
+      machine.assign(cell);
+      machine.erase(std::remove(machine.begin(), machine.end(), '\\'), machine.end());
+      cell = machine;
+    }
+    cells[kFieldColumn[f]] = cell;
     pos = end;
   }
-  return cells;
+  return f > 0;
+}
+
+// The records of a job file's bytes as a text-mode read with a 512-byte
+// line buffer gives them: CR LF turned into LF, lines longer than 511 bytes
+// cut into pieces of 511, each ending at its first NUL.
+template <class OnRecord>
+void ForEachRecord(std::string& bytes, OnRecord onRecord) {
+  size_t n = 0;
+  for (size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] != '\r' || i + 1 == bytes.size() || bytes[i + 1] != '\n') bytes[n++] = bytes[i];
+  bytes.resize(n);
+  constexpr size_t kLine = 511;
+  const std::string_view text(bytes);
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    end = std::min(end, pos + kLine);
+    std::string_view line = text.substr(pos, end - pos);
+    line = line.substr(0, line.find('\0'));
+    onRecord(line);
+    pos = end;
+  }
+}
+
+}  // namespace
+
+std::string WidenEmptyPrinterFields(const std::string& line) {
+  std::string out;
+  out.reserve(line.size() + line.size() / 4);
+  AppendWidened(out, line);
+  return out;
+}
+
+std::vector<std::string> PrinterRecordCells(const std::string& record) {
+  std::string_view cells[kPrinterColumnCount];
+  std::string machine;
+  if (!RecordCells(record, cells, machine)) return {};
+  return std::vector<std::string>(std::begin(cells), std::end(cells));
 }
 
 void CPrinterActivity::FullRead(const char* dataFolder) {
   records_.clear();
+  recordEnds_.clear();
   printers_.clear();
   picker_.ResetContent();
   FindPrinterReportFiles(std::string(dataFolder) + "\\TQREPORTS");
@@ -68,10 +113,13 @@ void CPrinterActivity::FindPrinterReportFiles(const std::string& folder, int dep
   WIN32_FIND_DATAA fd;
   HANDLE find = FindFirstFileA((folder + "\\*.*").c_str(), &fd);
   if (find == INVALID_HANDLE_VALUE) return;
+  std::string path = folder + "\\";
+  const size_t base = path.size();
   do {
     if (strcmp(fd.cFileName, ".") == 0 || strcmp(fd.cFileName, "..") == 0) continue;
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) continue;
-    const std::string path = folder + "\\" + fd.cFileName;
+    path.resize(base);
+    path += fd.cFileName;
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       // A folder link may lead back up the tree: it is not entered.
       if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) FindPrinterReportFiles(path, depth + 1);
@@ -83,26 +131,35 @@ void CPrinterActivity::FindPrinterReportFiles(const std::string& folder, int dep
 }
 
 void CPrinterActivity::LoadPrinterJobFile(const char* path) {
-  FILE* file = corvane::WinFopen(path, "r");
+  // The whole file in one read, cut into records here.
+  FILE* file = corvane::WinFopen(path, "rb");
   if (!file) return;
-  char line[512];
-  while (fgets(line, sizeof line, file)) {
-    std::string record = WidenEmptyPrinterFields(line);
-    InsertPrinterJobRow(record, true);
-    records_.push_back(std::move(record));
-  }
+  std::string& bytes = fileBytes_;
+  bytes.clear();
+  char chunk[16384];
+  for (size_t n; (n = fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, n);
   fclose(file);
+  ForEachRecord(bytes, [&](std::string_view line) {
+    const size_t begin = records_.size();
+    AppendWidened(records_, line);
+    recordEnds_.push_back(records_.size());
+    InsertRecordRow(std::string_view(records_).substr(begin), true);
+  });
 }
 
 void CPrinterActivity::InsertPrinterJobRow(const std::string& record, bool collect) {
-  const std::vector<std::string> cells = PrinterRecordCells(record);
-  if (cells.empty()) return;
-  list_.InsertItemTexts(list_.GetItemCount(), cells.data(), kPrinterColumnCount);
+  InsertRecordRow(record, collect);
+}
+
+void CPrinterActivity::InsertRecordRow(std::string_view record, bool collect) {
+  std::string_view cells[kPrinterColumnCount];
+  if (!RecordCells(record, cells, machine_)) return;
+  list_.InsertItemTexts(list_.GetItemCount(), cells, kPrinterColumnCount);
   if (!collect) return;
-  const std::string& printer = cells[3];
+  const std::string_view printer = cells[3];
   for (const std::string& p : printers_)
-    if (_stricmp(p.c_str(), printer.c_str()) == 0) return;
-  printers_.push_back(printer);
+    if (p.size() == printer.size() && _strnicmp(p.data(), printer.data(), printer.size()) == 0) return;
+  printers_.emplace_back(printer);
 }
 
 void CPrinterActivity::OnPickerChange(const char* dataFolder) {
@@ -114,8 +171,11 @@ void CPrinterActivity::OnPickerChange(const char* dataFolder) {
     FullRead(dataFolder);
     return;
   }
-  for (const std::string& record : records_)
-    if (record.find(static_cast<const char*>(chosen)) != std::string::npos) InsertPrinterJobRow(record, false);
+  const std::string_view text(records_), want(static_cast<const char*>(chosen));
+  for (size_t i = 0, begin = 0; i < recordEnds_.size(); begin = recordEnds_[i++]) {
+    const std::string_view record = text.substr(begin, recordEnds_[i] - begin);
+    if (record.find(want) != std::string_view::npos) InsertRecordRow(record, false);
+  }
 }
 
 void CPrinterActivity::SortPrinterList(int col) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/types.h"
@@ -46,9 +47,14 @@ class CPrinterActivity {
   const std::vector<std::string>& Printers() const { return printers_; }
 
  private:
+  void InsertRecordRow(std::string_view record, bool collect);
+
   CListCtrl& list_;
   CComboBox& picker_;
-  std::vector<std::string> records_;
+  // Every record read, widened, back to back; recordEnds_ ends each.
+  std::string records_;
+  std::vector<size_t> recordEnds_;
+  std::string fileBytes_, machine_;  // scratch of the read
   std::vector<std::string> printers_;
   bool ascending_[kPrinterColumnCount] = {};
 };

@@ -1074,6 +1074,13 @@ int CListCtrl::InsertItemTexts(int row, const std::string* texts, int count) {
   return InsertRow(*store_, row, std::move(r));
 }
 
+int CListCtrl::InsertItemTexts(int row, const std::string_view* texts, int count) {
+  if (!texts || count < 1) return -1;
+  ListStore::Row r;
+  r.SetCells(0, count, [&](size_t i) { return texts[i]; });
+  return InsertRow(*store_, row, std::move(r));
+}
+
 CString CListCtrl::GetItemText(int row, int col) const {
   Lock lock(store_->mutex);
   if (!store_->Valid(row) || col < 0) return CString();
