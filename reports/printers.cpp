@@ -180,21 +180,30 @@ void CPrinterActivity::OnPickerChange(const char* dataFolder) {
 
 void CPrinterActivity::SortPrinterList(int col) {
   if (col < 0 || col >= kPrinterColumnCount) return;
-  // Whole cells: a cut cell would come back shorter after the sort.
-  const int n = list_.GetItemCount();
-  std::vector<std::vector<std::string>> rows(n);
-  for (int r = 0; r < n; ++r) {
-    rows[r].resize(kPrinterColumnCount);
-    for (int c = 0; c < kPrinterColumnCount; ++c) rows[r][c] = static_cast<const char*>(list_.GetItemText(r, c));
-  }
   const bool ascending = ascending_[col];
-  std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-    if (col == 1 && ascending) return CompareIpText(a[1].c_str(), b[1].c_str()) > 0;
-    const int c = _stricmp(a[col].c_str(), b[col].c_str());
+  const bool byAddress = col == 1 && ascending;
+  // The sort column only, folded once (a case-blind compare of two folded
+  // texts is a plain one); the rows then move whole.
+  const int n = list_.GetItemCount();
+  std::vector<std::string> keys(n);
+  for (int r = 0; r < n; ++r) {
+    std::string& k = keys[r];
+    k = list_.GetItemText(r, col).str();
+    if (!byAddress)
+      for (char& ch : k)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  std::vector<int> order(n);
+  for (int r = 0; r < n; ++r) order[r] = r;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    if (byAddress) return CompareIpText(keys[a].c_str(), keys[b].c_str()) > 0;
+    const int c = keys[a].compare(keys[b]);
     return ascending ? c < 0 : c > 0;
   });
-  list_.DeleteAllItems();
-  for (int r = 0; r < n; ++r) list_.InsertItemTexts(r, rows[r].data(), kPrinterColumnCount);
+  list_.PermuteRows(order);
+  // As rows put back one by one would be: none selected or checked, no mark.
+  list_.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK);
+  list_.SetSelectionMark(-1);
   ascending_[col] = !ascending_[col];
 }
 

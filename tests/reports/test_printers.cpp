@@ -178,6 +178,25 @@ TEST_F(Printers, SortsFlipAndKeepWholeCells) {
   EXPECT_EQ(Column(2), (Strings{"KEY2\n", "KEY1\n", "KEY3\n"}));
 }
 
+TEST_F(Printers, SortFoldsCaseKeepsTiesAndDropsTheSelection) {
+  // Printers (column 3): "_" sorts below letters once they are folded to
+  // lower case; "laser" and "LASER" tie and keep their order.
+  hub.root.writeFile(kReports + "a.psr", Job("1", "laser", "1", "127.0.0.1") + Job("2", "B", "1", "127.0.0.2") +
+                                             Job("3", "_x", "1", "127.0.0.3") + Job("4", "LASER", "1", "127.0.0.4") +
+                                             Job("5", "a", "1", "127.0.0.5"));
+  activity.FullRead(kDataDir);
+  list.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ASSERT_EQ(list.GetSelectionMark(), 2);
+  activity.SortPrinterList(3);  // descending
+  EXPECT_EQ(Column(0), (Strings{"1", "4", "2", "5", "3"}));
+  EXPECT_EQ(list.GetSelectedCount(), 0u);
+  EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), -1);
+  EXPECT_EQ(list.GetSelectionMark(), -1);
+  activity.SortPrinterList(3);  // ascending
+  EXPECT_EQ(Column(0), (Strings{"3", "5", "2", "1", "4"}));
+  EXPECT_EQ(Column(1), (Strings{"127.0.0.3", "127.0.0.5", "127.0.0.2", "127.0.0.1", "127.0.0.4"}));
+}
+
 TEST_F(Printers, ExportWritesTheListInOrder) {
   ASSERT_TRUE(activity.Export());
   const std::string header =
