@@ -1,6 +1,7 @@
 #include "reports/printers.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -24,16 +25,24 @@ constexpr int kMaxDepth = 64;
 
 namespace {
 
-// WidenEmptyPrinterFields appended to out.
+// WidenEmptyPrinterFields appended to out: a run of n '#' becomes n / 4
+// times "## ##" and the n % 4 left over.
 void AppendWidened(std::string& out, std::string_view line) {
-  for (size_t i = 0;;) {
-    const size_t at = line.find("####", i);
-    if (at == std::string_view::npos) {
-      out.append(line, i, std::string_view::npos);
+  const char* p = line.data();
+  const char* const e = p + line.size();
+  while (p < e) {
+    const char* hash = static_cast<const char*>(std::memchr(p, '#', static_cast<size_t>(e - p)));
+    if (!hash) {
+      out.append(p, e);
       return;
     }
-    out.append(line, i, at - i).append("## ##");
-    i = at + 4;
+    out.append(p, hash);
+    const char* q = hash;
+    while (q < e && *q == '#') ++q;
+    size_t run = static_cast<size_t>(q - hash);
+    for (; run >= 4; run -= 4) out.append("## ##", 5);
+    out.append(run, '#');
+    p = q;
   }
 }
 
@@ -41,20 +50,22 @@ void AppendWidened(std::string& out, std::string_view line) {
 // without its backslashes lands in machine. False when it has no field.
 bool RecordCells(std::string_view record, std::string_view (&cells)[kPrinterColumnCount], std::string& machine) {
   for (auto& c : cells) c = {};
+  const char* p = record.data();
+  const char* const e = p + record.size();
   size_t f = 0;
-  for (size_t pos = 0; pos < record.size() && f < kPrinterColumnCount; ++f) {
-    const size_t start = record.find_first_not_of('#', pos);
-    if (start == std::string_view::npos) break;
-    size_t end = record.find('#', start);
-    if (end == std::string_view::npos) end = record.size();
-    std::string_view cell = record.substr(start, end - start);
+  for (; f < kPrinterColumnCount; ++f) {
+    while (p < e && *p == '#') ++p;
+    if (p == e) break;
+    const char* end = static_cast<const char*>(std::memchr(p, '#', static_cast<size_t>(e - p)));
+    if (!end) end = e;
+    std::string_view cell(p, static_cast<size_t>(end - p));
     if (f == 4 && cell.find('\\') != std::string_view::npos) {
       machine.assign(cell);
       machine.erase(std::remove(machine.begin(), machine.end(), '\\'), machine.end());
       cell = machine;
     }
     cells[kFieldColumn[f]] = cell;
-    pos = end;
+    p = end;
   }
   return f > 0;
 }
@@ -64,10 +75,19 @@ bool RecordCells(std::string_view record, std::string_view (&cells)[kPrinterColu
 // cut into pieces of 511, each ending at its first NUL.
 template <class OnRecord>
 void ForEachRecord(std::string& bytes, OnRecord onRecord) {
-  size_t n = 0;
-  for (size_t i = 0; i < bytes.size(); ++i)
-    if (bytes[i] != '\r' || i + 1 == bytes.size() || bytes[i + 1] != '\n') bytes[n++] = bytes[i];
-  bytes.resize(n);
+  char* w = bytes.data();
+  const char* r = w;
+  const char* const e = r + bytes.size();
+  for (;;) {
+    const char* cr = static_cast<const char*>(std::memchr(r, '\r', static_cast<size_t>(e - r)));
+    const char* upTo = cr ? cr : e;
+    std::memmove(w, r, static_cast<size_t>(upTo - r));
+    w += upTo - r;
+    if (!cr) break;
+    if (cr + 1 == e || cr[1] != '\n') *w++ = '\r';
+    r = cr + 1;
+  }
+  bytes.resize(static_cast<size_t>(w - bytes.data()));
   constexpr size_t kLine = 511;
   const std::string_view text(bytes);
   for (size_t pos = 0; pos < text.size();) {
@@ -154,11 +174,21 @@ void CPrinterActivity::InsertPrinterJobRow(const std::string& record, bool colle
 void CPrinterActivity::InsertRecordRow(std::string_view record, bool collect) {
   std::string_view cells[kPrinterColumnCount];
   if (!RecordCells(record, cells, machine_)) return;
-  list_.InsertItemTexts(list_.GetItemCount(), cells, kPrinterColumnCount);
+  list_.InsertItemTexts(INT_MAX, cells, kPrinterColumnCount);  // appended
   if (!collect) return;
   const std::string_view printer = cells[3];
-  for (const std::string& p : printers_)
-    if (p.size() == printer.size() && _strnicmp(p.data(), printer.data(), printer.size()) == 0) return;
+  auto same = [&](size_t i) {
+    const std::string& p = printers_[i];
+    return p.size() == printer.size() && _strnicmp(p.data(), printer.data(), printer.size()) == 0;
+  };
+  // The jobs of one file mostly name the printer the last one did.
+  if (lastPrinter_ < printers_.size() && same(lastPrinter_)) return;
+  for (size_t i = 0; i < printers_.size(); ++i)
+    if (same(i)) {
+      lastPrinter_ = i;
+      return;
+    }
+  lastPrinter_ = printers_.size();
   printers_.emplace_back(printer);
 }
 

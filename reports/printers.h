@@ -55,6 +55,7 @@ class CPrinterActivity {
   std::string records_;
   std::vector<size_t> recordEnds_;
   std::string fileBytes_, machine_;  // scratch of the read
+  size_t lastPrinter_ = 0;            // printers_ index the last row named
   std::vector<std::string> printers_;
   bool ascending_[kPrinterColumnCount] = {};
 };
