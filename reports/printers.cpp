@@ -163,15 +163,11 @@ void CPrinterActivity::LoadPrinterJobFile(const char* path) {
     const size_t begin = records_.size();
     AppendWidened(records_, line);
     recordEnds_.push_back(records_.size());
-    InsertRecordRow(std::string_view(records_).substr(begin), true);
+    InsertPrinterJobRow(std::string_view(records_).substr(begin), true);
   });
 }
 
-void CPrinterActivity::InsertPrinterJobRow(const std::string& record, bool collect) {
-  InsertRecordRow(record, collect);
-}
-
-void CPrinterActivity::InsertRecordRow(std::string_view record, bool collect) {
+void CPrinterActivity::InsertPrinterJobRow(std::string_view record, bool collect) {
   std::string_view cells[kPrinterColumnCount];
   if (!RecordCells(record, cells, machine_)) return;
   list_.InsertItemTexts(INT_MAX, cells, kPrinterColumnCount);  // appended
@@ -204,7 +200,7 @@ void CPrinterActivity::OnPickerChange(const char* dataFolder) {
   const std::string_view text(records_), want(static_cast<const char*>(chosen));
   for (size_t i = 0, begin = 0; i < recordEnds_.size(); begin = recordEnds_[i++]) {
     const std::string_view record = text.substr(begin, recordEnds_[i] - begin);
-    if (record.find(want) != std::string_view::npos) InsertRecordRow(record, false);
+    if (record.find(want) != std::string_view::npos) InsertPrinterJobRow(record, false);
   }
 }
 

@@ -35,7 +35,7 @@ class CPrinterActivity {
   void FindPrinterReportFiles(const std::string& folder, int depth = 0);
   void LoadPrinterJobFile(const char* path);
   // Appends the record's row; collect: note its printer name.
-  void InsertPrinterJobRow(const std::string& record, bool collect);
+  void InsertPrinterJobRow(std::string_view record, bool collect);
   // The picker's choice: all printers (a full read) or the records holding
   // the chosen text.
   void OnPickerChange(const char* dataFolder);
@@ -47,8 +47,6 @@ class CPrinterActivity {
   const std::vector<std::string>& Printers() const { return printers_; }
 
  private:
-  void InsertRecordRow(std::string_view record, bool collect);
-
   CListCtrl& list_;
   CComboBox& picker_;
   // Every record read, widened, back to back; recordEnds_ ends each.
