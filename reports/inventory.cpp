@@ -8,6 +8,7 @@
 #include "app/log.h"
 #include "platform/file.h"
 #include "platform/profile.h"
+#include "platform/profile_file.h"
 #include "platform/strings.h"
 #include "reports/reportfiles.h"
 #include "ui/afxwin.h"
@@ -32,9 +33,13 @@ std::string Profile(const char* section, const char* key, const char* def, size_
 }
 
 // A key of a section read once for the whole pass (buffer of size + 1 as Profile).
-std::string Key(const corvane::ProfileSection& s, const char* key, const char* def, size_t size) {
+template <class Section>
+std::string Key(const Section& s, const char* key, const char* def, size_t size) {
   return s.Get(key, def, static_cast<DWORD>(size + 1));
 }
+
+// The key just read was in the file (not its default).
+bool KeyFound() { return GetLastError() == ERROR_SUCCESS; }
 
 std::string Trimmed(const std::string& s) {
   const size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
@@ -169,6 +174,17 @@ void CInventoryLoader::CountByPatterns(const char* section, const char* otherSec
   stats_.Section(otherSection).Set(value, 1);
 }
 
+void CInventoryLoader::Log(const std::string& line) {
+  if (!log_.empty()) log_ += '\n';
+  log_ += line;
+}
+
+void CInventoryLoader::FlushLog() {
+  if (log_.empty()) return;
+  WriteLog(log_.c_str());
+  log_.clear();
+}
+
 BOOL CInventoryLoader::Load(CListCtrl& list, const std::atomic<bool>* stop) {
   const std::string statsFile = InventoryStatsFile();
   DeleteFileA(statsFile.c_str());
@@ -183,6 +199,7 @@ BOOL CInventoryLoader::Load(CListCtrl& list, const std::atomic<bool>* stop) {
     do {
       if (stop && stop->load()) {
         FindClose(find);
+        FlushLog();
         return FALSE;
       }
       if (fd.cFileName[0] == '.' || (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
@@ -190,6 +207,7 @@ BOOL CInventoryLoader::Load(CListCtrl& list, const std::atomic<bool>* stop) {
     } while (FindNextFileA(find, &fd));
     FindClose(find);
   }
+  FlushLog();
   totals_.rows = list.GetItemCount();
   // Once, whole: a reader never sees half the counts.
   const std::string tmp = statsFile + ".tmp";
@@ -222,19 +240,25 @@ void CInventoryLoader::LoadPc(CListCtrl& list, const std::string& fileName) {
   if (IsUsableHostFileName(host)) {
     note = Profile("COMMENT", "NOTE", "N/A", 511, HostNoteIni(host));
   } else {
-    WriteLog(("Inventory: no note file for host :" + host).c_str());
+    Log("Inventory: no note file for host :" + host);
   }
   const bool hasNote = note != "N/A";
   // The row's cells, put in the list in one step at the end.
   CString cells[kInventoryColumnCount];
   cells[18] = hasNote ? "1" : "0";
 
+  // One look at the .hwi for all its sections.
   const std::string hwi = data + "\\TQNewReports\\" + fileName;
-  const corvane::ProfileSection info(hwi.c_str(), "HWInfo"), users(hwi.c_str(), "USERS");
+  const corvane::ProfileFile hw(hwi.c_str());
+  const auto info = hw.Section("HWInfo"), users = hw.Section("USERS"), lan = hw.Section("Network Cards");
+  // Sections seen to be there: while the disks asked for stay within them,
+  // the file's sections need not be counted.
+  long long seen = 0;
   cells[1] = host.c_str();
   cells[2] = ip.c_str();
   cells[3] = changed.c_str();
   cells[4] = Key(users, "Current Login", "N/A", 63).c_str();
+  seen += KeyFound();
 
   const std::string ram = Key(info, "PhysicalMemory", "N/A", 15);
   cells[6] = ram.c_str();
@@ -248,36 +272,15 @@ void CInventoryLoader::LoadPc(CListCtrl& list, const std::string& fileName) {
   cells[7] = processor.c_str();
   CountByPatterns("Processor", "Other_Proc", processorPatterns_, processor);
   const std::string hddCount = Key(info, "HDDCount", "N/A", 15);
+  seen += KeyFound();
   cells[8] = hddCount.c_str();
   const std::string storage = Key(info, "TotalHDDSize", "N/A", 63);
   stats_.Section("TotalStorage").Add(storage);
-  WriteLog(("Total HDD Size :" + storage).c_str());
+  Log("Total HDD Size :" + storage);
   cells[9] = Key(info, "Manufacturer", "N/A", 127).c_str();
 
-  // A count beyond the file's sections names no disk the agent reported.
-  const long long disks = std::min<long long>(atoll(hddCount.c_str()), static_cast<long long>(SectionCount(hwi)));
-  std::string diskList;
-  for (long long n = 1; n <= disks; ++n) {
-    char section[32];
-    snprintf(section, sizeof section, "Disk%lld", n);
-    const corvane::ProfileSection disk(hwi.c_str(), section);
-    const std::string name = Key(disk, "Name", "N/A", 255);
-    const std::string size = Key(disk, "Size", "N/A", 31);
-    if (n == 1) {
-      cells[11] = size.c_str();
-      cells[12] = "N/A";
-    } else if (n == 2) {
-      cells[12] = size.c_str();
-    }
-    if (!diskList.empty()) diskList += ", ";
-    diskList += name + ": " + size;
-    ++totals_.disks;
-  }
-  if (diskList.size() > 1023) diskList.resize(1023);
-  cells[10] = diskList.c_str();
-
-  const corvane::ProfileSection lan(hwi.c_str(), "Network Cards");
   std::string cards = Key(lan, "1", "N/A", 255);
+  seen += KeyFound();
   ++totals_.cards;
   const std::string card2 = Key(lan, "2", "N/A", 255);
   if (card2 != "N/A") {
@@ -290,6 +293,38 @@ void CInventoryLoader::LoadPc(CListCtrl& list, const std::string& fileName) {
     }
   }
   cells[13] = cards.c_str();
+
+  // A count beyond the file's sections names no disk the agent reported.
+  const long long disks = atoll(hddCount.c_str());
+  long long cap = seen;
+  bool counted = false;
+  std::string diskList;
+  for (long long n = 1; n <= disks; ++n) {
+    if (n > cap && !counted) {
+      cap = static_cast<long long>(SectionCount(hwi));
+      counted = true;
+    }
+    if (n > cap) break;
+    char section[32];
+    snprintf(section, sizeof section, "Disk%lld", n);
+    const auto disk = hw.Section(section);
+    const std::string name = Key(disk, "Name", "N/A", 255);
+    bool there = KeyFound();
+    const std::string size = Key(disk, "Size", "N/A", 31);
+    there = there || KeyFound();
+    if (there && !counted) ++cap;
+    if (n == 1) {
+      cells[11] = size.c_str();
+      cells[12] = "N/A";
+    } else if (n == 2) {
+      cells[12] = size.c_str();
+    }
+    if (!diskList.empty()) diskList += ", ";
+    diskList += name + ": " + size;
+    ++totals_.disks;
+  }
+  if (diskList.size() > 1023) diskList.resize(1023);
+  cells[10] = diskList.c_str();
 
   cells[14] = Key(info, "Model", "N/A", 127).c_str();
   const std::string os = Key(info, "OSName", "N/A", 127);
@@ -309,9 +344,12 @@ void CInventoryLoader::LoadPc(CListCtrl& list, const std::string& fileName) {
     if (dollar != std::string::npos) changedPwd = entry.substr(dollar + 1);
   }
   cells[5] = changedPwd.c_str();
+  // A serial read from the file shows it is there; only without one is the
+  // file looked for.
   const std::string stat = data + "\\TQSTATUS\\" + key + ".stat";
-  const bool hasStat = PathFileExistsA(stat.c_str());
-  if (hasStat) cells[21] = Profile("STATUS", "BIOSSerialNum", "-", 255, stat).c_str();
+  const std::string serial = Key(corvane::ProfileSection(stat.c_str(), "STATUS"), "BIOSSerialNum", "-", 255);
+  const bool hasStat = KeyFound() || PathFileExistsA(stat.c_str());
+  if (hasStat) cells[21] = serial.c_str();
   const int row = list.GetItemCount();
   char sr[16];
   snprintf(sr, sizeof sr, "%d", row + 1);

@@ -70,11 +70,16 @@ class CInventoryLoader {
   void LoadPc(CListCtrl& list, const std::string& fileName);
   void CountByPatterns(const char* section, const char* otherSection, const std::vector<std::string>& patterns,
                        const std::string& value);
+  // Log lines of the pass, written in one go when it ends (one open of the
+  // log instead of one per PC).
+  void Log(const std::string& line);
+  void FlushLog();
 
   std::string group_;
   InventoryStats stats_;
   InventoryTotals totals_;
   std::vector<std::string> processorPatterns_, osPatterns_;
+  std::string log_;
 };
 
 // "%s\HWIGraphStat.ini" of the data folder.

@@ -1,6 +1,7 @@
 #include "reports/printers.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -22,39 +23,103 @@ constexpr int kMaxDepth = 64;
 
 }  // namespace
 
-std::string WidenEmptyPrinterFields(const std::string& line) {
-  std::string out;
-  out.reserve(line.size() + line.size() / 4);
-  for (size_t i = 0;;) {
-    const size_t at = line.find("####", i);
-    if (at == std::string::npos) {
-      out.append(line, i, std::string::npos);
-      return out;
+namespace {
+
+// WidenEmptyPrinterFields appended to out: a run of n '#' becomes n / 4
+// times "## ##" and the n % 4 left over.
+void AppendWidened(std::string& out, std::string_view line) {
+  const char* p = line.data();
+  const char* const e = p + line.size();
+  while (p < e) {
+    const char* hash = static_cast<const char*>(std::memchr(p, '#', static_cast<size_t>(e - p)));
+    if (!hash) {
+      out.append(p, e);
+      return;
     }
-    out.append(line, i, at - i).append("## ##");
-    i = at + 4;
+    out.append(p, hash);
+    const char* q = hash;
+    while (q < e && *q == '#') ++q;
+    size_t run = static_cast<size_t>(q - hash);
+    for (; run >= 4; run -= 4) out.append("## ##", 5);
+    out.append(run, '#');
+    p = q;
   }
 }
 
-std::vector<std::string> PrinterRecordCells(const std::string& record) {
-  std::vector<std::string> cells;
+// The cells of a record by list column, as views into it; the machine name
+// without its backslashes lands in machine. False when it has no field.
+bool RecordCells(std::string_view record, std::string_view (&cells)[kPrinterColumnCount], std::string& machine) {
+  for (auto& c : cells) c = {};
+  const char* p = record.data();
+  const char* const e = p + record.size();
   size_t f = 0;
-  for (size_t pos = 0; pos < record.size() && f < kPrinterColumnCount; ++f) {
-    const size_t start = record.find_first_not_of('#', pos);
-    if (start == std::string::npos) break;
-    size_t end = record.find('#', start);
-    if (end == std::string::npos) end = record.size();
-    if (cells.empty()) cells.resize(kPrinterColumnCount);
-    std::string& cell = cells[kFieldColumn[f]];
-    cell.assign(record, start, end - start);
-    if (f == 4) cell.erase(std::remove(cell.begin(), cell.end(), '\\'), cell.end());
+  for (; f < kPrinterColumnCount; ++f) {
+    while (p < e && *p == '#') ++p;
+    if (p == e) break;
+    const char* end = static_cast<const char*>(std::memchr(p, '#', static_cast<size_t>(e - p)));
+    if (!end) end = e;
+    std::string_view cell(p, static_cast<size_t>(end - p));
+    if (f == 4 && cell.find('\\') != std::string_view::npos) {
+      machine.assign(cell);
+      machine.erase(std::remove(machine.begin(), machine.end(), '\\'), machine.end());
+      cell = machine;
+    }
+    cells[kFieldColumn[f]] = cell;
+    p = end;
+  }
+  return f > 0;
+}
+
+// The records of a job file's bytes as a text-mode read with a 512-byte
+// line buffer gives them: CR LF turned into LF, lines longer than 511 bytes
+// cut into pieces of 511, each ending at its first NUL.
+template <class OnRecord>
+void ForEachRecord(std::string& bytes, OnRecord onRecord) {
+  char* w = bytes.data();
+  const char* r = w;
+  const char* const e = r + bytes.size();
+  for (;;) {
+    const char* cr = static_cast<const char*>(std::memchr(r, '\r', static_cast<size_t>(e - r)));
+    const char* upTo = cr ? cr : e;
+    std::memmove(w, r, static_cast<size_t>(upTo - r));
+    w += upTo - r;
+    if (!cr) break;
+    if (cr + 1 == e || cr[1] != '\n') *w++ = '\r';
+    r = cr + 1;
+  }
+  bytes.resize(static_cast<size_t>(w - bytes.data()));
+  constexpr size_t kLine = 511;
+  const std::string_view text(bytes);
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    end = std::min(end, pos + kLine);
+    std::string_view line = text.substr(pos, end - pos);
+    line = line.substr(0, line.find('\0'));
+    onRecord(line);
     pos = end;
   }
-  return cells;
+}
+
+}  // namespace
+
+std::string WidenEmptyPrinterFields(const std::string& line) {
+  std::string out;
+  out.reserve(line.size() + line.size() / 4);
+  AppendWidened(out, line);
+  return out;
+}
+
+std::vector<std::string> PrinterRecordCells(const std::string& record) {
+  std::string_view cells[kPrinterColumnCount];
+  std::string machine;
+  if (!RecordCells(record, cells, machine)) return {};
+  return std::vector<std::string>(std::begin(cells), std::end(cells));
 }
 
 void CPrinterActivity::FullRead(const char* dataFolder) {
   records_.clear();
+  recordEnds_.clear();
   printers_.clear();
   picker_.ResetContent();
   FindPrinterReportFiles(std::string(dataFolder) + "\\TQREPORTS");
@@ -68,10 +133,13 @@ void CPrinterActivity::FindPrinterReportFiles(const std::string& folder, int dep
   WIN32_FIND_DATAA fd;
   HANDLE find = FindFirstFileA((folder + "\\*.*").c_str(), &fd);
   if (find == INVALID_HANDLE_VALUE) return;
+  std::string path = folder + "\\";
+  const size_t base = path.size();
   do {
     if (strcmp(fd.cFileName, ".") == 0 || strcmp(fd.cFileName, "..") == 0) continue;
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) continue;
-    const std::string path = folder + "\\" + fd.cFileName;
+    path.resize(base);
+    path += fd.cFileName;
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       // A folder link may lead back up the tree: it is not entered.
       if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) FindPrinterReportFiles(path, depth + 1);
@@ -83,26 +151,41 @@ void CPrinterActivity::FindPrinterReportFiles(const std::string& folder, int dep
 }
 
 void CPrinterActivity::LoadPrinterJobFile(const char* path) {
-  FILE* file = corvane::WinFopen(path, "r");
+  // The whole file in one read, cut into records here.
+  FILE* file = corvane::WinFopen(path, "rb");
   if (!file) return;
-  char line[512];
-  while (fgets(line, sizeof line, file)) {
-    std::string record = WidenEmptyPrinterFields(line);
-    InsertPrinterJobRow(record, true);
-    records_.push_back(std::move(record));
-  }
+  std::string& bytes = fileBytes_;
+  bytes.clear();
+  char chunk[16384];
+  for (size_t n; (n = fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, n);
   fclose(file);
+  ForEachRecord(bytes, [&](std::string_view line) {
+    const size_t begin = records_.size();
+    AppendWidened(records_, line);
+    recordEnds_.push_back(records_.size());
+    InsertPrinterJobRow(std::string_view(records_).substr(begin), true);
+  });
 }
 
-void CPrinterActivity::InsertPrinterJobRow(const std::string& record, bool collect) {
-  const std::vector<std::string> cells = PrinterRecordCells(record);
-  if (cells.empty()) return;
-  list_.InsertItemTexts(list_.GetItemCount(), cells.data(), kPrinterColumnCount);
+void CPrinterActivity::InsertPrinterJobRow(std::string_view record, bool collect) {
+  std::string_view cells[kPrinterColumnCount];
+  if (!RecordCells(record, cells, machine_)) return;
+  list_.InsertItemTexts(INT_MAX, cells, kPrinterColumnCount);  // appended
   if (!collect) return;
-  const std::string& printer = cells[3];
-  for (const std::string& p : printers_)
-    if (_stricmp(p.c_str(), printer.c_str()) == 0) return;
-  printers_.push_back(printer);
+  const std::string_view printer = cells[3];
+  auto same = [&](size_t i) {
+    const std::string& p = printers_[i];
+    return p.size() == printer.size() && _strnicmp(p.data(), printer.data(), printer.size()) == 0;
+  };
+  // The jobs of one file mostly name the printer the last one did.
+  if (lastPrinter_ < printers_.size() && same(lastPrinter_)) return;
+  for (size_t i = 0; i < printers_.size(); ++i)
+    if (same(i)) {
+      lastPrinter_ = i;
+      return;
+    }
+  lastPrinter_ = printers_.size();
+  printers_.emplace_back(printer);
 }
 
 void CPrinterActivity::OnPickerChange(const char* dataFolder) {
@@ -114,27 +197,39 @@ void CPrinterActivity::OnPickerChange(const char* dataFolder) {
     FullRead(dataFolder);
     return;
   }
-  for (const std::string& record : records_)
-    if (record.find(static_cast<const char*>(chosen)) != std::string::npos) InsertPrinterJobRow(record, false);
+  const std::string_view text(records_), want(static_cast<const char*>(chosen));
+  for (size_t i = 0, begin = 0; i < recordEnds_.size(); begin = recordEnds_[i++]) {
+    const std::string_view record = text.substr(begin, recordEnds_[i] - begin);
+    if (record.find(want) != std::string_view::npos) InsertPrinterJobRow(record, false);
+  }
 }
 
 void CPrinterActivity::SortPrinterList(int col) {
   if (col < 0 || col >= kPrinterColumnCount) return;
-  // Whole cells: a cut cell would come back shorter after the sort.
-  const int n = list_.GetItemCount();
-  std::vector<std::vector<std::string>> rows(n);
-  for (int r = 0; r < n; ++r) {
-    rows[r].resize(kPrinterColumnCount);
-    for (int c = 0; c < kPrinterColumnCount; ++c) rows[r][c] = static_cast<const char*>(list_.GetItemText(r, c));
-  }
   const bool ascending = ascending_[col];
-  std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
-    if (col == 1 && ascending) return CompareIpText(a[1].c_str(), b[1].c_str()) > 0;
-    const int c = _stricmp(a[col].c_str(), b[col].c_str());
+  const bool byAddress = col == 1 && ascending;
+  // The sort column only, folded once (a case-blind compare of two folded
+  // texts is a plain one); the rows then move whole.
+  const int n = list_.GetItemCount();
+  std::vector<std::string> keys(n);
+  for (int r = 0; r < n; ++r) {
+    std::string& k = keys[r];
+    k = list_.GetItemText(r, col).str();
+    if (!byAddress)
+      for (char& ch : k)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  std::vector<int> order(n);
+  for (int r = 0; r < n; ++r) order[r] = r;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    if (byAddress) return CompareIpText(keys[a].c_str(), keys[b].c_str()) > 0;
+    const int c = keys[a].compare(keys[b]);
     return ascending ? c < 0 : c > 0;
   });
-  list_.DeleteAllItems();
-  for (int r = 0; r < n; ++r) list_.InsertItemTexts(r, rows[r].data(), kPrinterColumnCount);
+  list_.PermuteRows(order);
+  // As rows put back one by one would be: none selected or checked, no mark.
+  list_.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED | LVIS_STATEIMAGEMASK);
+  list_.SetSelectionMark(-1);
   ascending_[col] = !ascending_[col];
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/types.h"
@@ -34,7 +35,7 @@ class CPrinterActivity {
   void FindPrinterReportFiles(const std::string& folder, int depth = 0);
   void LoadPrinterJobFile(const char* path);
   // Appends the record's row; collect: note its printer name.
-  void InsertPrinterJobRow(const std::string& record, bool collect);
+  void InsertPrinterJobRow(std::string_view record, bool collect);
   // The picker's choice: all printers (a full read) or the records holding
   // the chosen text.
   void OnPickerChange(const char* dataFolder);
@@ -48,7 +49,11 @@ class CPrinterActivity {
  private:
   CListCtrl& list_;
   CComboBox& picker_;
-  std::vector<std::string> records_;
+  // Every record read, widened, back to back; recordEnds_ ends each.
+  std::string records_;
+  std::vector<size_t> recordEnds_;
+  std::string fileBytes_, machine_;  // scratch of the read
+  size_t lastPrinter_ = 0;            // printers_ index the last row named
   std::vector<std::string> printers_;
   bool ascending_[kPrinterColumnCount] = {};
 };

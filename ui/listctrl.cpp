@@ -77,6 +77,21 @@ class ListStore {
       for (size_t k = last; k < ends.size(); ++k) ends[k] = static_cast<uint32_t>(ends[k] + delta);
       text = std::move(out);
     }
+    // A new row of cells 0..count-1: one allocation for the text, one for
+    // the offsets, nothing to move.
+    template <class CellAt>
+    static Row WithCells(size_t count, CellAt cell) {
+      Row r;
+      size_t size = 0;
+      for (size_t i = 0; i < count; ++i) size += cell(i).size();
+      r.text.reserve(size);
+      r.ends.resize(count);
+      for (size_t i = 0; i < count; ++i) {
+        r.text.append(cell(i));
+        r.ends[i] = static_cast<uint32_t>(r.text.size());
+      }
+      return r;
+    }
   };
   struct Column {
     std::string text;
@@ -1069,9 +1084,12 @@ BOOL CListCtrl::SetRowTexts(int row, const CString* texts, int count, int firstC
 
 int CListCtrl::InsertItemTexts(int row, const std::string* texts, int count) {
   if (!texts || count < 1) return -1;
-  ListStore::Row r;
-  r.SetCells(0, count, [&](size_t i) { return std::string_view(texts[i]); });
-  return InsertRow(*store_, row, std::move(r));
+  return InsertRow(*store_, row, ListStore::Row::WithCells(count, [&](size_t i) { return std::string_view(texts[i]); }));
+}
+
+int CListCtrl::InsertItemTexts(int row, const std::string_view* texts, int count) {
+  if (!texts || count < 1) return -1;
+  return InsertRow(*store_, row, ListStore::Row::WithCells(count, [&](size_t i) { return texts[i]; }));
 }
 
 CString CListCtrl::GetItemText(int row, int col) const {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/imagelist.h"
@@ -251,6 +252,7 @@ class CListCtrl : public CWnd {
   BOOL SetRowTexts(int row, const CString* texts, int count, int firstCol = 0);
   // A new row whose cells 0..count-1 are texts, in one step: the row's index, -1 when count < 1.
   int InsertItemTexts(int row, const std::string* texts, int count);
+  int InsertItemTexts(int row, const std::string_view* texts, int count);
   int GetItemCount() const;
   BOOL DeleteItem(int row);
   BOOL DeleteAllItems();

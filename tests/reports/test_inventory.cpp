@@ -142,6 +142,72 @@ TEST_F(Inventory, BadInputStaysBounded) {
   EXPECT_EQ(list.GetItemCount(), 0);
 }
 
+TEST_F(Inventory, DisksStopAtTheFilesSectionCount) {
+  // HDDCount against the sections the .hwi really has ([HWInfo] always).
+  const struct {
+    const char* disks;  // HDDCount and disk sections
+    const char* extra;  // other sections
+    const char* cell;
+    int total;
+  } cases[] = {
+      {"HDDCount=3\r\n[Disk1]\r\nName=A\r\nSize=1 GB\r\n[Disk2]\r\nName=B\r\nSize=2 GB\r\n", "",
+       "A: 1 GB, B: 2 GB, N/A: N/A", 3},
+      {"HDDCount=5\r\n[Disk1]\r\nName=A\r\nSize=1 GB\r\n[Disk2]\r\nName=B\r\nSize=2 GB\r\n", "",
+       "A: 1 GB, B: 2 GB, N/A: N/A", 3},
+      {"HDDCount=2000000000\r\n[Disk1]\r\nSize=1 GB\r\n", "", "N/A: 1 GB, N/A: N/A", 2},
+      // sections without the keys read still count
+      {"HDDCount=4\r\n[Disk1]\r\nKind=x\r\n", "[USERS]\r\nOther=1\r\n[Network Cards]\r\n1=eth0\r\n",
+       "N/A: N/A, N/A: N/A, N/A: N/A, N/A: N/A", 4},
+      {"HDDCount=4\r\n", "[USERS]\r\nCurrent Login=bob\r\n[Other]\r\n", "N/A: N/A, N/A: N/A, N/A: N/A", 3},
+      {"HDDCount=3\r\n", "[USERS]\r\nCurrent Login=bob\r\n", "N/A: N/A, N/A: N/A", 2},
+      {"HDDCount=3\r\n", "[Network Cards]\r\n1=eth0\r\n", "N/A: N/A, N/A: N/A", 2},
+      {"HDDCount=0\r\n[Disk1]\r\nName=A\r\n", "", "", 0},
+      {"[Disk1]\r\nName=A\r\n", "", "", 0},
+  };
+  for (const auto& c : cases) {
+    list.DeleteAllItems();
+    Add({"KEYAAAAAAA01", "PC-A", "g", "1 GB", "i3", "1 GB", "w", c.disks, c.extra});
+    CInventoryLoader loader("All Groups");
+    ASSERT_TRUE(loader.Load(list));
+    ASSERT_EQ(list.GetItemCount(), 1);
+    EXPECT_EQ(Column(10)[0], c.cell) << c.disks << c.extra;
+    EXPECT_EQ(loader.Totals().disks, c.total) << c.disks << c.extra;
+  }
+}
+
+TEST_F(Inventory, SerialShowsWhenTheStatusFileIsThere) {
+  const struct {
+    const char* stat;  // nullptr: no file
+    const char* cell;
+  } cases[] = {
+      {nullptr, ""},
+      {"[STATUS]\r\nBIOSSerialNum=SN9\r\n", "SN9"},
+      {"[STATUS]\r\nOther=1\r\n", "-"},
+      {"", "-"},
+  };
+  const std::string stat = kData + "\\TQSTATUS\\KEYAAAAAAA01.stat";
+  Add({"KEYAAAAAAA01", "PC-A", "g", "1 GB", "i3", "1 GB", "w"});
+  for (const auto& c : cases) {
+    if (c.stat) hub.root.writeFile(stat, c.stat);
+    list.DeleteAllItems();
+    CInventoryLoader loader("All Groups");
+    ASSERT_TRUE(loader.Load(list));
+    ASSERT_EQ(list.GetItemCount(), 1);
+    EXPECT_EQ(Column(21)[0], c.cell) << (c.stat ? c.stat : "none");
+  }
+}
+
+TEST_F(Inventory, LogLinesInTheOrderOfThePcs) {
+  Add({"KEYAAAAAAA01", "PC-A", "g", "1 GB", "i3", "500 GB", "w"});
+  Add({"KEYBBBBBBB02", "bad:host", "g", "1 GB", "i3", "1 TB", "w"});
+  Add({"KEYCCCCCCC03", "PC-C", "g", "1 GB", "i3", "2 TB", "w"});
+  const std::string before = hub.log();
+  CInventoryLoader loader("All Groups");
+  ASSERT_TRUE(loader.Load(list));
+  EXPECT_EQ(hub.log(), before + "Total HDD Size :500 GB\r\nInventory: no note file for host :bad:host\r\n"
+                                "Total HDD Size :1 TB\r\nTotal HDD Size :2 TB\r\n");
+}
+
 TEST_F(Inventory, FiltersKeepTheirBucket) {
   Add({"KEYAAAAAAA01", "PC-A", "g", "768 MB", "Intel i3", "x", "Windows 10 Pro", "HDDCount=2\r\n[Disk1]\r\nSize=500 GB\r\n[Disk2]\r\nSize=524 GB\r\n"});
   Add({"KEYBBBBBBB02", "PC-B", "g", "N/A", "AMD", "x", "Linux", "HDDCount=1\r\n[Disk1]\r\nSize=1 TB\r\n"});

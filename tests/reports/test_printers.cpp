@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/corvanedlg.h"
+#include "platform/file.h"
 #include "tests/app/main_dialog_run.h"
 #include "tests/app/push_hub.h"
 #include "ui/testing.h"
@@ -107,6 +108,43 @@ TEST_F(Printers, LongAndBinaryLinesNeverOverrun) {
   EXPECT_EQ(std::string(list.GetItemText(0, 8)).size(), 511u - std::string("1##Laser##2024-01-02 10:00##3##\\\\PC-1##user##").size());
 }
 
+TEST_F(Printers, RowsAreTheTextModeLinesOfA512ByteBuffer) {
+  // Each file against what reading it in text mode with fgets and a
+  // 512-byte buffer gives, record by record.
+  const std::string line = "1##Laser##d##3##\\\\PC-1##u##";
+  const std::string cases[] = {
+      "a##b\r\nc##d\r\n",
+      "a##b\rc##d\r",  // lone CRs stay
+      "a##b\r\r\nc##d",
+      "a##b\n\r\n\r\n##\n",
+      line + std::string(511 - line.size(), 'x') + "\r\nnext\r\n",  // the break alone on the next record
+      line + std::string(510 - line.size(), 'x') + "\r\nnext\r\n",  // CR LF across the cut
+      std::string(1200, 'y') + "\n" + std::string(1022, '#') + "z\n",
+      std::string("a#\0#b\nc\0\n\0\nd", 14),
+      "######\n########x\n",
+  };
+  for (const std::string& text : cases) {
+    hub.root.writeFile(kReports + "a.psr", text);
+    list.DeleteAllItems();
+    activity.FullRead(kDataDir);
+    std::vector<Strings> want;
+    FILE* f = corvane::WinFopen((kReports + "a.psr").c_str(), "r");
+    ASSERT_TRUE(f);
+    char buf[512];
+    while (fgets(buf, sizeof buf, f)) {
+      const Strings cells = PrinterRecordCells(WidenEmptyPrinterFields(buf));
+      if (!cells.empty()) want.push_back(cells);
+    }
+    fclose(f);
+    std::vector<Strings> got;
+    for (int r = 0; r < list.GetItemCount(); ++r) {
+      got.emplace_back();
+      for (int c = 0; c < kPrinterColumnCount; ++c) got.back().push_back(std::string(list.GetItemText(r, c)));
+    }
+    EXPECT_EQ(got, want) << text;
+  }
+}
+
 TEST_F(Printers, PickerKeepsEveryRecordHoldingTheText) {
   hub.root.writeFile(kReports + "a.psr", Job("1", "Laser", "3", "127.0.0.1") + Job("2", "Laser2", "3", "127.0.0.2") +
                                              Job("3", "Ink", "3", "127.0.0.3", "Laser notes") +
@@ -138,6 +176,25 @@ TEST_F(Printers, SortsFlipAndKeepWholeCells) {
   EXPECT_EQ(Column(1), (Strings{"127.0.0.9", "127.0.0.10", "127.0.0.100"}));
   EXPECT_EQ(Column(8)[0], longDoc);
   EXPECT_EQ(Column(2), (Strings{"KEY2\n", "KEY1\n", "KEY3\n"}));
+}
+
+TEST_F(Printers, SortFoldsCaseKeepsTiesAndDropsTheSelection) {
+  // Printers (column 3): "_" sorts below letters once they are folded to
+  // lower case; "laser" and "LASER" tie and keep their order.
+  hub.root.writeFile(kReports + "a.psr", Job("1", "laser", "1", "127.0.0.1") + Job("2", "B", "1", "127.0.0.2") +
+                                             Job("3", "_x", "1", "127.0.0.3") + Job("4", "LASER", "1", "127.0.0.4") +
+                                             Job("5", "a", "1", "127.0.0.5"));
+  activity.FullRead(kDataDir);
+  list.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ASSERT_EQ(list.GetSelectionMark(), 2);
+  activity.SortPrinterList(3);  // descending
+  EXPECT_EQ(Column(0), (Strings{"1", "4", "2", "5", "3"}));
+  EXPECT_EQ(list.GetSelectedCount(), 0u);
+  EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), -1);
+  EXPECT_EQ(list.GetSelectionMark(), -1);
+  activity.SortPrinterList(3);  // ascending
+  EXPECT_EQ(Column(0), (Strings{"3", "5", "2", "1", "4"}));
+  EXPECT_EQ(Column(1), (Strings{"127.0.0.3", "127.0.0.5", "127.0.0.2", "127.0.0.1", "127.0.0.4"}));
 }
 
 TEST_F(Printers, ExportWritesTheListInOrder) {

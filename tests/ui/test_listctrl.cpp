@@ -367,9 +367,14 @@ TEST_F(ListTest, RowTextsInOneStepKeepNeighbouringCells) {
   const std::string back[] = {"b0"};
   ASSERT_EQ(list().InsertItemTexts(99, back, 1), 2);
   EXPECT_EQ(list().InsertItemTexts(0, back, 0), -1);
-  const std::vector<std::vector<std::string>> want = {
-      {"f0", "f1", "", "", "p", ""}, {"a", "XY", "", "Z", "e", ""}, {"b0", "", "", "", "", ""}};
-  ASSERT_EQ(list().GetItemCount(), 3);
-  for (int r = 0; r < 3; ++r)
+  // Views into a longer text: each cell is its view only.
+  const std::string_view views[] = {std::string_view("v0xx", 2), {}, std::string_view("v2v3", 2)};
+  ASSERT_EQ(list().InsertItemTexts(1, views, 3), 1);
+  const std::vector<std::vector<std::string>> want = {{"f0", "f1", "", "", "p", ""},
+                                                      {"v0", "", "v2", "", "", ""},
+                                                      {"a", "XY", "", "Z", "e", ""},
+                                                      {"b0", "", "", "", "", ""}};
+  ASSERT_EQ(list().GetItemCount(), 4);
+  for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 6; ++c) EXPECT_EQ(std::string(list().GetItemText(r, c)), want[r][c]) << r << "," << c;
 }
