@@ -339,7 +339,9 @@ void CInventoryLoader::LoadPc(CListCtrl& list, const std::string& fileName) {
   {  // a missing file reads as no change
     const corvane::ProfileSection pwd(pas.c_str(), "STATUS");
     const std::string count = Key(pwd, "count", "-", 4);
-    const std::string entry = Key(pwd, ("USER" + count).c_str(), "-", 31);
+    // Read whole: user and stamp overrun 31 bytes with any user name over
+    // ten characters, and the cell then showed a cut time.
+    const std::string entry = Key(pwd, ("USER" + count).c_str(), "-", 255);
     const size_t dollar = entry.find('$');
     if (dollar != std::string::npos) changedPwd = entry.substr(dollar + 1);
   }

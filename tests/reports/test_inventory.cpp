@@ -66,7 +66,7 @@ TEST_F(Inventory, RowHasItsColumnsAndTotals) {
        "[USERS]\r\nCurrent Login=alice\r\nOS Product Key=ABC\r\n[Network Cards]\r\n1=eth0\r\n2=wlan0\r\n3=N/A\r\n"});
   hub.root.writeFile(kData + "\\ClientUPDH\\KEYAAAAAAA01.ini",
                      "[Status]\r\nHost=PC-A\r\nIP=127.0.5.1\r\nHWChangeDate=2024-01-01\r\nGroupName=Sales\r\n");
-  hub.root.writeFile(kData + "\\TQNewReports\\KEYAAAAAAA01.pas", "[STATUS]\r\ncount=2\r\nUSER1=x$old\r\nUSER2=alice$2024-02-02 10:00:00\r\n");
+  hub.root.writeFile(kData + "\\TQNewReports\\KEYAAAAAAA01.pas", "[STATUS]\r\ncount=2\r\nUSER1=x$old\r\nUSER2=CORP\\Administrator$2024-02-02 10:00:00\r\n");
   hub.root.writeFile(kData + "\\TQSTATUS\\KEYAAAAAAA01.stat", "[STATUS]\r\nBIOSSerialNum=SN42\r\n");
   hub.root.writeFile(kData + "\\HOSTS\\PC-A.ini", "[COMMENT]\r\nNOTE=spare desk\r\n");
   CInventoryLoader loader("All Groups");
