@@ -158,6 +158,7 @@ struct Section {
   uint32_t header = 0;
   uint32_t end = 0;           // one past its last line
   uint32_t lastNonBlank = 0;  // where a new key goes after
+  bool indexed = true;        // its keys are in Profile::keyIndex (else looked for line by line)
 };
 
 struct Profile {
@@ -168,7 +169,12 @@ struct Profile {
   std::vector<Section> sections;
   FlatIndex sectionIndex;  // first section of each name
   FlatIndex keyIndex;      // first key of each name in each section
-  bool indexKeys = true;   // false: lines added from now on are not in keyIndex
+  // Sections begun from now on get their keys indexed only when named here
+  // (nullptr: all). A file planned against between the steps of a batch
+  // indexes just the sections the batch looks keys up in.
+  // Keys of the others are looked for line by line (a section written whole
+  // is mostly read whole, or for a key or two).
+  const std::vector<std::string>* keySections = nullptr;
 
   std::string_view Text(const Line& l) const { return std::string_view(text).substr(l.off, l.len); }
   std::string_view Text(uint32_t i) const { return Text(lines[i]); }
@@ -199,6 +205,9 @@ struct Profile {
       s.header = idx;
       s.end = idx + 1;
       s.lastNonBlank = idx;
+      if (keySections)
+        s.indexed = std::any_of(keySections->begin(), keySections->end(),
+                                [&](const std::string& k) { return CiEq()(k, name); });
       const uint32_t si = static_cast<uint32_t>(sections.size());
       sections.push_back(s);
       sectionIndex.AddFirst(NameHash(name), si,
@@ -222,7 +231,7 @@ struct Profile {
       Section& s = sections.back();
       s.end = idx + 1;
       if (ln.kind != Kind::Blank) s.lastNonBlank = idx;
-      if (ln.kind == Kind::Key && indexKeys) {
+      if (ln.kind == Kind::Key && s.indexed) {
         const std::string_view k = Key(lines[idx]);
         keyIndex.AddFirst(KeyHash(si, k), idx, [&](uint32_t o) {
           return o > s.header && o < s.end && CiEq()(Key(lines[o]), k);
@@ -238,6 +247,11 @@ struct Profile {
   }
   const Line* FindKey(const Section& s, std::string_view key) const {
     key = Trim(key);
+    if (!s.indexed) {
+      for (uint32_t o = s.header + 1; o < s.end; ++o)
+        if (lines[o].kind == Kind::Key && CiEq()(Key(lines[o]), key)) return &lines[o];
+      return nullptr;
+    }
     const uint32_t si = static_cast<uint32_t>(&s - sections.data());
     uint32_t i = keyIndex.Find(KeyHash(si, key), [&](uint32_t o) {
       return o > s.header && o < s.end && CiEq()(Key(lines[o]), key);
@@ -726,6 +740,8 @@ thread_local bool t_writing = false;
 // sparse file, a runaway writer) and is read as unreadable rather than
 // sized into memory.
 constexpr off_t kMaxFileBytes = off_t(32) << 20;
+// Files we write are kept parsed in the cache up to this size.
+constexpr size_t kKeepWrittenBytes = size_t(64) << 10;
 
 // Why a looked-at file cannot be read as a profile (0: it can): only a
 // regular file of sane size is.
@@ -1096,6 +1112,9 @@ DWORD WinError(int e, bool writing) {
 struct Plan {
   enum { Noop, Append, Rewrite } what = Noop;
   std::vector<std::string> lines;  // lines to append, or the whole new file
+  // The file as the plan leaves it, when planning a batch built it anyway
+  // (the parse to cache after the write; not for UTF-16 files).
+  std::shared_ptr<Profile> after;
 };
 
 std::vector<std::string> AllLines(const Profile& p) {
@@ -1228,20 +1247,19 @@ Plan PlanKeyOp(const Profile& p, std::string_view sec, const KeyOp& op) {
 // step appends. After a change to a UTF-16 file a single call caches the
 // file as a reader finds it (bytes that are not UTF-8 come back as other
 // characters), so the next step is planned against that.
-// findsKeys: whether a step looks keys up (else the files between steps go
-// without a key index).
+// keySections: the sections a step looks keys up in (the files between
+// steps index the keys of those only).
 template <class Step>
-Plan PlanInOrder(const Profile& p, size_t n, bool findsKeys, Step step) {
+Plan PlanInOrder(const Profile& p, size_t n, const std::vector<std::string>& keySections, Step step) {
   if (n == 1) return step(p, 0);
   const bool utf16 = p.enc == Encoding::Utf16;
-  std::optional<Profile> work;  // the file after the steps so far, once one changed it
+  std::shared_ptr<Profile> work;  // the file after the steps so far, once one changed it
   std::vector<std::string> appended;
   std::vector<std::string> written;  // UTF-16: the lines of the last change as written
   bool onlyAppends = true;
   for (size_t i = 0; i < n; ++i) {
     Plan s = step(work ? *work : p, i);
     if (s.what == Plan::Noop) continue;
-    // The last step's file is not planned against: no work copy of it.
     const bool last = i + 1 == n;
     if (utf16) {
       onlyAppends = false;
@@ -1257,27 +1275,14 @@ Plan PlanInOrder(const Profile& p, size_t n, bool findsKeys, Step step) {
         plan.lines = std::move(written);
         return plan;
       }
-      work.emplace(std::move(*Parse(Serialize(written, Encoding::Utf16))));
-      work->indexKeys = findsKeys;
+      work = Parse(Serialize(written, Encoding::Utf16));
+      work->keySections = &keySections;
       continue;
     }
-    if (s.what == Plan::Append && last) {
-      Plan plan;
-      if (onlyAppends) {
-        plan.what = Plan::Append;
-        plan.lines = std::move(appended);
-      } else {
-        plan.what = Plan::Rewrite;
-        plan.lines = AllLines(*work);
-      }
-      for (auto& l : s.lines) plan.lines.push_back(std::move(l));
-      return plan;
-    }
-    if (last) return s;  // a rewrite: the whole file as it ends
     if (s.what == Plan::Append) {
       if (!work) {
-        work.emplace(p);
-        work->indexKeys = findsKeys;
+        work = std::make_shared<Profile>(p);
+        work->keySections = &keySections;
       }
       for (auto& l : s.lines) {
         work->AddLine(l);
@@ -1287,28 +1292,34 @@ Plan PlanInOrder(const Profile& p, size_t n, bool findsKeys, Step step) {
     }
     onlyAppends = false;
     appended.clear();
-    work.emplace();
+    work = std::make_shared<Profile>();
     work->enc = p.enc;
-    work->indexKeys = findsKeys;
+    work->keySections = &keySections;
+    work->lines.reserve(s.lines.size());
     for (const auto& l : s.lines) work->AddLine(l);
+    if (last) {
+      s.after = std::move(work);
+      s.after->keySections = nullptr;
+      return s;  // a rewrite: the whole file as it ends
+    }
   }
   Plan plan;
   if (!work) return plan;
   if (utf16) {
     plan.what = Plan::Rewrite;
     plan.lines = std::move(written);
-  } else if (onlyAppends) {
+    return plan;
+  }
+  if (onlyAppends) {
     plan.what = Plan::Append;
     plan.lines = std::move(appended);
   } else {
     plan.what = Plan::Rewrite;
     plan.lines = AllLines(*work);
   }
+  work->keySections = nullptr;  // the names are the caller's
+  plan.after = std::move(work);
   return plan;
-}
-
-Plan PlanKeyOps(const Profile& p, std::string_view sec, const std::vector<KeyOp>& ops) {
-  return PlanInOrder(p, ops.size(), true, [&](const Profile& at, size_t i) { return PlanKeyOp(at, sec, ops[i]); });
 }
 
 // One WritePrivateProfileSectionA as it takes it: the name cut at a line
@@ -1767,14 +1778,26 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
       lines = std::move(plan.lines);
     }
     std::string data = Serialize(lines, cur.prof->enc);
+    // A file we wrote stays cached as we wrote it while it is of the size of
+    // the agents' files; a larger one would mostly take cache room (and
+    // fresh memory) for no read, and is read from disk when it is read.
+    const bool keep = data.size() <= kKeepWrittenBytes;
     std::shared_ptr<Profile> next;
-    if (cur.prof->enc == Encoding::Utf16) {
+    if (!keep) {
+    } else if (cur.prof->enc == Encoding::Utf16) {
       // Cached as a reader will find it: bytes that are not UTF-8 come
       // back from UTF-16 as other characters.
       next = Parse(data);
+    } else if (plan.after) {
+      // Built while planning; the lines it has were all written with a break.
+      next = std::move(plan.after);
+      next->endsWithBreak = true;
     } else {
       next = std::make_shared<Profile>();
       next->enc = cur.prof->enc;
+      next->lines.reserve(lines.size());
+      next->text.reserve(data.size());
+      next->keyIndex.Reserve(lines.size());
       for (auto& l : lines) next->AddLine(l);
     }
     // The mode of the file as last checked: a chmod since changes its key.
@@ -1789,7 +1812,14 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
       return FALSE;
     }
     std::lock_guard<std::mutex> lk(g_mu);
-    StoreLocked(cur.host, key, std::move(next), false, std::string());
+    if (keep) {
+      StoreLocked(cur.host, key, std::move(next), false, std::string());
+    } else {
+      DropLocked(cur.host);
+      // It is there now: the next write looks at it rather than guess it missing.
+      if (file)
+        if (auto it = g_paths.find(std::string_view(file)); it != g_paths.end()) it->second.missing = false;
+    }
     SetLastError(ERROR_SUCCESS);
     return TRUE;
   }
@@ -1980,30 +2010,13 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
 
 namespace corvane {
 
-BOOL WritePrivateProfileKeys(LPCSTR file, LPCSTR section, const std::pair<const char*, const char*>* keys,
-                             size_t n) {
-  if (!section || (!keys && n > 0)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (n == 0) {
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
-  }
-  std::string sec(Trim(OneLine(section)));
-  std::vector<KeyOp> ops;
-  ops.reserve(n);
-  for (size_t i = 0; i < n; ++i) ops.push_back(MakeKeyOp(keys[i].first, keys[i].second));
-  return Modify(file, [&](const Profile& p) { return PlanKeyOps(p, sec, ops); });
-}
-
-BOOL WritePrivateProfileSections(LPCSTR file, const std::pair<const char*, const char*>* sections, size_t n) {
-  if (!sections && n > 0) {
+BOOL WritePrivateProfileEdits(LPCSTR file, const ProfileEdit* edits, size_t n) {
+  if (!edits && n > 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   for (size_t i = 0; i < n; ++i) {
-    if (!sections[i].first) {
+    if (!edits[i].section) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
@@ -2012,12 +2025,54 @@ BOOL WritePrivateProfileSections(LPCSTR file, const std::pair<const char*, const
     SetLastError(ERROR_SUCCESS);
     return TRUE;
   }
-  std::vector<SectionOp> ops;
-  ops.reserve(n);
-  for (size_t i = 0; i < n; ++i) ops.push_back(MakeSectionOp(sections[i].first, sections[i].second));
+  struct Op {
+    bool whole;
+    std::string sec;  // a key write's section, as the single call takes it
+    KeyOp key;
+    SectionOp body;
+  };
+  std::vector<Op> ops(n);
+  std::vector<std::string> looked;  // sections keys are looked up in
+  for (size_t i = 0; i < n; ++i) {
+    Op& op = ops[i];
+    op.whole = edits[i].whole;
+    if (op.whole) {
+      op.body = MakeSectionOp(edits[i].section, edits[i].value);
+      continue;
+    }
+    op.sec = std::string(Trim(OneLine(edits[i].section)));
+    op.key = MakeKeyOp(edits[i].key, edits[i].value);
+    if (std::none_of(looked.begin(), looked.end(), [&](const std::string& l) { return CiEq()(l, op.sec); }))
+      looked.push_back(op.sec);
+  }
   return Modify(file, [&](const Profile& p) {
-    return PlanInOrder(p, n, false, [&](const Profile& at, size_t i) { return PlanSectionOp(at, ops[i]); });
+    return PlanInOrder(p, n, looked, [&](const Profile& at, size_t i) {
+      return ops[i].whole ? PlanSectionOp(at, ops[i].body) : PlanKeyOp(at, ops[i].sec, ops[i].key);
+    });
   });
+}
+
+BOOL WritePrivateProfileKeys(LPCSTR file, LPCSTR section, const std::pair<const char*, const char*>* keys,
+                             size_t n) {
+  if (!section || (!keys && n > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<ProfileEdit> edits;
+  edits.reserve(n);
+  for (size_t i = 0; i < n; ++i) edits.push_back(ProfileEdit::Key(section, keys[i].first, keys[i].second));
+  return WritePrivateProfileEdits(file, edits.data(), n);
+}
+
+BOOL WritePrivateProfileSections(LPCSTR file, const std::pair<const char*, const char*>* sections, size_t n) {
+  if (!sections && n > 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<ProfileEdit> edits;
+  edits.reserve(n);
+  for (size_t i = 0; i < n; ++i) edits.push_back(ProfileEdit::Section(sections[i].first, sections[i].second));
+  return WritePrivateProfileEdits(file, edits.data(), n);
 }
 
 unsigned long ProfileParseCount() { return g_parses.load(); }

@@ -91,6 +91,24 @@ BOOL WritePrivateProfileKeys(LPCSTR file, LPCSTR section, const std::pair<const 
 // ERROR_INVALID_PARAMETER and writes nothing; n == 0 writes nothing.
 BOOL WritePrivateProfileSections(LPCSTR file, const std::pair<const char*, const char*>* sections, size_t n);
 
+// One write of a batch: WritePrivateProfileStringA(section, key, value), or
+// with whole, WritePrivateProfileSectionA(section, value).
+struct ProfileEdit {
+  LPCSTR section;
+  LPCSTR key;
+  LPCSTR value;
+  bool whole;
+  static ProfileEdit Key(LPCSTR section, LPCSTR key, LPCSTR value) { return {section, key, value, false}; }
+  static ProfileEdit Section(LPCSTR section, LPCSTR body) { return {section, nullptr, body, true}; }
+};
+
+// edits[0..n) of one file, key and section writes mixed, leaving the bytes
+// the same single calls in that order would leave, with one look at the
+// file and one write of it (the two calls above are batches of this kind).
+// A NULL section, or NULL edits with n > 0, is ERROR_INVALID_PARAMETER and
+// writes nothing; n == 0 writes nothing.
+BOOL WritePrivateProfileEdits(LPCSTR file, const ProfileEdit* edits, size_t n);
+
 // Number of times a file was parsed from disk since start (tests and
 // benchmarks check that unchanged files are not parsed again).
 unsigned long ProfileParseCount();
