@@ -379,7 +379,7 @@ std::shared_ptr<Profile> Parse(std::string_view raw) {
   return p;
 }
 
-std::string Serialize(const std::vector<std::string>& lines, Encoding enc) {
+std::string Serialize(const std::vector<std::string_view>& lines, Encoding enc) {
   std::string text;
   size_t n = 0;
   for (const auto& l : lines) n += l.size() + 2;
@@ -1109,54 +1109,64 @@ DWORD WinError(int e, bool writing) {
 // ---------------------------------------------------------------- writes
 
 // What a write does to the lines of a file.
+// The lines are views: into the file planned against, into the caller's
+// names and bodies, or into text the plan owns. No copy per line: a list
+// section carries thousands of lines to each of thousands of files.
 struct Plan {
   enum { Noop, Append, Rewrite } what = Noop;
-  std::vector<std::string> lines;  // lines to append, or the whole new file
+  std::vector<std::string_view> lines;  // lines to append, or the whole new file
+  std::list<std::string> own;            // new lines made by the plan (their places never move)
+  std::vector<std::shared_ptr<const Profile>> keep;  // files between steps that lines view
   // The file as the plan leaves it, when planning a batch built it anyway
   // (the parse to cache after the write; not for UTF-16 files).
   std::shared_ptr<Profile> after;
+
+  std::string_view Own(std::string text) { return own.emplace_back(std::move(text)); }
+  // Takes over what other's lines view.
+  void Adopt(Plan& other) {
+    own.splice(own.end(), other.own);
+    for (auto& k : other.keep) keep.push_back(std::move(k));
+    other.keep.clear();
+  }
 };
 
-std::vector<std::string> AllLines(const Profile& p) {
-  std::vector<std::string> out;
-  out.reserve(p.lines.size() + 2);
-  for (const auto& l : p.lines) out.emplace_back(p.Text(l));
+std::vector<std::string_view> AllLines(const Profile& p, size_t extra = 2) {
+  std::vector<std::string_view> out;
+  out.reserve(p.lines.size() + extra);
+  for (const auto& l : p.lines) out.push_back(p.Text(l));
   return out;
 }
 
 // Lines go in after position `after` (the last line kept before them).
-Plan Insert(const Profile& p, size_t after, std::vector<std::string> add) {
-  Plan plan;
+void Insert(Plan& plan, const Profile& p, size_t after, std::vector<std::string_view> add) {
   if (after + 1 == p.lines.size() || p.lines.empty()) {
     plan.what = Plan::Append;
     plan.lines = std::move(add);
-    return plan;
+    return;
   }
   plan.what = Plan::Rewrite;
-  plan.lines = AllLines(p);
+  plan.lines = AllLines(p, add.size());
   plan.lines.insert(plan.lines.begin() + static_cast<long>(after + 1), add.begin(), add.end());
-  return plan;
-}
-
-Plan AddSection(const Profile& p, std::string_view name, std::vector<std::string> body) {
-  body.insert(body.begin(), "[" + std::string(name) + "]");
-  return Insert(p, p.lines.empty() ? 0 : p.lines.size() - 1, std::move(body));
 }
 
 Plan PlanSetKey(const Profile& p, std::string_view sec, std::string_view key, std::string_view value) {
-  std::string line = std::string(key) + "=" + std::string(value);
+  Plan plan;
   const Section* s = p.Find(sec);
-  if (!s) return AddSection(p, sec, {line});
+  if (!s) {
+    Insert(plan, p, p.lines.empty() ? 0 : p.lines.size() - 1,
+           {plan.Own("[" + std::string(sec) + "]"), plan.Own(std::string(key) + "=" + std::string(value))});
+    return plan;
+  }
   if (const Line* l = p.FindKey(*s, key)) {
     std::string upd = std::string(p.Key(*l)) + "=" + std::string(value);
     if (upd == p.Text(*l)) return Plan{};
-    Plan plan;
     plan.what = Plan::Rewrite;
     plan.lines = AllLines(p);
-    plan.lines[static_cast<size_t>(l - p.lines.data())] = std::move(upd);
+    plan.lines[static_cast<size_t>(l - p.lines.data())] = plan.Own(std::move(upd));
     return plan;
   }
-  return Insert(p, s->lastNonBlank, {line});
+  Insert(plan, p, s->lastNonBlank, {plan.Own(std::string(key) + "=" + std::string(value))});
+  return plan;
 }
 
 Plan PlanDeleteKey(const Profile& p, std::string_view sec, std::string_view key) {
@@ -1168,7 +1178,7 @@ Plan PlanDeleteKey(const Profile& p, std::string_view sec, std::string_view key)
   for (uint32_t i = 0; i < p.lines.size(); ++i) {
     const Line& l = p.lines[i];
     if (i > s->header && i < s->end && l.kind == Kind::Key && eq(p.Key(l), Trim(key))) continue;
-    plan.lines.emplace_back(p.Text(l));
+    plan.lines.push_back(p.Text(l));
   }
   return plan;
 }
@@ -1183,27 +1193,28 @@ Plan PlanDeleteSection(const Profile& p, std::string_view sec) {
   Plan plan;
   plan.what = Plan::Rewrite;
   for (size_t i = 0; i < p.lines.size(); ++i)
-    if (!drop[i]) plan.lines.emplace_back(p.Text(static_cast<uint32_t>(i)));
+    if (!drop[i]) plan.lines.push_back(p.Text(static_cast<uint32_t>(i)));
   return plan;
 }
 
-// body: views into the caller's text (copied into the plan).
+// body: views into the caller's text.
 Plan PlanReplaceSection(const Profile& p, std::string_view sec, const std::vector<std::string_view>& body) {
+  Plan plan;
   const Section* s = p.Find(sec);
   if (!s) {
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     lines.reserve(body.size() + 1);
-    lines.push_back("[" + std::string(sec) + "]");
-    for (std::string_view b : body) lines.emplace_back(b);
-    return Insert(p, p.lines.empty() ? 0 : p.lines.size() - 1, std::move(lines));
+    lines.push_back(plan.Own("[" + std::string(sec) + "]"));
+    lines.insert(lines.end(), body.begin(), body.end());
+    Insert(plan, p, p.lines.empty() ? 0 : p.lines.size() - 1, std::move(lines));
+    return plan;
   }
   // Blank lines after the section's last line stay as the separator.
-  Plan plan;
   plan.what = Plan::Rewrite;
   plan.lines.reserve(p.lines.size() - (s->lastNonBlank - s->header) + body.size());
-  for (uint32_t i = 0; i <= s->header; ++i) plan.lines.emplace_back(p.Text(i));
-  for (std::string_view b : body) plan.lines.emplace_back(b);
-  for (uint32_t i = s->lastNonBlank + 1; i < p.lines.size(); ++i) plan.lines.emplace_back(p.Text(i));
+  for (uint32_t i = 0; i <= s->header; ++i) plan.lines.push_back(p.Text(i));
+  plan.lines.insert(plan.lines.end(), body.begin(), body.end());
+  for (uint32_t i = s->lastNonBlank + 1; i < p.lines.size(); ++i) plan.lines.push_back(p.Text(i));
   if (plan.lines.size() == p.lines.size()) {
     bool same = true;
     for (uint32_t i = 0; same && i < p.lines.size(); ++i) same = plan.lines[i] == p.Text(i);
@@ -1253,61 +1264,59 @@ template <class Step>
 Plan PlanInOrder(const Profile& p, size_t n, const std::vector<std::string>& keySections, Step step) {
   if (n == 1) return step(p, 0);
   const bool utf16 = p.enc == Encoding::Utf16;
+  Plan plan;                      // owns what the steps' lines view
   std::shared_ptr<Profile> work;  // the file after the steps so far, once one changed it
-  std::vector<std::string> appended;
-  std::vector<std::string> written;  // UTF-16: the lines of the last change as written
-  bool onlyAppends = true;
+  std::vector<std::string_view> appended;
+  std::vector<std::string_view> written;  // UTF-16: the lines of the last change as written
+  bool changed = false, onlyAppends = true;
   for (size_t i = 0; i < n; ++i) {
     Plan s = step(work ? *work : p, i);
     if (s.what == Plan::Noop) continue;
-    const bool last = i + 1 == n;
+    plan.Adopt(s);
+    changed = true;
     if (utf16) {
       onlyAppends = false;
       if (s.what == Plan::Append) {
-        std::vector<std::string> all = AllLines(work ? *work : p);
-        for (auto& l : s.lines) all.push_back(std::move(l));
+        std::vector<std::string_view> all = AllLines(work ? *work : p, s.lines.size());
+        all.insert(all.end(), s.lines.begin(), s.lines.end());
         s.lines = std::move(all);
       }
       written = std::move(s.lines);
-      if (last) {
-        Plan plan;
-        plan.what = Plan::Rewrite;
-        plan.lines = std::move(written);
-        return plan;
-      }
+      if (i + 1 == n) break;
+      // The lines written view the file they were planned against.
+      if (work) plan.keep.push_back(std::move(work));
       work = Parse(Serialize(written, Encoding::Utf16));
       work->keySections = &keySections;
       continue;
     }
+    size_t bytes = 0;
+    for (std::string_view l : s.lines) bytes += l.size();
     if (s.what == Plan::Append) {
       if (!work) {
         work = std::make_shared<Profile>(p);
         work->keySections = &keySections;
       }
-      for (auto& l : s.lines) {
-        work->AddLine(l);
-        if (onlyAppends) appended.push_back(std::move(l));
-      }
+      work->text.reserve(work->text.size() + bytes);
+      work->lines.reserve(work->lines.size() + s.lines.size());
+      for (std::string_view l : s.lines) work->AddLine(l);
+      if (onlyAppends) appended.insert(appended.end(), s.lines.begin(), s.lines.end());
       continue;
     }
     onlyAppends = false;
     appended.clear();
-    work = std::make_shared<Profile>();
-    work->enc = p.enc;
-    work->keySections = &keySections;
-    work->lines.reserve(s.lines.size());
-    for (const auto& l : s.lines) work->AddLine(l);
-    if (last) {
-      s.after = std::move(work);
-      s.after->keySections = nullptr;
-      return s;  // a rewrite: the whole file as it ends
-    }
+    auto next = std::make_shared<Profile>();
+    next->enc = p.enc;
+    next->keySections = &keySections;
+    next->text.reserve(bytes);
+    next->lines.reserve(s.lines.size());
+    for (std::string_view l : s.lines) next->AddLine(l);
+    work = std::move(next);
   }
-  Plan plan;
-  if (!work) return plan;
+  if (!changed) return Plan{};
   if (utf16) {
     plan.what = Plan::Rewrite;
     plan.lines = std::move(written);
+    if (work) plan.keep.push_back(std::move(work));
     return plan;
   }
   if (onlyAppends) {
@@ -1660,7 +1669,7 @@ std::string HostOf(LPCSTR file) {
 // After a write of ours: the cached parse grows by the appended lines, so
 // the next call needs no parse (or the entry is dropped when it is not the
 // parse the plan was made from).
-void GrewLocked(const Current& cur, const std::vector<std::string>& added, const FileKey& key) {
+void GrewLocked(const Current& cur, const std::vector<std::string_view>& added, const FileKey& key) {
   auto it = g_cache.find(cur.host);
   if (it == g_cache.end() || it->second->prof != cur.prof) {
     DropLocked(cur.host);
@@ -1770,10 +1779,10 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
       SetLastError(WinError(err, true));
       return FALSE;
     }
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     if (plan.what == Plan::Append) {
-      lines = AllLines(*cur.prof);
-      for (auto& l : plan.lines) lines.push_back(std::move(l));
+      lines = AllLines(*cur.prof, plan.lines.size());
+      lines.insert(lines.end(), plan.lines.begin(), plan.lines.end());
     } else {
       lines = std::move(plan.lines);
     }
