@@ -100,7 +100,7 @@ BOOL CSettingsTarget::WriteWithHeld(const char* file, std::vector<const Settings
   if (held.empty() && n == 1) return WriteLogged(section, keys[0].first, keys[0].second, file);
   std::vector<corvane::ProfileEdit> edits;
   edits.reserve(held.size() + n);
-  for (const SettingsSection* s : held) edits.push_back(corvane::ProfileEdit::Section(s->name, s->body.c_str()));
+  for (const SettingsSection* s : held) edits.push_back(corvane::ProfileEdit::Section(s->name, s->body));
   for (size_t i = 0; i < n; ++i) edits.push_back(corvane::ProfileEdit::Key(section, keys[i].first, keys[i].second));
   held.clear();
   if (corvane::WritePrivateProfileEdits(file, edits.data(), edits.size())) return TRUE;

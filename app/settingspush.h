@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/profile.h"
 #include "platform/types.h"
 
 class CDialog;
@@ -33,12 +34,11 @@ BOOL IsUsableKeyNo(const char* keyNo);
 // does not exist, else from the old value: 0 -> "2", 1 -> "1", other -> "0".
 const char* NextLocalToggle(const char* clientSettingsFile);
 
-// A whole section for a push: its name and its body as
-// WritePrivateProfileSectionA takes it (entries each ending in a NUL, then
-// one more NUL).
+// A whole section for a push: its name and its body, split once for all
+// the files of the push.
 struct SettingsSection {
   const char* name;
-  std::string body;
+  corvane::ProfileBody body;
 };
 
 // One PC of a push: its identity, its file paths, and whether any write to

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,7 +34,8 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trim(std::string_view s) {
+// Inlined: a parse trims two names per line.
+[[gnu::always_inline]] inline std::string_view Trim(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
@@ -188,7 +190,7 @@ struct Profile {
     ln.off = static_cast<uint32_t>(text.size());
     ln.len = static_cast<uint32_t>(src.size());
     text.append(src);
-    std::string_view t = std::string_view(text).substr(ln.off);
+    const std::string_view t(text.data() + ln.off, src.size());
     size_t p = 0;
     while (p < t.size() && IsBlank(t[p])) ++p;
     const uint32_t idx = static_cast<uint32_t>(lines.size());
@@ -216,8 +218,8 @@ struct Profile {
       ln.kind = Kind::Comment;
     } else if (size_t eq = t.find('='); eq != std::string_view::npos) {
       ln.kind = Kind::Key;
-      std::string_view k = Trim(t.substr(p, eq - p));
-      std::string_view v = Trim(t.substr(eq + 1));
+      std::string_view k = Trim(std::string_view(t.data() + p, eq - p));
+      std::string_view v = Trim(std::string_view(t.data() + eq + 1, t.size() - eq - 1));
       ln.kb = static_cast<uint32_t>(k.data() - t.data());
       ln.kl = static_cast<uint32_t>(k.size());
       ln.vb = static_cast<uint32_t>(v.data() - t.data());
@@ -380,14 +382,19 @@ std::shared_ptr<Profile> Parse(std::string_view raw) {
 }
 
 std::string Serialize(const std::vector<std::string_view>& lines, Encoding enc) {
-  std::string text;
-  size_t n = 0;
+  const size_t bom = enc == Encoding::Utf8Bom ? 3 : 0;
+  size_t n = bom;
   for (const auto& l : lines) n += l.size() + 2;
-  text.reserve(n + 3);
-  if (enc == Encoding::Utf8Bom) text = "\xEF\xBB\xBF";
+  // Sized once and filled by copies: this runs over every byte written.
+  std::string text(n, '\0');
+  char* out = text.data();
+  std::memcpy(out, "\xEF\xBB\xBF", bom);
+  out += bom;
   for (const auto& l : lines) {
-    text += l;
-    text += "\r\n";
+    std::memcpy(out, l.data(), l.size());
+    out += l.size();
+    *out++ = '\r';
+    *out++ = '\n';
   }
   if (enc == Encoding::Utf16) return "\xFF\xFE" + Utf8ToUtf16(text);
   return text;
@@ -1198,7 +1205,7 @@ Plan PlanDeleteSection(const Profile& p, std::string_view sec) {
 }
 
 // body: views into the caller's text.
-Plan PlanReplaceSection(const Profile& p, std::string_view sec, const std::vector<std::string_view>& body) {
+Plan PlanReplaceSection(const Profile& p, std::string_view sec, std::span<const std::string_view> body) {
   Plan plan;
   const Section* s = p.Find(sec);
   if (!s) {
@@ -1296,8 +1303,11 @@ Plan PlanInOrder(const Profile& p, size_t n, const std::vector<std::string>& key
         work = std::make_shared<Profile>(p);
         work->keySections = &keySections;
       }
-      work->text.reserve(work->text.size() + bytes);
-      work->lines.reserve(work->lines.size() + s.lines.size());
+      // Grown by half again at least: a batch appends step after step.
+      if (work->text.capacity() < work->text.size() + bytes)
+        work->text.reserve(std::max(work->text.size() + bytes, work->text.capacity() * 3 / 2));
+      if (work->lines.capacity() < work->lines.size() + s.lines.size())
+        work->lines.reserve(std::max(work->lines.size() + s.lines.size(), work->lines.capacity() * 3 / 2));
       for (std::string_view l : s.lines) work->AddLine(l);
       if (onlyAppends) appended.insert(appended.end(), s.lines.begin(), s.lines.end());
       continue;
@@ -1337,21 +1347,32 @@ Plan PlanInOrder(const Profile& p, size_t n, const std::vector<std::string>& key
 struct SectionOp {
   std::string name;
   bool remove = false;
-  std::vector<std::string_view> body;  // into the caller's text
+  std::vector<std::string_view> split;     // the body's lines, into the caller's text
+  std::span<const std::string_view> body;  // split, or the lines of a ProfileBody
 };
 
-SectionOp MakeSectionOp(LPCSTR section, LPCSTR body) {
+// The entries of a body, each cut at a line break.
+void SplitBody(const char* body, std::vector<std::string_view>& out) {
+  for (const char* s = body; *s;) {
+    const size_t line = std::strcspn(s, "\r\n");
+    out.emplace_back(s, line);
+    s += line + std::strlen(s + line) + 1;
+  }
+}
+
+SectionOp MakeSectionOp(LPCSTR section, LPCSTR body, const corvane::ProfileBody* split = nullptr) {
   SectionOp op;
   op.name = std::string(Trim(OneLine(section)));
+  if (split) {
+    op.body = split->Lines();
+    return op;
+  }
   if (!body) {
     op.remove = true;
     return op;
   }
-  for (const char* s = body; *s;) {
-    const size_t line = std::strcspn(s, "\r\n");
-    op.body.emplace_back(s, line);
-    s += line + std::strlen(s + line) + 1;
-  }
+  SplitBody(body, op.split);
+  op.body = op.split;
   return op;
 }
 
@@ -2046,7 +2067,7 @@ BOOL WritePrivateProfileEdits(LPCSTR file, const ProfileEdit* edits, size_t n) {
     Op& op = ops[i];
     op.whole = edits[i].whole;
     if (op.whole) {
-      op.body = MakeSectionOp(edits[i].section, edits[i].value);
+      op.body = MakeSectionOp(edits[i].section, edits[i].value, edits[i].split);
       continue;
     }
     op.sec = std::string(Trim(OneLine(edits[i].section)));
@@ -2082,6 +2103,10 @@ BOOL WritePrivateProfileSections(LPCSTR file, const std::pair<const char*, const
   edits.reserve(n);
   for (size_t i = 0; i < n; ++i) edits.push_back(ProfileEdit::Section(sections[i].first, sections[i].second));
   return WritePrivateProfileEdits(file, edits.data(), n);
+}
+
+ProfileBody::ProfileBody(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {
+  SplitBody(text_->c_str(), lines_);
 }
 
 unsigned long ProfileParseCount() { return g_parses.load(); }

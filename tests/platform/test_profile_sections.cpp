@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -222,8 +223,8 @@ TEST_F(ProfileSections, TwoProcessesLoseNoSection) {
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
-// Key and section writes mixed in one batch leave the bytes of the single
-// calls in the same order, and the parse kept of the file answers every
+// Key and section writes mixed in one batch (bodies as text, then split
+// beforehand) leave the bytes of the single calls in the same order, and the parse kept of the file answers every
 // read as a fresh read of those bytes does (the keys of sections written
 // whole included, and a file past the size kept parsed written twice).
 TEST_F(ProfileSections, MixedBatchLeavesTheBytesOfSingleCallsInOrder) {
@@ -254,6 +255,16 @@ TEST_F(ProfileSections, MixedBatchLeavesTheBytesOfSingleCallsInOrder) {
     for (const Mixed& c : cases) {
       SCOPED_TRACE("start " + std::to_string(s) + ", " + c.name);
       Start(starts[s]);
+      // The bodies split beforehand, as a push gives them.
+      std::vector<corvane::ProfileBody> bodies;
+      bodies.reserve(c.edits.size());
+      std::vector<Edit> split = c.edits;
+      for (Edit& e : split) {
+        if (!e.whole || !e.value) continue;
+        const char* end = e.value;
+        while (*end) end += strlen(end) + 1;
+        e = Edit::Section(e.section, bodies.emplace_back(std::string(e.value, end + 1)));
+      }
       // Twice: the second batch meets the file the first one left.
       for (int round = 0; round < 2; ++round) {
         for (const Edit& e : c.edits) {
@@ -262,8 +273,9 @@ TEST_F(ProfileSections, MixedBatchLeavesTheBytesOfSingleCallsInOrder) {
           else
             WritePrivateProfileStringA(e.section, e.key, e.value, kOne);
         }
+        const std::vector<Edit>& batch = round == 0 ? c.edits : split;
         SetLastError(12345);
-        EXPECT_TRUE(corvane::WritePrivateProfileEdits(kBatch, c.edits.data(), c.edits.size()));
+        EXPECT_TRUE(corvane::WritePrivateProfileEdits(kBatch, batch.data(), batch.size()));
         EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
         EXPECT_EQ(Get(kBatch), Get(kOne));
       }
