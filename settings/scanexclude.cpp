@@ -94,7 +94,8 @@ std::vector<std::string> ReadExclusionList(const char* storeFile, const char* se
 
 std::string ExclusionSectionBody(const std::vector<std::string>& entries) {
   std::string body;
-  for (size_t i = 0; i < entries.size(); ++i) body.append(std::to_string(i + 1)).append("=").append(entries[i]).push_back('\0');
+  for (size_t i = 0; i < entries.size(); ++i)
+    body.append(std::to_string(i + 1)).append("=").append(entries[i]).push_back('\0');
   body.append("Count=").append(std::to_string(entries.size())).push_back('\0');
   body.push_back('\0');
   return body;
@@ -211,7 +212,8 @@ void CScanExclude::OnSave() {
   }
   std::vector<std::string> entries;
   for (int i = 0; i < m_lstPaths.GetItemCount(); ++i) entries.emplace_back(m_lstPaths.GetItemText(i, 0).GetString());
-  if (m_szStore[0]) WritePrivateProfileSectionA(ExclusionSection(m_nMode), ExclusionSectionBody(entries).c_str(), m_szStore);
+  if (m_szStore[0])
+    WritePrivateProfileSectionA(ExclusionSection(m_nMode), ExclusionSectionBody(entries).c_str(), m_szStore);
   EndDialog(IDOK);
 }
 

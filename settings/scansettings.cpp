@@ -297,7 +297,9 @@ void CScanSettings::WriteSettings(CSettingsContext& ctx) {
       for (int mode = 0; mode < 4; ++mode) lists[mode] = ReadExclusionList(store, ExclusionSection(mode));
     // Every list of a PC goes with its stamps in one write of each file.
     m_lists.emplace();
-    auto carry = [&](int mode) { m_lists->push_back({ExclusionSection(mode), corvane::ProfileBody(ExclusionSectionBody(lists[mode]))}); };
+    auto carry = [&](int mode) {
+      m_lists->push_back({ExclusionSection(mode), corvane::ProfileBody(ExclusionSectionBody(lists[mode]))});
+    };
     if (Ticked(kScannerCheck)) {
       carry(kScannerFiles);
       carry(kScannerFolders);
