@@ -224,8 +224,9 @@ TEST_F(SettingsPush, HeldSectionsLeaveTheBytesOfTheSingleWritesInOrder) {
         ASSERT_TRUE(WritePrivateProfileStringA("data", "LOCAL", local.c_str(), ref.c_str()));
         ASSERT_TRUE(WritePrivateProfileStringA("data", "LastSettingTime", push.Stamp(), ref.c_str()));
       }
-      if (c.stamps && file == copy)
+      if (c.stamps && file == copy) {
         ASSERT_TRUE(WritePrivateProfileStringA("data", "LastSettingTime", push.Stamp(), ref.c_str()));
+      }
       EXPECT_EQ(hub.read(file), hub.read(ref)) << file;
     }
   }
