@@ -381,12 +381,13 @@ std::shared_ptr<Profile> Parse(std::string_view raw) {
   return p;
 }
 
-std::string Serialize(const std::vector<std::string_view>& lines, Encoding enc) {
+// Into text (its room kept from an earlier call).
+void SerializeInto(std::string& text, const std::vector<std::string_view>& lines, Encoding enc) {
   const size_t bom = enc == Encoding::Utf8Bom ? 3 : 0;
   size_t n = bom;
   for (const auto& l : lines) n += l.size() + 2;
   // Sized once and filled by copies: this runs over every byte written.
-  std::string text(n, '\0');
+  text.resize(n);
   char* out = text.data();
   std::memcpy(out, "\xEF\xBB\xBF", bom);
   out += bom;
@@ -396,7 +397,12 @@ std::string Serialize(const std::vector<std::string_view>& lines, Encoding enc) 
     *out++ = '\r';
     *out++ = '\n';
   }
-  if (enc == Encoding::Utf16) return "\xFF\xFE" + Utf8ToUtf16(text);
+  if (enc == Encoding::Utf16) text = "\xFF\xFE" + Utf8ToUtf16(text);
+}
+
+std::string Serialize(const std::vector<std::string_view>& lines, Encoding enc) {
+  std::string text;
+  SerializeInto(text, lines, enc);
   return text;
 }
 
@@ -749,6 +755,8 @@ thread_local bool t_writing = false;
 constexpr off_t kMaxFileBytes = off_t(32) << 20;
 // Files we write are kept parsed in the cache up to this size.
 constexpr size_t kKeepWrittenBytes = size_t(64) << 10;
+// A writer keeps the room of its last file's bytes up to this size.
+constexpr size_t kKeepScratchBytes = size_t(4) << 20;
 
 // Why a looked-at file cannot be read as a profile (0: it can): only a
 // regular file of sane size is.
@@ -1807,7 +1815,12 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
     } else {
       lines = std::move(plan.lines);
     }
-    std::string data = Serialize(lines, cur.prof->enc);
+    // Built in room kept from the last write: a push writes file after file
+    // of the same size, and fresh memory for each costs more than the copy.
+    thread_local std::string scratch;
+    if (scratch.capacity() > kKeepScratchBytes) std::string().swap(scratch);
+    SerializeInto(scratch, lines, cur.prof->enc);
+    const std::string& data = scratch;
     // A file we wrote stays cached as we wrote it while it is of the size of
     // the agents' files; a larger one would mostly take cache room (and
     // fresh memory) for no read, and is read from disk when it is read.
