@@ -1809,7 +1809,7 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
       return FALSE;
     }
     std::vector<std::string_view> lines;
-    if (plan.what == Plan::Append) {
+    if (plan.what == Plan::Append && !cur.prof->lines.empty()) {
       lines = AllLines(*cur.prof, plan.lines.size());
       lines.insert(lines.end(), plan.lines.begin(), plan.lines.end());
     } else {
