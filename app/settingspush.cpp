@@ -91,23 +91,45 @@ const char* NextLocalToggle(const char* clientSettingsFile) {
   }
 }
 
-BOOL CSettingsTarget::WriteSetting(const char* section, const char* key, const char* value) {
-  if (WriteLogged(section, key, value, settingsFile)) return TRUE;
-  settingsWriteFailed = true;
+void CSettingsTarget::AddHeld(std::vector<const SettingsSection*>& held, std::span<const SettingsSection> sections) {
+  for (const SettingsSection& s : sections) held.push_back(&s);
+}
+
+BOOL CSettingsTarget::WriteWithHeld(const char* file, std::vector<const SettingsSection*>& held, const char* section,
+                                    const std::pair<const char*, const char*>* keys, size_t n) {
+  if (held.empty() && n == 1) return WriteLogged(section, keys[0].first, keys[0].second, file);
+  std::vector<corvane::ProfileEdit> edits;
+  edits.reserve(held.size() + n);
+  for (const SettingsSection* s : held) edits.push_back(corvane::ProfileEdit::Section(s->name, s->body));
+  for (size_t i = 0; i < n; ++i) edits.push_back(corvane::ProfileEdit::Key(section, keys[i].first, keys[i].second));
+  held.clear();
+  if (corvane::WritePrivateProfileEdits(file, edits.data(), edits.size())) return TRUE;
+  // The log reads as it did with a write per section and per key.
+  for (size_t i = 0; i < edits.size(); ++i) LogWriteFailure(file);
   return FALSE;
+}
+
+BOOL CSettingsTarget::WriteSetting(const char* section, const char* key, const char* value) {
+  const std::pair<const char*, const char*> one[] = {{key, value}};
+  return WriteSettings(section, one, 1);
 }
 
 BOOL CSettingsTarget::WriteSettings(const char* section, const std::pair<const char*, const char*>* keys,
                                     size_t n) {
-  if (corvane::WritePrivateProfileKeys(settingsFile, section, keys, n)) return TRUE;
-  // The log reads as it did with a write per key.
-  for (size_t i = 0; i < n; ++i) LogWriteFailure(settingsFile);
+  if (WriteWithHeld(settingsFile, heldSettings_, section, keys, n)) return TRUE;
   settingsWriteFailed = true;
   return FALSE;
 }
 
 BOOL CSettingsTarget::WriteLastSetting(const char* section, const char* key, const char* value) {
-  return WriteLogged(section, key, value, lastSettingsFile);
+  const std::pair<const char*, const char*> one[] = {{key, value}};
+  return WriteWithHeld(lastSettingsFile, heldLast_, section, one, 1);
+}
+
+void CSettingsTarget::WriteHeld() {
+  if (!heldSettings_.empty() && !WriteWithHeld(settingsFile, heldSettings_, nullptr, nullptr, 0))
+    settingsWriteFailed = true;
+  if (!heldLast_.empty()) WriteWithHeld(lastSettingsFile, heldLast_, nullptr, nullptr, 0);
 }
 
 CSettingsPush::CSettingsPush(bool writeLastSettings) : writeLastSettings_(writeLastSettings) {
@@ -150,6 +172,7 @@ void CSettingsPush::WriteStamps(CSettingsTarget& target) {
 }
 
 BOOL CSettingsPush::Finish(CSettingsTarget& target, bool notify) {
+  target.WriteHeld();
   ++attempted_;
   if (target.settingsWriteFailed) {
     ++failed_;

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/profile.h"
 #include "platform/types.h"
 
 class CDialog;
@@ -32,10 +34,22 @@ BOOL IsUsableKeyNo(const char* keyNo);
 // does not exist, else from the old value: 0 -> "2", 1 -> "1", other -> "0".
 const char* NextLocalToggle(const char* clientSettingsFile);
 
+// A whole section for a push: its name and its body, split once for all
+// the files of the push.
+struct SettingsSection {
+  const char* name;
+  corvane::ProfileBody body;
+};
+
 // One PC of a push: its identity, its file paths, and whether any write to
 // its settings file failed (then it gets no notice).
 class CSettingsTarget {
  public:
+  CSettingsTarget() = default;
+  CSettingsTarget(const CSettingsTarget&) = delete;
+  CSettingsTarget& operator=(const CSettingsTarget&) = delete;
+  ~CSettingsTarget() { WriteHeld(); }
+
   int row = -1;  // client list row, -1 when the PC was not taken from a row
   char keyNo[16] = {0};
   char ip[32] = {0};
@@ -52,6 +66,25 @@ class CSettingsTarget {
   BOOL WriteSettings(const char* section, const std::pair<const char*, const char*>* keys, size_t n);
   // Into the console's copy; a failure is logged with the path.
   BOOL WriteLastSetting(const char* section, const char* key, const char* value);
+
+  // Whole sections for the settings file or the console's copy, each as the
+  // single section writes in order would leave it. They are held back and
+  // go out with the next write of that file (the stamps), so each file of
+  // the PC is written once; WriteHeld (Finish, the destructor) writes what
+  // is still held. The sections must outlive the PC's turn.
+  void HoldSettingSections(std::span<const SettingsSection> sections) { AddHeld(heldSettings_, sections); }
+  void HoldLastSettingSections(std::span<const SettingsSection> sections) { AddHeld(heldLast_, sections); }
+  void WriteHeld();
+
+ private:
+  static void AddHeld(std::vector<const SettingsSection*>& held, std::span<const SettingsSection> sections);
+  // The held sections of file, then keys of section, in one write; FALSE
+  // (logged once per section and key, as the single writes log) when it
+  // failed. Clears held.
+  static BOOL WriteWithHeld(const char* file, std::vector<const SettingsSection*>& held, const char* section,
+                            const std::pair<const char*, const char*>* keys, size_t n);
+
+  std::vector<const SettingsSection*> heldSettings_, heldLast_;
 };
 
 // A dialog's own keys for one PC. FALSE refuses the PC: nothing more is

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -74,8 +75,8 @@ void RawSave(const std::string& store, const std::vector<std::string>& client, c
 }
 
 // range(0): PCs; range(1): entries per list. The full size (5,000 PCs,
-// 1,000 entries) runs for many seconds: --benchmark_filter with those
-// arguments added by hand.
+// 1,000 entries) runs for many seconds: it is there only when the filter
+// names it (--benchmark_filter=BM_ScanSaveVsRaw/5000/1000).
 void BM_ScanSaveVsRaw(benchmark::State& state) {
   const int kPcs = static_cast<int>(state.range(0));
   const int kEntries = static_cast<int>(state.range(1));
@@ -101,6 +102,9 @@ void BM_ScanSaveVsRaw(benchmark::State& state) {
     for (int i = 0; i < kPcs; ++i) hub.dlg.m_lstClients.SetCheck(i, TRUE);
     hub.dlg.UpdateCheckedCount();
     CScanSettings dlg;
+    // Each side starts with no dirty pages of the other's: at the full size
+    // the kernel's writeback of one side's 1.8 GB would be paid by the next.
+    sync();
     state.ResumeTiming();
     double t = 0;
     corvane::ui::test::OnNextModal([&](CWnd* w) {
@@ -113,6 +117,7 @@ void BM_ScanSaveVsRaw(benchmark::State& state) {
     });
     dlg.DoModal();
     tSave += t;
+    sync();
     const auto t0 = Clock::now();
     RawSave(rawDir + "/store.ini", rawClient, rawCopy, ips, rawDir + "/CMSET.ini");
     tRaw += Since(t0);
@@ -128,6 +133,14 @@ BENCHMARK(BM_ScanSaveVsRaw)->Args({5000, 100})->Args({500, 1000})->Iterations(1)
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("CORVANE_TEST", "1", 1);  // datagrams stay on loopback
+  for (int i = 1; i < argc; ++i) {
+    if (!strstr(argv[i], "5000/1000")) continue;
+    benchmark::RegisterBenchmark("BM_ScanSaveVsRaw", BM_ScanSaveVsRaw)
+        ->Args({5000, 1000})
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    break;
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,7 +34,8 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trim(std::string_view s) {
+// Inlined: a parse trims two names per line.
+[[gnu::always_inline]] inline std::string_view Trim(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
@@ -158,6 +160,7 @@ struct Section {
   uint32_t header = 0;
   uint32_t end = 0;           // one past its last line
   uint32_t lastNonBlank = 0;  // where a new key goes after
+  bool indexed = true;        // its keys are in Profile::keyIndex (else looked for line by line)
 };
 
 struct Profile {
@@ -168,7 +171,12 @@ struct Profile {
   std::vector<Section> sections;
   FlatIndex sectionIndex;  // first section of each name
   FlatIndex keyIndex;      // first key of each name in each section
-  bool indexKeys = true;   // false: lines added from now on are not in keyIndex
+  // Sections begun from now on get their keys indexed only when named here
+  // (nullptr: all). A file planned against between the steps of a batch
+  // indexes just the sections the batch looks keys up in.
+  // Keys of the others are looked for line by line (a section written whole
+  // is mostly read whole, or for a key or two).
+  const std::vector<std::string>* keySections = nullptr;
 
   std::string_view Text(const Line& l) const { return std::string_view(text).substr(l.off, l.len); }
   std::string_view Text(uint32_t i) const { return Text(lines[i]); }
@@ -182,7 +190,7 @@ struct Profile {
     ln.off = static_cast<uint32_t>(text.size());
     ln.len = static_cast<uint32_t>(src.size());
     text.append(src);
-    std::string_view t = std::string_view(text).substr(ln.off);
+    const std::string_view t(text.data() + ln.off, src.size());
     size_t p = 0;
     while (p < t.size() && IsBlank(t[p])) ++p;
     const uint32_t idx = static_cast<uint32_t>(lines.size());
@@ -199,6 +207,9 @@ struct Profile {
       s.header = idx;
       s.end = idx + 1;
       s.lastNonBlank = idx;
+      if (keySections)
+        s.indexed = std::any_of(keySections->begin(), keySections->end(),
+                                [&](const std::string& k) { return CiEq()(k, name); });
       const uint32_t si = static_cast<uint32_t>(sections.size());
       sections.push_back(s);
       sectionIndex.AddFirst(NameHash(name), si,
@@ -207,8 +218,8 @@ struct Profile {
       ln.kind = Kind::Comment;
     } else if (size_t eq = t.find('='); eq != std::string_view::npos) {
       ln.kind = Kind::Key;
-      std::string_view k = Trim(t.substr(p, eq - p));
-      std::string_view v = Trim(t.substr(eq + 1));
+      std::string_view k = Trim(std::string_view(t.data() + p, eq - p));
+      std::string_view v = Trim(std::string_view(t.data() + eq + 1, t.size() - eq - 1));
       ln.kb = static_cast<uint32_t>(k.data() - t.data());
       ln.kl = static_cast<uint32_t>(k.size());
       ln.vb = static_cast<uint32_t>(v.data() - t.data());
@@ -222,7 +233,7 @@ struct Profile {
       Section& s = sections.back();
       s.end = idx + 1;
       if (ln.kind != Kind::Blank) s.lastNonBlank = idx;
-      if (ln.kind == Kind::Key && indexKeys) {
+      if (ln.kind == Kind::Key && s.indexed) {
         const std::string_view k = Key(lines[idx]);
         keyIndex.AddFirst(KeyHash(si, k), idx, [&](uint32_t o) {
           return o > s.header && o < s.end && CiEq()(Key(lines[o]), k);
@@ -238,6 +249,11 @@ struct Profile {
   }
   const Line* FindKey(const Section& s, std::string_view key) const {
     key = Trim(key);
+    if (!s.indexed) {
+      for (uint32_t o = s.header + 1; o < s.end; ++o)
+        if (lines[o].kind == Kind::Key && CiEq()(Key(lines[o]), key)) return &lines[o];
+      return nullptr;
+    }
     const uint32_t si = static_cast<uint32_t>(&s - sections.data());
     uint32_t i = keyIndex.Find(KeyHash(si, key), [&](uint32_t o) {
       return o > s.header && o < s.end && CiEq()(Key(lines[o]), key);
@@ -365,17 +381,28 @@ std::shared_ptr<Profile> Parse(std::string_view raw) {
   return p;
 }
 
-std::string Serialize(const std::vector<std::string>& lines, Encoding enc) {
-  std::string text;
-  size_t n = 0;
+// Into text (its room kept from an earlier call).
+void SerializeInto(std::string& text, const std::vector<std::string_view>& lines, Encoding enc) {
+  const size_t bom = enc == Encoding::Utf8Bom ? 3 : 0;
+  size_t n = bom;
   for (const auto& l : lines) n += l.size() + 2;
-  text.reserve(n + 3);
-  if (enc == Encoding::Utf8Bom) text = "\xEF\xBB\xBF";
+  // Sized once and filled by copies: this runs over every byte written.
+  text.resize(n);
+  char* out = text.data();
+  std::memcpy(out, "\xEF\xBB\xBF", bom);
+  out += bom;
   for (const auto& l : lines) {
-    text += l;
-    text += "\r\n";
+    std::memcpy(out, l.data(), l.size());
+    out += l.size();
+    *out++ = '\r';
+    *out++ = '\n';
   }
-  if (enc == Encoding::Utf16) return "\xFF\xFE" + Utf8ToUtf16(text);
+  if (enc == Encoding::Utf16) text = "\xFF\xFE" + Utf8ToUtf16(text);
+}
+
+std::string Serialize(const std::vector<std::string_view>& lines, Encoding enc) {
+  std::string text;
+  SerializeInto(text, lines, enc);
   return text;
 }
 
@@ -726,6 +753,10 @@ thread_local bool t_writing = false;
 // sparse file, a runaway writer) and is read as unreadable rather than
 // sized into memory.
 constexpr off_t kMaxFileBytes = off_t(32) << 20;
+// Files we write are kept parsed in the cache up to this size.
+constexpr size_t kKeepWrittenBytes = size_t(64) << 10;
+// A writer keeps the room of its last file's bytes up to this size.
+constexpr size_t kKeepScratchBytes = size_t(4) << 20;
 
 // Why a looked-at file cannot be read as a profile (0: it can): only a
 // regular file of sane size is.
@@ -1093,51 +1124,64 @@ DWORD WinError(int e, bool writing) {
 // ---------------------------------------------------------------- writes
 
 // What a write does to the lines of a file.
+// The lines are views: into the file planned against, into the caller's
+// names and bodies, or into text the plan owns. No copy per line: a list
+// section carries thousands of lines to each of thousands of files.
 struct Plan {
   enum { Noop, Append, Rewrite } what = Noop;
-  std::vector<std::string> lines;  // lines to append, or the whole new file
+  std::vector<std::string_view> lines;  // lines to append, or the whole new file
+  std::list<std::string> own;            // new lines made by the plan (their places never move)
+  std::vector<std::shared_ptr<const Profile>> keep;  // files between steps that lines view
+  // The file as the plan leaves it, when planning a batch built it anyway
+  // (the parse to cache after the write; not for UTF-16 files).
+  std::shared_ptr<Profile> after;
+
+  std::string_view Own(std::string text) { return own.emplace_back(std::move(text)); }
+  // Takes over what other's lines view.
+  void Adopt(Plan& other) {
+    own.splice(own.end(), other.own);
+    for (auto& k : other.keep) keep.push_back(std::move(k));
+    other.keep.clear();
+  }
 };
 
-std::vector<std::string> AllLines(const Profile& p) {
-  std::vector<std::string> out;
-  out.reserve(p.lines.size() + 2);
-  for (const auto& l : p.lines) out.emplace_back(p.Text(l));
+std::vector<std::string_view> AllLines(const Profile& p, size_t extra = 2) {
+  std::vector<std::string_view> out;
+  out.reserve(p.lines.size() + extra);
+  for (const auto& l : p.lines) out.push_back(p.Text(l));
   return out;
 }
 
 // Lines go in after position `after` (the last line kept before them).
-Plan Insert(const Profile& p, size_t after, std::vector<std::string> add) {
-  Plan plan;
+void Insert(Plan& plan, const Profile& p, size_t after, std::vector<std::string_view> add) {
   if (after + 1 == p.lines.size() || p.lines.empty()) {
     plan.what = Plan::Append;
     plan.lines = std::move(add);
-    return plan;
+    return;
   }
   plan.what = Plan::Rewrite;
-  plan.lines = AllLines(p);
+  plan.lines = AllLines(p, add.size());
   plan.lines.insert(plan.lines.begin() + static_cast<long>(after + 1), add.begin(), add.end());
-  return plan;
-}
-
-Plan AddSection(const Profile& p, std::string_view name, std::vector<std::string> body) {
-  body.insert(body.begin(), "[" + std::string(name) + "]");
-  return Insert(p, p.lines.empty() ? 0 : p.lines.size() - 1, std::move(body));
 }
 
 Plan PlanSetKey(const Profile& p, std::string_view sec, std::string_view key, std::string_view value) {
-  std::string line = std::string(key) + "=" + std::string(value);
+  Plan plan;
   const Section* s = p.Find(sec);
-  if (!s) return AddSection(p, sec, {line});
+  if (!s) {
+    Insert(plan, p, p.lines.empty() ? 0 : p.lines.size() - 1,
+           {plan.Own("[" + std::string(sec) + "]"), plan.Own(std::string(key) + "=" + std::string(value))});
+    return plan;
+  }
   if (const Line* l = p.FindKey(*s, key)) {
     std::string upd = std::string(p.Key(*l)) + "=" + std::string(value);
     if (upd == p.Text(*l)) return Plan{};
-    Plan plan;
     plan.what = Plan::Rewrite;
     plan.lines = AllLines(p);
-    plan.lines[static_cast<size_t>(l - p.lines.data())] = std::move(upd);
+    plan.lines[static_cast<size_t>(l - p.lines.data())] = plan.Own(std::move(upd));
     return plan;
   }
-  return Insert(p, s->lastNonBlank, {line});
+  Insert(plan, p, s->lastNonBlank, {plan.Own(std::string(key) + "=" + std::string(value))});
+  return plan;
 }
 
 Plan PlanDeleteKey(const Profile& p, std::string_view sec, std::string_view key) {
@@ -1149,7 +1193,7 @@ Plan PlanDeleteKey(const Profile& p, std::string_view sec, std::string_view key)
   for (uint32_t i = 0; i < p.lines.size(); ++i) {
     const Line& l = p.lines[i];
     if (i > s->header && i < s->end && l.kind == Kind::Key && eq(p.Key(l), Trim(key))) continue;
-    plan.lines.emplace_back(p.Text(l));
+    plan.lines.push_back(p.Text(l));
   }
   return plan;
 }
@@ -1164,27 +1208,28 @@ Plan PlanDeleteSection(const Profile& p, std::string_view sec) {
   Plan plan;
   plan.what = Plan::Rewrite;
   for (size_t i = 0; i < p.lines.size(); ++i)
-    if (!drop[i]) plan.lines.emplace_back(p.Text(static_cast<uint32_t>(i)));
+    if (!drop[i]) plan.lines.push_back(p.Text(static_cast<uint32_t>(i)));
   return plan;
 }
 
-// body: views into the caller's text (copied into the plan).
-Plan PlanReplaceSection(const Profile& p, std::string_view sec, const std::vector<std::string_view>& body) {
+// body: views into the caller's text.
+Plan PlanReplaceSection(const Profile& p, std::string_view sec, std::span<const std::string_view> body) {
+  Plan plan;
   const Section* s = p.Find(sec);
   if (!s) {
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     lines.reserve(body.size() + 1);
-    lines.push_back("[" + std::string(sec) + "]");
-    for (std::string_view b : body) lines.emplace_back(b);
-    return Insert(p, p.lines.empty() ? 0 : p.lines.size() - 1, std::move(lines));
+    lines.push_back(plan.Own("[" + std::string(sec) + "]"));
+    lines.insert(lines.end(), body.begin(), body.end());
+    Insert(plan, p, p.lines.empty() ? 0 : p.lines.size() - 1, std::move(lines));
+    return plan;
   }
   // Blank lines after the section's last line stay as the separator.
-  Plan plan;
   plan.what = Plan::Rewrite;
   plan.lines.reserve(p.lines.size() - (s->lastNonBlank - s->header) + body.size());
-  for (uint32_t i = 0; i <= s->header; ++i) plan.lines.emplace_back(p.Text(i));
-  for (std::string_view b : body) plan.lines.emplace_back(b);
-  for (uint32_t i = s->lastNonBlank + 1; i < p.lines.size(); ++i) plan.lines.emplace_back(p.Text(i));
+  for (uint32_t i = 0; i <= s->header; ++i) plan.lines.push_back(p.Text(i));
+  plan.lines.insert(plan.lines.end(), body.begin(), body.end());
+  for (uint32_t i = s->lastNonBlank + 1; i < p.lines.size(); ++i) plan.lines.push_back(p.Text(i));
   if (plan.lines.size() == p.lines.size()) {
     bool same = true;
     for (uint32_t i = 0; same && i < p.lines.size(); ++i) same = plan.lines[i] == p.Text(i);
@@ -1228,87 +1273,80 @@ Plan PlanKeyOp(const Profile& p, std::string_view sec, const KeyOp& op) {
 // step appends. After a change to a UTF-16 file a single call caches the
 // file as a reader finds it (bytes that are not UTF-8 come back as other
 // characters), so the next step is planned against that.
-// findsKeys: whether a step looks keys up (else the files between steps go
-// without a key index).
+// keySections: the sections a step looks keys up in (the files between
+// steps index the keys of those only).
 template <class Step>
-Plan PlanInOrder(const Profile& p, size_t n, bool findsKeys, Step step) {
+Plan PlanInOrder(const Profile& p, size_t n, const std::vector<std::string>& keySections, Step step) {
   if (n == 1) return step(p, 0);
   const bool utf16 = p.enc == Encoding::Utf16;
-  std::optional<Profile> work;  // the file after the steps so far, once one changed it
-  std::vector<std::string> appended;
-  std::vector<std::string> written;  // UTF-16: the lines of the last change as written
-  bool onlyAppends = true;
+  Plan plan;                      // owns what the steps' lines view
+  std::shared_ptr<Profile> work;  // the file after the steps so far, once one changed it
+  std::vector<std::string_view> appended;
+  std::vector<std::string_view> written;  // UTF-16: the lines of the last change as written
+  bool changed = false, onlyAppends = true;
   for (size_t i = 0; i < n; ++i) {
     Plan s = step(work ? *work : p, i);
     if (s.what == Plan::Noop) continue;
-    // The last step's file is not planned against: no work copy of it.
-    const bool last = i + 1 == n;
+    plan.Adopt(s);
+    changed = true;
     if (utf16) {
       onlyAppends = false;
       if (s.what == Plan::Append) {
-        std::vector<std::string> all = AllLines(work ? *work : p);
-        for (auto& l : s.lines) all.push_back(std::move(l));
+        std::vector<std::string_view> all = AllLines(work ? *work : p, s.lines.size());
+        all.insert(all.end(), s.lines.begin(), s.lines.end());
         s.lines = std::move(all);
       }
       written = std::move(s.lines);
-      if (last) {
-        Plan plan;
-        plan.what = Plan::Rewrite;
-        plan.lines = std::move(written);
-        return plan;
-      }
-      work.emplace(std::move(*Parse(Serialize(written, Encoding::Utf16))));
-      work->indexKeys = findsKeys;
+      if (i + 1 == n) break;
+      // The lines written view the file they were planned against.
+      if (work) plan.keep.push_back(std::move(work));
+      work = Parse(Serialize(written, Encoding::Utf16));
+      work->keySections = &keySections;
       continue;
     }
-    if (s.what == Plan::Append && last) {
-      Plan plan;
-      if (onlyAppends) {
-        plan.what = Plan::Append;
-        plan.lines = std::move(appended);
-      } else {
-        plan.what = Plan::Rewrite;
-        plan.lines = AllLines(*work);
-      }
-      for (auto& l : s.lines) plan.lines.push_back(std::move(l));
-      return plan;
-    }
-    if (last) return s;  // a rewrite: the whole file as it ends
+    size_t bytes = 0;
+    for (std::string_view l : s.lines) bytes += l.size();
     if (s.what == Plan::Append) {
       if (!work) {
-        work.emplace(p);
-        work->indexKeys = findsKeys;
+        work = std::make_shared<Profile>(p);
+        work->keySections = &keySections;
       }
-      for (auto& l : s.lines) {
-        work->AddLine(l);
-        if (onlyAppends) appended.push_back(std::move(l));
-      }
+      // Grown by half again at least: a batch appends step after step.
+      if (work->text.capacity() < work->text.size() + bytes)
+        work->text.reserve(std::max(work->text.size() + bytes, work->text.capacity() * 3 / 2));
+      if (work->lines.capacity() < work->lines.size() + s.lines.size())
+        work->lines.reserve(std::max(work->lines.size() + s.lines.size(), work->lines.capacity() * 3 / 2));
+      for (std::string_view l : s.lines) work->AddLine(l);
+      if (onlyAppends) appended.insert(appended.end(), s.lines.begin(), s.lines.end());
       continue;
     }
     onlyAppends = false;
     appended.clear();
-    work.emplace();
-    work->enc = p.enc;
-    work->indexKeys = findsKeys;
-    for (const auto& l : s.lines) work->AddLine(l);
+    auto next = std::make_shared<Profile>();
+    next->enc = p.enc;
+    next->keySections = &keySections;
+    next->text.reserve(bytes);
+    next->lines.reserve(s.lines.size());
+    for (std::string_view l : s.lines) next->AddLine(l);
+    work = std::move(next);
   }
-  Plan plan;
-  if (!work) return plan;
+  if (!changed) return Plan{};
   if (utf16) {
     plan.what = Plan::Rewrite;
     plan.lines = std::move(written);
-  } else if (onlyAppends) {
+    if (work) plan.keep.push_back(std::move(work));
+    return plan;
+  }
+  if (onlyAppends) {
     plan.what = Plan::Append;
     plan.lines = std::move(appended);
   } else {
     plan.what = Plan::Rewrite;
     plan.lines = AllLines(*work);
   }
+  work->keySections = nullptr;  // the names are the caller's
+  plan.after = std::move(work);
   return plan;
-}
-
-Plan PlanKeyOps(const Profile& p, std::string_view sec, const std::vector<KeyOp>& ops) {
-  return PlanInOrder(p, ops.size(), true, [&](const Profile& at, size_t i) { return PlanKeyOp(at, sec, ops[i]); });
 }
 
 // One WritePrivateProfileSectionA as it takes it: the name cut at a line
@@ -1317,21 +1355,32 @@ Plan PlanKeyOps(const Profile& p, std::string_view sec, const std::vector<KeyOp>
 struct SectionOp {
   std::string name;
   bool remove = false;
-  std::vector<std::string_view> body;  // into the caller's text
+  std::vector<std::string_view> split;     // the body's lines, into the caller's text
+  std::span<const std::string_view> body;  // split, or the lines of a ProfileBody
 };
 
-SectionOp MakeSectionOp(LPCSTR section, LPCSTR body) {
+// The entries of a body, each cut at a line break.
+void SplitBody(const char* body, std::vector<std::string_view>& out) {
+  for (const char* s = body; *s;) {
+    const size_t line = std::strcspn(s, "\r\n");
+    out.emplace_back(s, line);
+    s += line + std::strlen(s + line) + 1;
+  }
+}
+
+SectionOp MakeSectionOp(LPCSTR section, LPCSTR body, const corvane::ProfileBody* split = nullptr) {
   SectionOp op;
   op.name = std::string(Trim(OneLine(section)));
+  if (split) {
+    op.body = split->Lines();
+    return op;
+  }
   if (!body) {
     op.remove = true;
     return op;
   }
-  for (const char* s = body; *s;) {
-    const size_t line = std::strcspn(s, "\r\n");
-    op.body.emplace_back(s, line);
-    s += line + std::strlen(s + line) + 1;
-  }
+  SplitBody(body, op.split);
+  op.body = op.split;
   return op;
 }
 
@@ -1649,7 +1698,7 @@ std::string HostOf(LPCSTR file) {
 // After a write of ours: the cached parse grows by the appended lines, so
 // the next call needs no parse (or the entry is dropped when it is not the
 // parse the plan was made from).
-void GrewLocked(const Current& cur, const std::vector<std::string>& added, const FileKey& key) {
+void GrewLocked(const Current& cur, const std::vector<std::string_view>& added, const FileKey& key) {
   auto it = g_cache.find(cur.host);
   if (it == g_cache.end() || it->second->prof != cur.prof) {
     DropLocked(cur.host);
@@ -1759,22 +1808,39 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
       SetLastError(WinError(err, true));
       return FALSE;
     }
-    std::vector<std::string> lines;
-    if (plan.what == Plan::Append) {
-      lines = AllLines(*cur.prof);
-      for (auto& l : plan.lines) lines.push_back(std::move(l));
+    std::vector<std::string_view> lines;
+    if (plan.what == Plan::Append && !cur.prof->lines.empty()) {
+      lines = AllLines(*cur.prof, plan.lines.size());
+      lines.insert(lines.end(), plan.lines.begin(), plan.lines.end());
     } else {
       lines = std::move(plan.lines);
     }
-    std::string data = Serialize(lines, cur.prof->enc);
+    // Built in room kept from the last write: a push writes file after file
+    // of the same size, and fresh memory for each costs more than the copy.
+    thread_local std::string scratch;
+    if (scratch.capacity() > kKeepScratchBytes) std::string().swap(scratch);
+    SerializeInto(scratch, lines, cur.prof->enc);
+    const std::string& data = scratch;
+    // A file we wrote stays cached as we wrote it while it is of the size of
+    // the agents' files; a larger one would mostly take cache room (and
+    // fresh memory) for no read, and is read from disk when it is read.
+    const bool keep = data.size() <= kKeepWrittenBytes;
     std::shared_ptr<Profile> next;
-    if (cur.prof->enc == Encoding::Utf16) {
+    if (!keep) {
+    } else if (cur.prof->enc == Encoding::Utf16) {
       // Cached as a reader will find it: bytes that are not UTF-8 come
       // back from UTF-16 as other characters.
       next = Parse(data);
+    } else if (plan.after) {
+      // Built while planning; the lines it has were all written with a break.
+      next = std::move(plan.after);
+      next->endsWithBreak = true;
     } else {
       next = std::make_shared<Profile>();
       next->enc = cur.prof->enc;
+      next->lines.reserve(lines.size());
+      next->text.reserve(data.size());
+      next->keyIndex.Reserve(lines.size());
       for (auto& l : lines) next->AddLine(l);
     }
     // The mode of the file as last checked: a chmod since changes its key.
@@ -1789,7 +1855,14 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
       return FALSE;
     }
     std::lock_guard<std::mutex> lk(g_mu);
-    StoreLocked(cur.host, key, std::move(next), false, std::string());
+    if (keep) {
+      StoreLocked(cur.host, key, std::move(next), false, std::string());
+    } else {
+      DropLocked(cur.host);
+      // It is there now: the next write looks at it rather than guess it missing.
+      if (file)
+        if (auto it = g_paths.find(std::string_view(file)); it != g_paths.end()) it->second.missing = false;
+    }
     SetLastError(ERROR_SUCCESS);
     return TRUE;
   }
@@ -1980,30 +2053,13 @@ BOOL WritePrivateProfileSectionA(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFil
 
 namespace corvane {
 
-BOOL WritePrivateProfileKeys(LPCSTR file, LPCSTR section, const std::pair<const char*, const char*>* keys,
-                             size_t n) {
-  if (!section || (!keys && n > 0)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (n == 0) {
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
-  }
-  std::string sec(Trim(OneLine(section)));
-  std::vector<KeyOp> ops;
-  ops.reserve(n);
-  for (size_t i = 0; i < n; ++i) ops.push_back(MakeKeyOp(keys[i].first, keys[i].second));
-  return Modify(file, [&](const Profile& p) { return PlanKeyOps(p, sec, ops); });
-}
-
-BOOL WritePrivateProfileSections(LPCSTR file, const std::pair<const char*, const char*>* sections, size_t n) {
-  if (!sections && n > 0) {
+BOOL WritePrivateProfileEdits(LPCSTR file, const ProfileEdit* edits, size_t n) {
+  if (!edits && n > 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   for (size_t i = 0; i < n; ++i) {
-    if (!sections[i].first) {
+    if (!edits[i].section) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
@@ -2012,12 +2068,58 @@ BOOL WritePrivateProfileSections(LPCSTR file, const std::pair<const char*, const
     SetLastError(ERROR_SUCCESS);
     return TRUE;
   }
-  std::vector<SectionOp> ops;
-  ops.reserve(n);
-  for (size_t i = 0; i < n; ++i) ops.push_back(MakeSectionOp(sections[i].first, sections[i].second));
+  struct Op {
+    bool whole;
+    std::string sec;  // a key write's section, as the single call takes it
+    KeyOp key;
+    SectionOp body;
+  };
+  std::vector<Op> ops(n);
+  std::vector<std::string> looked;  // sections keys are looked up in
+  for (size_t i = 0; i < n; ++i) {
+    Op& op = ops[i];
+    op.whole = edits[i].whole;
+    if (op.whole) {
+      op.body = MakeSectionOp(edits[i].section, edits[i].value, edits[i].split);
+      continue;
+    }
+    op.sec = std::string(Trim(OneLine(edits[i].section)));
+    op.key = MakeKeyOp(edits[i].key, edits[i].value);
+    if (std::none_of(looked.begin(), looked.end(), [&](const std::string& l) { return CiEq()(l, op.sec); }))
+      looked.push_back(op.sec);
+  }
   return Modify(file, [&](const Profile& p) {
-    return PlanInOrder(p, n, false, [&](const Profile& at, size_t i) { return PlanSectionOp(at, ops[i]); });
+    return PlanInOrder(p, n, looked, [&](const Profile& at, size_t i) {
+      return ops[i].whole ? PlanSectionOp(at, ops[i].body) : PlanKeyOp(at, ops[i].sec, ops[i].key);
+    });
   });
+}
+
+BOOL WritePrivateProfileKeys(LPCSTR file, LPCSTR section, const std::pair<const char*, const char*>* keys,
+                             size_t n) {
+  if (!section || (!keys && n > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<ProfileEdit> edits;
+  edits.reserve(n);
+  for (size_t i = 0; i < n; ++i) edits.push_back(ProfileEdit::Key(section, keys[i].first, keys[i].second));
+  return WritePrivateProfileEdits(file, edits.data(), n);
+}
+
+BOOL WritePrivateProfileSections(LPCSTR file, const std::pair<const char*, const char*>* sections, size_t n) {
+  if (!sections && n > 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<ProfileEdit> edits;
+  edits.reserve(n);
+  for (size_t i = 0; i < n; ++i) edits.push_back(ProfileEdit::Section(sections[i].first, sections[i].second));
+  return WritePrivateProfileEdits(file, edits.data(), n);
+}
+
+ProfileBody::ProfileBody(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {
+  SplitBody(text_->c_str(), lines_);
 }
 
 unsigned long ProfileParseCount() { return g_parses.load(); }

@@ -44,8 +44,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -90,6 +93,42 @@ BOOL WritePrivateProfileKeys(LPCSTR file, LPCSTR section, const std::pair<const 
 // does for keys. A NULL name or NULL sections with n > 0 is
 // ERROR_INVALID_PARAMETER and writes nothing; n == 0 writes nothing.
 BOOL WritePrivateProfileSections(LPCSTR file, const std::pair<const char*, const char*>* sections, size_t n);
+
+// A section body as WritePrivateProfileSectionA takes it (entries each
+// ending in a NUL, then one more NUL), split into its lines once: a body
+// written to many files is not split again for each.
+class ProfileBody {
+ public:
+  explicit ProfileBody(std::string text);
+  std::span<const std::string_view> Lines() const { return lines_; }
+
+ private:
+  std::shared_ptr<const std::string> text_;  // the lines view it (never moves)
+  std::vector<std::string_view> lines_;
+};
+
+// One write of a batch: WritePrivateProfileStringA(section, key, value), or
+// with whole, WritePrivateProfileSectionA(section, value) (value a body, or
+// split: the ProfileBody's).
+struct ProfileEdit {
+  LPCSTR section;
+  LPCSTR key;
+  LPCSTR value;
+  bool whole;
+  const ProfileBody* split = nullptr;
+  static ProfileEdit Key(LPCSTR section, LPCSTR key, LPCSTR value) { return {section, key, value, false}; }
+  static ProfileEdit Section(LPCSTR section, LPCSTR body) { return {section, nullptr, body, true}; }
+  static ProfileEdit Section(LPCSTR section, const ProfileBody& body) {
+    return {section, nullptr, nullptr, true, &body};
+  }
+};
+
+// edits[0..n) of one file, key and section writes mixed, leaving the bytes
+// the same single calls in that order would leave, with one look at the
+// file and one write of it (the two calls above are batches of this kind).
+// A NULL section, or NULL edits with n > 0, is ERROR_INVALID_PARAMETER and
+// writes nothing; n == 0 writes nothing.
+BOOL WritePrivateProfileEdits(LPCSTR file, const ProfileEdit* edits, size_t n);
 
 // Number of times a file was parsed from disk since start (tests and
 // benchmarks check that unchanged files are not parsed again).

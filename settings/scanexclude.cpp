@@ -92,12 +92,13 @@ std::vector<std::string> ReadExclusionList(const char* storeFile, const char* se
   return entries;
 }
 
-std::vector<std::pair<std::string, std::string>> ExclusionSectionKeys(const std::vector<std::string>& entries) {
-  std::vector<std::pair<std::string, std::string>> keys;
-  keys.reserve(entries.size() + 1);
-  for (size_t i = 0; i < entries.size(); ++i) keys.emplace_back(std::to_string(i + 1), entries[i]);
-  keys.emplace_back("Count", std::to_string(entries.size()));
-  return keys;
+std::string ExclusionSectionBody(const std::vector<std::string>& entries) {
+  std::string body;
+  for (size_t i = 0; i < entries.size(); ++i)
+    body.append(std::to_string(i + 1)).append("=").append(entries[i]).push_back('\0');
+  body.append("Count=").append(std::to_string(entries.size())).push_back('\0');
+  body.push_back('\0');
+  return body;
 }
 
 CScanExclude::CScanExclude(int mode, CWnd* pParent) : CDialog(IDD, pParent), m_nMode(mode) {}
@@ -211,10 +212,8 @@ void CScanExclude::OnSave() {
   }
   std::vector<std::string> entries;
   for (int i = 0; i < m_lstPaths.GetItemCount(); ++i) entries.emplace_back(m_lstPaths.GetItemText(i, 0).GetString());
-  std::string body;
-  for (const auto& [key, value] : ExclusionSectionKeys(entries)) body.append(key).append("=").append(value).push_back('\0');
-  body.push_back('\0');
-  if (m_szStore[0]) WritePrivateProfileSectionA(ExclusionSection(m_nMode), body.c_str(), m_szStore);
+  if (m_szStore[0])
+    WritePrivateProfileSectionA(ExclusionSection(m_nMode), ExclusionSectionBody(entries).c_str(), m_szStore);
   EndDialog(IDOK);
 }
 

@@ -21,8 +21,10 @@ BOOL FormatExclusionStore(char* out, size_t size);
 // Entries "1" to "Count" of a section, in order; numbers missing between
 // are skipped.
 std::vector<std::string> ReadExclusionList(const char* storeFile, const char* section);
-// The section as the editor saves it: "1" to n, then "Count" (also "0").
-std::vector<std::pair<std::string, std::string>> ExclusionSectionKeys(const std::vector<std::string>& entries);
+// The section as the editor saves it: "1" to n, then "Count" (also "0"),
+// as the body WritePrivateProfileSectionA takes (each entry ending in a
+// NUL, then one more NUL).
+std::string ExclusionSectionBody(const std::vector<std::string>& entries);
 
 class CScanExclude : public CDialog {
  public:

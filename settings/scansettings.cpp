@@ -295,9 +295,11 @@ void CScanSettings::WriteSettings(CSettingsContext& ctx) {
     char store[256];
     if (FormatExclusionStore(store, sizeof store))
       for (int mode = 0; mode < 4; ++mode) lists[mode] = ReadExclusionList(store, ExclusionSection(mode));
-    // Every list of a PC goes in one write of each file.
+    // Every list of a PC goes with its stamps in one write of each file.
     m_lists.emplace();
-    auto carry = [&](int mode) { m_lists->push_back({ExclusionSection(mode), ExclusionSectionKeys(lists[mode])}); };
+    auto carry = [&](int mode) {
+      m_lists->push_back({ExclusionSection(mode), corvane::ProfileBody(ExclusionSectionBody(lists[mode]))});
+    };
     if (Ticked(kScannerCheck)) {
       carry(kScannerFiles);
       carry(kScannerFolders);

@@ -25,53 +25,7 @@ void CopyCell(CListCtrl& list, int row, int col, char* out, int size) {
   out[size - 1] = '\0';
 }
 
-std::string SectionBody(const std::vector<std::pair<std::string, std::string>>& keys) {
-  std::string body;
-  for (const auto& [key, value] : keys) body.append(key).append("=").append(value).push_back('\0');
-  body.push_back('\0');
-  return body;
-}
-
-// The sections in one write; a failure is logged once for each section,
-// as the same single writes would log it.
-BOOL WriteSections(const char* file, std::span<const CSettingsContext::Section> sections) {
-  std::vector<std::string> bodies;
-  std::vector<std::pair<const char*, const char*>> list;
-  bodies.reserve(sections.size());
-  list.reserve(sections.size());
-  for (const auto& s : sections) bodies.push_back(SectionBody(s.keys));
-  for (size_t i = 0; i < sections.size(); ++i) list.emplace_back(sections[i].name, bodies[i].c_str());
-  if (corvane::WritePrivateProfileSections(file, list.data(), list.size())) return TRUE;
-  char line[320];
-  snprintf(line, sizeof line, "Failed to write settings to :%s", file);
-  for (size_t i = 0; i < sections.size(); ++i) WriteLog(line);
-  return FALSE;
-}
-
 }  // namespace
-
-BOOL CSettingsContext::ReplaceSettingSection(const char* section,
-                                             const std::vector<std::pair<std::string, std::string>>& keys) {
-  const Section one[] = {{section, keys}};
-  return ReplaceSettingSections(one);
-}
-
-BOOL CSettingsContext::ReplaceMirrorSection(const char* section,
-                                            const std::vector<std::pair<std::string, std::string>>& keys) {
-  const Section one[] = {{section, keys}};
-  return ReplaceMirrorSections(one);
-}
-
-BOOL CSettingsContext::ReplaceSettingSections(std::span<const Section> sections) {
-  if (WriteSections(target_.settingsFile, sections)) return TRUE;
-  // Logged and counted as a failed write like a single key.
-  target_.settingsWriteFailed = true;
-  return FALSE;
-}
-
-BOOL CSettingsContext::ReplaceMirrorSections(std::span<const Section> sections) {
-  return WriteSections(target_.lastSettingsFile, sections);
-}
 
 SYSTEMTIME CSettingsContext::Moment() const {
   SYSTEMTIME st{};

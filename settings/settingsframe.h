@@ -41,28 +41,26 @@ class CSettingsContext {
   BOOL WriteMirror(const char* section, const char* key, const char* value) {
     return target_.WriteLastSetting(section, key, value);
   }
-  // The whole section replaced by keys, in order (an empty list leaves the
-  // section empty); a list reaches the PC as it is, not merged with the
-  // entries of an earlier push.
-  BOOL ReplaceSettingSection(const char* section, const std::vector<std::pair<std::string, std::string>>& keys);
-  BOOL ReplaceMirrorSection(const char* section, const std::vector<std::pair<std::string, std::string>>& keys);
-  // Several whole sections, each as the call above in that order would
-  // leave it, gathered into one look at the file and one write of it (a
-  // PC's lists are then not rewritten file-wide once per list).
-  struct Section {
-    const char* name;
-    std::vector<std::pair<std::string, std::string>> keys;
-  };
-  BOOL ReplaceSettingSections(std::span<const Section> sections);
-  BOOL ReplaceMirrorSections(std::span<const Section> sections);
+  // Whole sections, each as the single section write in that order would
+  // leave it (an empty list leaves the section empty; a list reaches the PC
+  // as it is, not merged with the entries of an earlier push). They go out
+  // with the PC's stamps, in one write of each file, so they must outlive
+  // the PC's turn; a failure is counted then as a failed write.
+  using Section = SettingsSection;
+  void ReplaceSettingSections(std::span<const Section> sections) { target_.HoldSettingSections(sections); }
+  void ReplaceMirrorSections(std::span<const Section> sections) { target_.HoldLastSettingSections(sections); }
 
   // The local time the push stamps its PCs with; schedules that count from
   // "now" take it so that they agree with the stamp.
   SYSTEMTIME Moment() const;
 
-  // Leaves this PC out: nothing more is written for it, its row stays as it
-  // is (checked), it is neither stamped nor notified, and the push goes on.
-  void SkipPc() { skipped_ = true; }
+  // Leaves this PC out: nothing more is written for it (sections replaced
+  // before go out now), its row stays as it is (checked), it is neither
+  // stamped nor notified, and the push goes on.
+  void SkipPc() {
+    target_.WriteHeld();
+    skipped_ = true;
+  }
   bool Skipped() const { return skipped_; }
 
  private:

@@ -162,6 +162,76 @@ TEST_F(SettingsPush, EachKeyThatCouldNotBeWrittenIsLoggedOnce) {
   EXPECT_EQ(lines, 3u) << log;
 }
 
+// Sections held for a PC go out with its stamps in one write of each file
+// (or alone at Finish when no stamps follow), leaving the bytes of the
+// section writes followed by the stamp writes; a failed write counts the PC
+// failed and logs a line per section and key, as the single writes did.
+TEST_F(SettingsPush, HeldSectionsLeaveTheBytesOfTheSingleWritesInOrder) {
+  using namespace std::string_literals;
+  const SettingsSection lists[] = {{"Exclude", corvane::ProfileBody("1=C:\\a\0Count=1\0\0"s)},
+                                   {"File", corvane::ProfileBody("Count=0\0\0"s)}};
+  const struct {
+    const char* name;
+    const char* old;  // the PC's files before (nullptr: none)
+    bool stamps;
+    bool writable;
+    size_t failedLines;  // in the log
+  } cases[] = {
+      {"new files, stamps", nullptr, true, true, 0},
+      {"old files, stamps", "[data]\r\nLOCAL=1\r\n[File]\r\n1=C:\\old\r\nCount=1\r\n", true, true, 0},
+      {"no stamps after", "[data]\r\nLOCAL=0\r\n", false, true, 0},
+      {"settings file cannot be written", nullptr, true, false, 4},  // two sections, two stamps
+      {"nor without stamps", nullptr, false, false, 2},
+  };
+  const std::string key = "HELD00000001";
+  hub.root.writeFile("C:\\Ref\\.keep", "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string settings = PushHub::settingsFile(key), copy = PushHub::lastSettingsFile(key);
+    for (const std::string& f : {settings, copy, "C:\\Ref\\s.bin"s, "C:\\Ref\\c.bin"s}) {
+      std::filesystem::remove_all(hub.root.hostPath(f));
+      if (c.old) hub.root.writeFile(f, c.old);
+    }
+    if (!c.writable) hub.root.writeFile(settings + "\\x", "");
+    corvane::ProfileCacheClear();
+    const size_t logBefore = hub.log().size();
+
+    CSettingsPush push;
+    {
+      CSettingsTarget target;
+      ASSERT_TRUE(push.Begin(target, key.c_str(), "127.0.0.41"));
+      target.HoldSettingSections(lists);
+      target.HoldLastSettingSections(lists);
+      if (c.stamps) push.WriteStamps(target);
+      EXPECT_EQ(push.Finish(target, false), c.writable ? TRUE : FALSE);
+    }
+    const std::string log = hub.log().substr(logBefore);
+    size_t lines = 0;
+    for (size_t at = log.find("Failed to write settings to :"); at != std::string::npos;
+         at = log.find("Failed to write settings to :", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, c.failedLines) << log;
+    if (!c.writable) continue;
+    const std::string local = c.old ? Value("data", "LOCAL", "C:\\Ref\\s.bin") == "1" ? "1" : "2" : "1";
+    for (const auto& [file, ref] : {std::pair{settings, "C:\\Ref\\s.bin"s}, std::pair{copy, "C:\\Ref\\c.bin"s}}) {
+      for (const auto& l : lists) {
+        std::string body;
+        for (std::string_view line : l.body.Lines()) body.append(line).push_back('\0');
+        body.push_back('\0');
+        ASSERT_TRUE(WritePrivateProfileSectionA(l.name, body.c_str(), ref.c_str()));
+      }
+      if (c.stamps && file == settings) {
+        ASSERT_TRUE(WritePrivateProfileStringA("data", "LOCAL", local.c_str(), ref.c_str()));
+        ASSERT_TRUE(WritePrivateProfileStringA("data", "LastSettingTime", push.Stamp(), ref.c_str()));
+      }
+      if (c.stamps && file == copy) {
+        ASSERT_TRUE(WritePrivateProfileStringA("data", "LastSettingTime", push.Stamp(), ref.c_str()));
+      }
+      EXPECT_EQ(hub.read(file), hub.read(ref)) << file;
+    }
+  }
+}
+
 TEST_F(SettingsPush, ShareWithoutItsFolderFailsEveryPc) {
   hub.addRow("KEY000000031", "127.0.0.31");
   hub.addRow("KEY000000032", "127.0.0.32");

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,6 +44,19 @@ class ProfileSections : public ::testing::Test {
     return ss.str();
   }
   bool Exists(const char* file) const { return access(Host(file).c_str(), F_OK) == 0; }
+  // Both files as start has them (none for nullopt), the batch's file read
+  // once: a parse held from before must not hide what the batch changes.
+  void Start(const std::optional<std::string>& start) const {
+    corvane::ProfileCacheClear();
+    unlink(Host(kOne).c_str());
+    unlink(Host(kBatch).c_str());
+    if (start) {
+      Put(kOne, *start);
+      Put(kBatch, *start);
+    }
+    char buf[256];
+    GetPrivateProfileStringA("Exclude", "1", "", buf, sizeof buf, kBatch);
+  }
 };
 
 // Starting files (nullopt: none).
@@ -97,16 +111,7 @@ TEST_F(ProfileSections, BatchLeavesTheBytesOfSingleCallsInOrder) {
   for (size_t s = 0; s < starts.size(); ++s) {
     for (const Case& c : Cases()) {
       SCOPED_TRACE("start " + std::to_string(s) + ", " + c.name);
-      corvane::ProfileCacheClear();
-      unlink(Host(kOne).c_str());
-      unlink(Host(kBatch).c_str());
-      if (starts[s]) {
-        Put(kOne, *starts[s]);
-        Put(kBatch, *starts[s]);
-      }
-      // A parse held from before must not hide what the batch changed.
-      char buf[256];
-      GetPrivateProfileStringA("Exclude", "1", "", buf, sizeof buf, kBatch);
+      Start(starts[s]);
       bool okOne = true;
       std::vector<Pair> batch;
       for (const auto& [name, body] : c.sections) {
@@ -216,4 +221,78 @@ TEST_F(ProfileSections, TwoProcessesLoseNoSection) {
   EXPECT_EQ(GetPrivateProfileIntA("data", "LOCAL", 0, kBatch), 1u);
   for (const auto& e : fs::directory_iterator(fs::path(Host(kBatch)).parent_path()))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// Key and section writes mixed in one batch (bodies as text, then split
+// beforehand) leave the bytes of the single calls in the same order, and the parse kept of the file answers every
+// read as a fresh read of those bytes does (the keys of sections written
+// whole included, and a file past the size kept parsed written twice).
+TEST_F(ProfileSections, MixedBatchLeavesTheBytesOfSingleCallsInOrder) {
+  using Edit = corvane::ProfileEdit;
+  std::string large;
+  for (int i = 1; i <= 3000; ++i) large += std::to_string(i) + "=C:\\Users\\Public\\entry" + std::to_string(i) + '\0';
+  large += "Count=3000"s + '\0' + '\0';
+  struct Mixed {
+    const char* name;
+    std::vector<Edit> edits;
+  };
+  const std::vector<Mixed> cases = {
+      {"lists, then stamps",
+       {Edit::Section("Exclude", "1=x\0Count=1\0"), Edit::Section("File", "Count=0\0"),
+        Edit::Key("data", "LOCAL", "1"), Edit::Key("data", "LastSettingTime", "2026-01-01 10:00:00")}},
+      {"keys into a section written whole before",
+       {Edit::Section("Exclude", "1=x\0Count=1\0"), Edit::Key("exclude", "Count", "2"),
+        Edit::Key(" Exclude ", "2", "y"), Edit::Key("Exclude", "1", nullptr)}},
+      {"a key, then its section, then the key deleted",
+       {Edit::Key("File", "1", "k"), Edit::Section("File", "2=y\0 1 = z\0"), Edit::Key("File", "1", nullptr)}},
+      {"section deleted, added back by a key, another deleted",
+       {Edit::Section("Exclude", nullptr), Edit::Key("Exclude", "1", "b"), Edit::Key("data", nullptr, nullptr)}},
+      {"stamps first, then lists", {Edit::Key("data", "LOCAL", "2"), Edit::Section("Exclude", "1=w\0")}},
+      {"large list, then stamps", {Edit::Section("Exclude", large.c_str()), Edit::Key("data", "LOCAL", "1")}},
+  };
+  const auto starts = Starts();
+  for (size_t s = 0; s < starts.size(); ++s) {
+    for (const Mixed& c : cases) {
+      SCOPED_TRACE("start " + std::to_string(s) + ", " + c.name);
+      Start(starts[s]);
+      // The bodies split beforehand, as a push gives them.
+      std::vector<corvane::ProfileBody> bodies;
+      bodies.reserve(c.edits.size());
+      std::vector<Edit> split = c.edits;
+      for (Edit& e : split) {
+        if (!e.whole || !e.value) continue;
+        const char* end = e.value;
+        while (*end) end += strlen(end) + 1;
+        e = Edit::Section(e.section, bodies.emplace_back(std::string(e.value, end + 1)));
+      }
+      // Twice: the second batch meets the file the first one left.
+      for (int round = 0; round < 2; ++round) {
+        for (const Edit& e : c.edits) {
+          if (e.whole)
+            ASSERT_TRUE(WritePrivateProfileSectionA(e.section, e.value, kOne));
+          else
+            WritePrivateProfileStringA(e.section, e.key, e.value, kOne);
+        }
+        const std::vector<Edit>& batch = round == 0 ? c.edits : split;
+        SetLastError(12345);
+        EXPECT_TRUE(corvane::WritePrivateProfileEdits(kBatch, batch.data(), batch.size()));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+        EXPECT_EQ(Get(kBatch), Get(kOne));
+      }
+      // Every answer from the parse kept, then every one from the bytes.
+      auto answers = [&] {
+        std::vector<std::string> out;
+        const char* const secs[] = {"Exclude", "File", "data", nullptr};
+        const char* const keys[] = {"1", "2", "Count", "LOCAL", "LastSettingTime", "2999", nullptr};
+        std::vector<char> got(65536);
+        for (const char* sec : secs)
+          for (const char* key : keys)
+            out.emplace_back(got.data(), GetPrivateProfileStringA(sec, key, "-", got.data(), got.size(), kBatch));
+        return out;
+      };
+      const auto cached = answers();
+      corvane::ProfileCacheClear();
+      EXPECT_EQ(cached, answers());
+    }
+  }
 }
