@@ -239,15 +239,37 @@ int OpenRegularFile(const std::string& host, int flags, unsigned mode, struct st
     errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     return -1;
   }
-  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    const int e = errno;
-    close(fd);
-    errno = e;
-    return -1;
-  }
+  // O_NONBLOCK stays: it only kept a FIFO or device from holding the open,
+  // and reads and writes of a regular file ignore it (two calls a file less).
   if (out) *out = st;
   return fd;
 }
+
+namespace {
+
+// OpenRegularFile on a Windows path; host is set to the host path tried last.
+int OpenMappedRegularFile(const char* winPath, int flags, unsigned mode, struct stat* st, std::string& host) {
+  // Spelled as on disk, the commonest case, it opens without a lookup; a
+  // create must not make a second spelling of a name that is there in
+  // another case, so it maps first.
+  if (!(flags & O_CREAT)) {
+    host = SpelledPath(winPath);
+    int fd = OpenRegularFile(host, flags, mode, st);
+    if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
+    const int e = errno;
+    std::string mapped = MapPath(winPath);
+    if (mapped == host) {
+      errno = e;
+      return -1;
+    }
+    host = std::move(mapped);
+  } else {
+    host = MapPath(winPath);
+  }
+  return OpenRegularFile(host, flags, mode, st);
+}
+
+}  // namespace
 
 bool WildcardMatch(const std::string& name, const std::string& pattern) {
   if (Match(name.c_str(), pattern.c_str())) return true;
@@ -418,12 +440,12 @@ FILE* WinFopen(const char* winPath, const char* mode) {
     else if (*m == ',') break;  // ",ccs=..." is not supported; the bytes pass as they are
   }
   if (plus) flags = (flags & ~(O_RDONLY | O_WRONLY)) | O_RDWR;
-  std::string host = MapPath(winPath);
+  std::string host;
   // A read-only file is refused before it is cut: opened without O_TRUNC,
   // checked on the open handle, truncated only then (one stat, not two).
   const bool truncate = (flags & O_TRUNC) != 0;
   struct stat st;
-  int fd = OpenRegularFile(host, flags & ~O_TRUNC, 0644, &st);
+  int fd = OpenMappedRegularFile(winPath, flags & ~O_TRUNC, 0644, &st, host);
   if (fd < 0) {
     SetLastError(FromErrno(errno, host));
     return nullptr;
@@ -692,9 +714,18 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  std::string dir = MapPath(dirPart.c_str());
-  DIR* d = opendir(dir.c_str());
-  if (!d) {
+  // The folder as spelled opens without a lookup; only a miss maps it.
+  constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
+  std::string dir = corvane::SpelledPath(dirPart.c_str());
+  int d = open(dir.c_str(), kDirFlags);
+  if (d < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    std::string mapped = MapPath(dirPart.c_str());
+    if (mapped != dir) {
+      dir = std::move(mapped);
+      d = open(dir.c_str(), kDirFlags);
+    }
+  }
+  if (d < 0) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
@@ -702,22 +733,32 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
   std::string root = corvane::MachineRoot();
   bool driveRoot = dir == "/" || (dir.size() == root.size() + 8 && dir.compare(0, root.size() + 7, root + "/drive_") == 0);
   auto* find = new corvane::FindObject;
-  while (dirent* e = readdir(d)) {
-    std::string name(e->d_name);
-    if (driveRoot && (name == "." || name == "..")) continue;
-    if (!corvane::WindowsName(e->d_name) || !corvane::WildcardMatch(name, leaf)) continue;
-    corvane::FindEntry entry;
-    entry.name = name;
-    if (!corvane::StatAt(dirfd(d), e->d_name, entry)) continue;  // vanished meanwhile
-    if (S_ISDIR(entry.st.st_mode) && name != "." && name != "..") {
-      struct stat own;
-      entry.folderLink = e->d_type == DT_LNK ||
-                         (e->d_type == DT_UNKNOWN && fstatat(dirfd(d), e->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
-                          S_ISLNK(own.st_mode));
+  // The folder's entries read straight into one buffer: no DIR stream and
+  // the fstat it takes.
+  alignas(dirent64) char buf[32768];
+  for (;;) {
+    const ssize_t n = getdents64(d, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t off = 0; off < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buf + off);
+      off += e->d_reclen;
+      const char* name = e->d_name;
+      const bool dots = name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+      if (driveRoot && dots) continue;
+      if (!corvane::WindowsName(name) || !corvane::WildcardMatch(name, leaf)) continue;
+      corvane::FindEntry entry;
+      entry.name = name;
+      if (!corvane::StatAt(d, name, entry)) continue;  // vanished meanwhile
+      if (S_ISDIR(entry.st.st_mode) && !dots) {
+        struct stat own;
+        entry.folderLink = e->d_type == DT_LNK || (e->d_type == DT_UNKNOWN && fstatat(d, name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                                   S_ISLNK(own.st_mode));
+      }
+      find->entries.push_back(std::move(entry));
     }
-    find->entries.push_back(std::move(entry));
   }
-  closedir(d);
+  close(d);
   if (find->entries.empty()) {
     delete find;
     SetLastError(ERROR_FILE_NOT_FOUND);
@@ -753,7 +794,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  std::string host = MapPath(path);
+  std::string host;
   bool wantWrite = (access & GENERIC_WRITE) != 0;
   int flags = O_CLOEXEC;
   if (wantWrite && (access & GENERIC_READ))
@@ -766,7 +807,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
   if (disposition == OPEN_EXISTING) {
     // Nothing is created or cut: open first and look at what was opened,
     // one call less on the commonest path.
-    int fd = corvane::OpenRegularFile(host, flags & ~O_CLOEXEC, 0644, &st);
+    int fd = corvane::OpenMappedRegularFile(path, flags & ~O_CLOEXEC, 0644, &st, host);
     if (fd < 0) {
       SetLastError(corvane::FromErrno(errno, host));
       return INVALID_HANDLE_VALUE;
@@ -779,6 +820,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
     SetLastError(ERROR_SUCCESS);
     return static_cast<corvane::KernelObject*>(new corvane::FileObject(fd));
   }
+  host = MapPath(path);
   bool existed = stat(host.c_str(), &st) == 0;
   switch (disposition) {
     case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;

@@ -137,8 +137,8 @@ namespace corvane {
 FILE* WinFopen(const char* winPath, const char* mode);
 
 // Opens a host path that must be a regular file: opened non-blocking (a
-// FIFO, socket or device never holds the caller), checked, then the flag
-// cleared. -1 with errno set: EISDIR for a folder, EACCES for anything else
+// FIFO, socket or device never holds the caller) and checked; the flag is
+// left on, as regular files ignore it. -1 with errno set: EISDIR for a folder, EACCES for anything else
 // that is not a regular file, else the open's own errno. O_CLOEXEC is added.
 int OpenRegularFile(const std::string& host, int flags, unsigned mode = 0644, struct ::stat* st = nullptr);
 

@@ -293,10 +293,20 @@ bool IsSep(char c) { return c == '\\' || c == '/'; }
 
 void path_detail::SetListingWatches(bool on) { Cache().SetWatches(on); }
 
-std::string MapPath(const char* winPath) {
-  if (!winPath) return std::string();
-  std::string p(winPath);
+namespace {
+
+// A Windows path split into its host base and components, "." and ".."
+// settled, nothing looked up yet.
+struct SplitPath {
   std::string base;
+  std::vector<std::string> comps;
+};
+
+SplitPath Split(const char* winPath) {
+  SplitPath out;
+  std::string p(winPath);
+  std::string& base = out.base;
+  std::vector<std::string>& comps = out.comps;
   size_t i = 0;
   // Folders above which ".." does not climb: a drive root and "/" as on
   // Windows; a relative path keeps leading "..".
@@ -310,7 +320,6 @@ std::string MapPath(const char* winPath) {
     base = ".";
     rooted = false;
   }
-  std::vector<std::string> comps;
   std::string cur;
   for (; i <= p.size(); ++i) {
     if (i == p.size() || IsSep(p[i])) {
@@ -329,10 +338,27 @@ std::string MapPath(const char* winPath) {
       cur += p[i];
     }
   }
+  return out;
+}
+
+std::string Joined(const SplitPath& s) {
+  std::string out = s.base;
+  for (const auto& c : s.comps) out = Join(out, c);
+  return out;
+}
+
+}  // namespace
+
+std::string SpelledPath(const char* winPath) { return winPath ? Joined(Split(winPath)) : std::string(); }
+
+std::string MapPath(const char* winPath) {
+  if (!winPath) return std::string();
+  const SplitPath split = Split(winPath);
+  const std::string& base = split.base;
+  const std::vector<std::string>& comps = split.comps;
   // Most names are spelled as on disk: one look at the whole path settles
   // them, and only a miss walks the folders one by one.
-  std::string out = base;
-  for (const auto& c : comps) out = Join(out, c);
+  std::string out = Joined(split);
   if (comps.empty() || Exists(out)) return out;
   // Usually only the name is new: its folder is spelled as on disk, and
   // the walk below would find every folder under its exact name anyway.

@@ -22,6 +22,11 @@ std::string MachineRoot();
 std::string MapPath(const char* winPath);
 inline std::string MapPath(const std::string& winPath) { return MapPath(winPath.c_str()); }
 
+// The host path as the caller spelled it, nothing looked up: what MapPath
+// gives whenever that path exists. Callers that open or list try it first
+// and map only on a miss.
+std::string SpelledPath(const char* winPath);
+
 // The reverse for paths under the machine root: "/root/drive_c/QK" -> "C:\QK".
 // Paths outside the root come back unchanged.
 std::string UnmapPath(const std::string& hostPath);

@@ -429,6 +429,45 @@ TEST_F(FileTest, FopenModes) {
   }
 }
 
+// Opens and listings try the path as spelled first and look it up only on
+// a miss: every spelling reaches the file, and a miss keeps its Windows code.
+TEST_F(FileTest, OpensAndListingsTakeAnySpellingOfThePath) {
+  Put("QK\\Data\\Jobs.psr", "jobs");
+  struct Case {
+    const char* path;
+    DWORD error;  // 0: reaches Jobs.psr
+  } cases[] = {
+      {"C:\\QK\\Data\\Jobs.psr", 0},
+      {"c:\\qk\\data\\JOBS.PSR", 0},
+      {"C:\\QK\\DATA\\Jobs.psr", 0},
+      {"C:\\QK\\.\\Data\\..\\data\\jobs.psr", 0},
+      {"C:\\QK\\Data\\gone.psr", ERROR_FILE_NOT_FOUND},
+      {"C:\\QK\\Gone\\Jobs.psr", ERROR_PATH_NOT_FOUND},
+      {"C:\\QK\\Data\\jobs.psr\\x", ERROR_PATH_NOT_FOUND},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    FILE* f = corvane::WinFopen(c.path, "rb");
+    ASSERT_EQ(f == nullptr, c.error != 0);
+    if (f) {
+      char buf[8] = {};
+      EXPECT_EQ(fread(buf, 1, sizeof buf, f), 4u);
+      EXPECT_STREQ(buf, "jobs");
+      fclose(f);
+    } else {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+    HANDLE h = CreateFileA(c.path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(h == INVALID_HANDLE_VALUE, c.error != 0);
+    EXPECT_EQ(GetLastError(), c.error ? c.error : static_cast<DWORD>(ERROR_SUCCESS));
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    // Listed through its folder, the file keeps its own spelling.
+    std::string folder(c.path);
+    folder.resize(folder.find_last_of('\\') + 1);
+    EXPECT_EQ(List((folder + "*.psr").c_str()), c.error == ERROR_PATH_NOT_FOUND ? Names{} : Names{"Jobs.psr"});
+  }
+}
+
 TEST_F(FileTest, HandlesReadWriteSeekAndDispositions) {
   HANDLE h = CreateFileA("C:\\QK\\h.bin", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);

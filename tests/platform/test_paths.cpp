@@ -60,6 +60,24 @@ TEST_F(PathTest, ExistingComponentsResolveWithoutRegardToCase) {
   for (const auto& c : cases) EXPECT_EQ(corvane::MapPath(c.win), root_ + c.host) << c.win;
 }
 
+// The spelling as given, separators and dots settled: what MapPath gives
+// for an existing path, and nothing looked up for one in another case.
+TEST_F(PathTest, SpelledPathSettlesSeparatorsAndDotsOnly) {
+  struct Case {
+    const char* win;
+    const char* host;  // below the root
+  } cases[] = {
+      {"C:\\QK\\HVUPDCLI.Log", "/drive_c/QK/HVUPDCLI.Log"},
+      {"c:\\qk\\hvupdcli.log", "/drive_c/qk/hvupdcli.log"},
+      {"C:\\\\QK//.\\ClientUPDH\\..\\HVUPDCLI.Log", "/drive_c/QK/HVUPDCLI.Log"},
+      {"C:\\..\\QK\\", "/drive_c/QK"},
+      {"C:", "/drive_c"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(corvane::SpelledPath(c.win), root_ + c.host) << c.win;
+  EXPECT_EQ(corvane::SpelledPath("..\\QK\\.\\x"), "./../QK/x");
+  EXPECT_EQ(corvane::SpelledPath(nullptr), "");
+}
+
 TEST_F(PathTest, MissingComponentsKeepTheCallersSpelling) {
   EXPECT_EQ(corvane::MapPath("c:\\qk\\NewFolder\\New File.TXT"), root_ + "/drive_c/QK/NewFolder/New File.TXT");
   // Once created, other spellings find it.
