@@ -22,6 +22,7 @@ namespace {
 
 using corvane::bench::Clock;
 using corvane::bench::RawRead;
+using corvane::bench::RawWalkRead;
 using corvane::bench::Since;
 
 std::string Key(int i) {
@@ -96,9 +97,11 @@ void BM_PrinterActivityVsRawRead(benchmark::State& state) {
   picker.Create(CBS_DROPDOWNLIST | WS_VSCROLL, CRect(0, 0, 100, 100), &host, 1428);
   CListCtrl list;
   for (int c = 0; c < kPrinterColumnCount; ++c) list.InsertColumn(c, "", LVCFMT_LEFT, 50);
-  double tRead = 0, tRaw = 0, tSort = 0;
+  const std::string reports = m.hostPath(d.data("TQREPORTS"));
+  double tRead = 0, tRaw = 0, tWalk = 0, tSort = 0;
   for (auto _ : state) {
     tRaw += RawRead(files);
+    tWalk += RawWalkRead(reports, ".psr");
     list.DeleteAllItems();
     CPrinterActivity activity(list, picker);
     auto t0 = Clock::now();
@@ -113,6 +116,9 @@ void BM_PrinterActivityVsRawRead(benchmark::State& state) {
   state.counters["ms_raw"] = tRaw * 1e3 / it;
   state.counters["ms_read"] = tRead * 1e3 / it;
   state.counters["ratio"] = tRead / tRaw;  // target <= 3
+  // Against a by-hand walk that finds the files too, as the view must.
+  state.counters["ms_raw_walk"] = tWalk * 1e3 / it;
+  state.counters["ratio_walk"] = tRead / tWalk;
   state.counters["ms_sort_100k"] = tSort * 1e3 / it;
 }
 BENCHMARK(BM_PrinterActivityVsRawRead)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
