@@ -78,6 +78,9 @@ bool Visible(CCorvaneDlg& d, int id) { return (d.GetDlgItem(id)->GetStyle() & WS
 
 class LanScan : public corvane::test::MainWindowTest {
  protected:
+  // Without network.txt the own addresses would be the host's interfaces,
+  // and their subnets would join every scan.
+  LanScan() { ownAddresses({"127.0.1.1"}); }
   void ownAddresses(const std::vector<std::string>& addresses) {
     std::ofstream out(root.root() + "/network.txt");
     for (const auto& a : addresses) out << "address " << a << "\n";
