@@ -175,13 +175,12 @@ void CInventoryLoader::CountByPatterns(const char* section, const char* otherSec
 }
 
 void CInventoryLoader::Log(const std::string& line) {
-  if (!log_.empty()) log_ += '\n';
-  log_ += line;
+  log_.push_back(line);
 }
 
 void CInventoryLoader::FlushLog() {
   if (log_.empty()) return;
-  WriteLog(log_.c_str());
+  WriteLogEntries(log_.data(), log_.size());
   log_.clear();
 }
 

@@ -79,7 +79,7 @@ class CInventoryLoader {
   InventoryStats stats_;
   InventoryTotals totals_;
   std::vector<std::string> processorPatterns_, osPatterns_;
-  std::string log_;
+  std::vector<std::string> log_;
 };
 
 // "%s\HWIGraphStat.ini" of the data folder.

@@ -44,10 +44,30 @@ TEST(ConsoleLog, ExistingFileOfAnyCaseIsAppendedTo) {
   EXPECT_EQ(root.readFile("C:\\QK\\hvupdcli.LOG"), "old\r\nnew\r\n");
 }
 
-TEST(ConsoleLog, LineFeedsInTheTextGiveSeveralLines) {
+// Agents' names and addresses reach the log: a control byte in them never
+// ends the entry or forges one; ordinary texts keep every byte.
+TEST(ConsoleLog, ControlBytesInTheTextAreEscapedOnOneLine) {
+  const struct {
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"notified to:127.0.0.5\nError: 10054", "notified to:127.0.0.5\\x0AError: 10054"},
+      {"host\r\nFAKE ENTRY", "host\\x0D\\x0AFAKE ENTRY"},
+      {"a\tb\x1b[2Jc\x7f", "a\\x09b\\x1B[2Jc\\x7F"},
+      {"C:\\QK\\x0A ok \xC3\xA4 $#$ %s", "C:\\QK\\x0A ok \xC3\xA4 $#$ %s"},
+  };
+  for (const auto& c : cases) {
+    MachineRoot root;
+    WriteLog(c.text);
+    EXPECT_EQ(root.readFile(kConsoleLogFile), std::string(c.line) + "\r\n") << c.text;
+  }
+}
+
+TEST(ConsoleLog, SeveralEntriesAreSeveralLines) {
   MachineRoot root;
-  WriteLog("notified to:127.0.0.5\nError: 10054");
-  EXPECT_EQ(root.readFile(kConsoleLogFile), "notified to:127.0.0.5\r\nError: 10054\r\n");
+  const std::string entries[] = {"first", "sec\nond", ""};
+  WriteLogEntries(entries, 3);
+  EXPECT_EQ(root.readFile(kConsoleLogFile), "first\r\nsec\\x0Aond\r\n\r\n");
 }
 
 TEST(ConsoleLog, NullTextIsIgnored) {
