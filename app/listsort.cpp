@@ -1,6 +1,7 @@
 #include "app/listsort.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,11 +17,34 @@
 
 namespace {
 
+// The leading integer as Windows' atoi reads it: blanks, a sign, digits;
+// none gives 0, and a number beyond the int range is clamped to it.
+long long IntegerOf(const char* text) {
+  const long long v = std::strtoll(text, nullptr, 10);
+  return std::clamp<long long>(v, INT_MIN, INT_MAX);
+}
+
+// The leading decimal number (blanks, a sign, digits, a fraction); none
+// gives 0. No "nan", "inf", hex or exponent: such a cell would break the
+// order of every other row.
+double DecimalOf(const char* text) {
+  const char* p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  // Read by hand: the process locale may not use "." as its decimal point.
+  double value = 0;
+  while (*p >= '0' && *p <= '9') value = value * 10 + (*p++ - '0');
+  if (*p == '.')
+    for (double unit = 0.1; *++p >= '0' && *p <= '9'; unit /= 10) value += (*p - '0') * unit;
+  return negative ? -value : value;
+}
+
 // Four fields of an address, each read as atoi reads it; missing fields 0.
 void ParseIp(const char* text, long long out[4]) {
   const char* p = text ? text : "";
   for (int i = 0; i < 4; ++i) {
-    out[i] = std::atol(p);
+    out[i] = IntegerOf(p);
     const char* dot = std::strchr(p, '.');
     if (!dot) {
       for (int k = i + 1; k < 4; ++k) out[k] = 0;
@@ -147,13 +171,13 @@ ClientSortKey MakeClientSortKey(ClientSortKind kind, const char* cell) {
       ParseIp(cell, key.number);
       break;
     case kSortInteger:
-      key.number[0] = std::atoi(cell);
+      key.number[0] = IntegerOf(cell);
       break;
     case kSortSize:
       if (IsMissing(cell)) {
         key.missing = true;
       } else {
-        key.size = std::atof(cell);
+        key.size = DecimalOf(cell);
         if (StrStrIA(cell, "KB")) key.size *= 1024.0;
         else if (StrStrIA(cell, "MB")) key.size *= 1048576.0;
         else if (StrStrIA(cell, "GB")) key.size *= 1073741824.0;
