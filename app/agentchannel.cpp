@@ -35,10 +35,7 @@ SOCKET OpenAgentSocket(const char* ip, SOCKADDR_IN* to) {
   WSADATA wsa;
   WSAStartup(MAKEWORD(1, 1), &wsa);
   uint32_t addr = 0;
-  if (ip == nullptr || !corvane::ParseIPv4Strict(ip, &addr) || !AgentAddress(addr)) {
-    LogWithText("Error in notifying :%s", ip ? ip : "");
-    return INVALID_SOCKET;
-  }
+  if (!AgentSendAddress(ip, &addr)) return INVALID_SOCKET;
   SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
   if (s == INVALID_SOCKET) {
     LogWithText("Error in notifying :%s", ip);
@@ -105,6 +102,16 @@ bool NextReplyField(const char** pos, const char* end, char* out, size_t size) {
 int HubMessageBox(int kind, int buttons, const char* text) {
   if (g_pMainDlg == nullptr || g_pMainDlg->m_pfnSetMessageBox == nullptr) return 0;
   return g_pMainDlg->m_pfnSetMessageBox(kind, buttons, text);
+}
+
+BOOL AgentSendAddress(const char* ip, uint32_t* netOrder) {
+  uint32_t addr = 0;
+  if (ip == nullptr || !corvane::ParseIPv4Strict(ip, &addr) || !AgentAddress(addr)) {
+    LogWithText("Error in notifying :%s", ip ? ip : "");
+    return FALSE;
+  }
+  if (netOrder) *netOrder = addr;
+  return TRUE;
 }
 
 BOOL ParseStatusReply(const char* bytes, int length, StatusReply* out) {

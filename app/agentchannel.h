@@ -20,6 +20,11 @@ inline constexpr DWORD kStatusReplyTimeoutMs = 5000;
 // sent to.
 void NotifyClientSettings(const char* ip);
 
+// The filter of every send to an agent: TRUE with the address (network
+// order) when ip is a plain dotted address that an agent can have (see
+// NotifyClientSettings); FALSE, logged "Error in notifying :%s", otherwise.
+BOOL AgentSendAddress(const char* ip, uint32_t* netOrder);
+
 // Sends text to the agent at ip. When row is not -1 this is a status query:
 // the reply port is bound before the text goes out, the reply is awaited and
 // written into that row of dlg's client list, and the user is told the

@@ -64,6 +64,7 @@ class RemoteButton : public ::testing::Test {
   CountingWaiter waiter;
   std::unique_ptr<CCorvaneDlg> main;
   std::string viewer = std::string(kInstallDir) + "DOROZADI.EXE";
+  std::string rowIp = kIp;
 
   // A fresh main window each time: it runs once.
   void Inside(const std::function<void(CCorvaneDlg& dlg)>& inside) {
@@ -73,7 +74,7 @@ class RemoteButton : public ::testing::Test {
       dlg.OnUpdateView();  // a list view, where "Remote" shows
       dlg.m_lstClients.DeleteAllItems();
       int row = dlg.m_lstClients.InsertItem(0, "1", 2);
-      dlg.m_lstClients.SetItemText(row, 1, kIp);
+      dlg.m_lstClients.SetItemText(row, 1, rowIp.c_str());
       dlg.m_lstClients.SetItemText(row, 3, "KEYREMOTE001");
       dlg.m_lstClients.SetSelectionMark(row);
       root.writeFile("C:\\QK\\HVUPDCLI.Log", "");
@@ -176,6 +177,23 @@ TEST_F(RemoteButton, AMissingViewerShowsNothingAndIsLogged) {
   EXPECT_EQ(script.texts(), std::vector<std::string>{kAsk});
   EXPECT_NE(log().find("Remote viewer not found :C:\\Program Files\\Halvorn\\\\DOROZADI.EXE"), std::string::npos)
       << log();
+}
+
+// The address filter of every other send to an agent holds here too.
+TEST_F(RemoteButton, AddressesNoAgentCanHaveAreNeverSentTo) {
+  for (const char* ip : {"0.0.0.0", "0.1.2.3", "224.0.0.1", "240.0.0.1"}) {
+    SCOPED_TRACE(ip);
+    agent.clear();
+    rowIp = ip;
+    Inside([&](CCorvaneDlg& dlg) {
+      script.answers({7});
+      ClickRemote(dlg);
+      EXPECT_TRUE(WaitForButton(dlg));
+      EXPECT_NE(log().find(std::string("Error in notifying :") + ip + "\r\n"), std::string::npos) << log();
+    });
+    EXPECT_FALSE(agent.waitFor(1, 300));
+    EXPECT_EQ(script.texts(), std::vector<std::string>{kAsk});
+  }
 }
 
 TEST_F(RemoteButton, ClosingMidRequestEndsItsWaits) {
