@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/groups.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/profile_file.h"
@@ -246,6 +247,9 @@ void ReadAppControlPolicyStatus(const char* dataFolder, const char* key, ClientR
 }
 
 bool GroupFileCheck::Exists(const char* groupName) {
+  // An agent's name that no group can have ("..\\x", "GroupList") has no
+  // group file, whatever file its path reaches.
+  if (!IsValidGroupName(groupName)) return false;
   auto it = seen_.find(groupName);
   if (it != seen_.end()) return it->second;
   char group[1024];

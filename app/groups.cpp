@@ -187,6 +187,14 @@ BOOL CGroup::AssignKey(const char* key, const char* group, const char* groupId) 
   char line[64];
   std::snprintf(line, sizeof line, "%s", key);
   WriteLog(line);
+  // A key that belongs to no PC gets no status file: it would show as a
+  // client and draw later pushes.
+  char status[1100];
+  std::snprintf(status, sizeof status, "%s\\ClientUPDH\\%s.ini", DataFolder(), key);
+  if (!PathFileExistsA(status)) {
+    LogPair("Skipped key without a PC :", key);
+    return FALSE;
+  }
   BOOL ok = TRUE;
   char member[1100];
   // A stored name that is no valid group name (edited in by hand) keeps its
@@ -205,8 +213,6 @@ BOOL CGroup::AssignKey(const char* key, const char* group, const char* groupId) 
   } else {
     LogPair("Group member file skipped for group :", group);
   }
-  char status[1100];
-  std::snprintf(status, sizeof status, "%s\\ClientUPDH\\%s.ini", DataFolder(), key);
   if (!WritePrivateProfileStringA("Status", "GroupID", groupId, status) ||
       !WritePrivateProfileStringA("Status", "GroupName", group, status)) {
     LogPair("Group status write failed :", status);

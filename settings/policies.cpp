@@ -284,6 +284,14 @@ void CCorvaneDlg::PushChangedPolicies() {
         if (!UsableOrLogged(key, "changed policy")) continue;
         char ip[32];
         const std::string status = StatusFile(key);
+        // A key without a status file names no PC: none is made for it (it
+        // would show as a client and draw later pushes).
+        if (!PathFileExistsA(status.c_str())) {
+          char line[96];
+          snprintf(line, sizeof line, "Skipped key without a status file :%.40s", key);
+          WriteLog(line);
+          continue;
+        }
         GetPrivateProfileStringA("Status", "IP", "-", ip, sizeof ip, status.c_str());
         SetAssignment(key, date);
         PushToClient(push, key, ip, [&](CSettingsTarget& t) { WritePolicyOrder(t, policy); });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/clientlist.h"
+#include "app/clientstatus.h"
 #include "app/groups.h"
 #include "app/statuswatcher.h"
 #include "app/views.h"
@@ -219,6 +220,50 @@ TEST_F(Groups, AssignCheckedRowsThenPastedKeys) {
   EXPECT_NE(log.find("Skipped pasted key :../../evil12"), std::string::npos);
   EXPECT_NE(log.find("Assign Group to multiple Keys"), std::string::npos);
   EXPECT_FALSE(root.exists("C:\\ProgramData\\evil12.ini"));
+}
+
+// A pasted key that belongs to no PC makes no status file (it would show
+// as a client and draw later pushes) and no member entry; it is logged.
+TEST_F(Groups, PastedKeyOfNoPcMakesNoClient) {
+  root.writeFile(kList, "[Groups]\ncount=1\n1=Ops\n");
+  root.writeFile(kData + "\\Group\\Ops.ini", "");
+  const std::string member = root.hostPath(kData + "\\Group\\Ops.ini");
+  RunMainDialog(dlg, [&](CCorvaneDlg& d) {
+    WithGroupDialog(d, [&](CGroup& g) {
+      g.m_cmbAssign.SetCurSel(1);
+      g.m_chkMultiple.SetCheck(BST_CHECKED);
+      g.OnMultipleKeysCheck();
+      g.m_editKeys.SetWindowText("KEYZZZZZZZZ9\r\nKEYAAAAAAAA1\r\n");
+      g.OnAssign();
+    });
+    EXPECT_EQ(d.m_lstClients.GetItemCount(), 3);
+  });
+  EXPECT_FALSE(root.exists(kData + "\\ClientUPDH\\KEYZZZZZZZZ9.ini"));
+  EXPECT_EQ(Profile(member, "DATA", "COUNT"), "1");
+  EXPECT_EQ(Profile(member, "DATA", "1"), "KEYAAAAAAAA1");
+  EXPECT_EQ(Status("KEYAAAAAAAA1", "GroupName"), "Ops");
+  EXPECT_NE(Log().find("Skipped key without a PC : KEYZZZZZZZZ9"), std::string::npos);
+}
+
+// An agent's group name is a group only when a group could have that name:
+// one whose member-file path reaches another file of the data folder is
+// none.
+TEST_F(Groups, AgentsGroupNameMustBeAGroupName) {
+  root.writeFile(kList, "[Groups]\ncount=1\n1=Ops\n");
+  root.writeFile(kData + "\\Group\\Ops.ini", "");
+  root.writeFile(kData + "\\AllClients.ini", "[Clients]\n");
+  root.writeFile(kData + "\\Group\\GroupStats.ini", "");
+  const struct {
+    const char* name;
+    bool group;
+  } cases[] = {{"Ops", true},        {"..\\AllClients", false}, {"GroupList", false}, {"grouplist", false},
+               {"GroupStats", false}, {"..\\Group\\Ops", false}, {"Nope", false}};
+  for (const auto& c : cases) {
+    GroupFileCheck groups(kData.c_str());
+    EXPECT_EQ(groups.Exists(c.name), c.group) << c.name;
+    EXPECT_EQ(ClientInGroupFilter(c.name, c.name, groups), c.group) << c.name;
+    EXPECT_EQ(ClientInGroupFilter(kNoGroupItem, c.name, groups), !c.group) << c.name;
+  }
 }
 
 TEST_F(Groups, PastedKeysAreTrimmedCutAndChecked) {

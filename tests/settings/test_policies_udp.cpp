@@ -345,6 +345,8 @@ TEST_F(Policies, EditPushesTheChangedPolicies) {
     SetValue(kRoot + "\\Beta\\PC_LIST", kKeyB, "x");
     CreateKey(kRoot + "\\Gamma\\PC_LIST");
     SetValue(kRoot + "\\Beta\\PC_LIST", "NOKEY", "x");
+    // A key of no PC (no status file): no client is made for it.
+    SetValue(kRoot + "\\Beta\\PC_LIST", "KEYPHANTOM01", "x");
     for (const char* p : {"Alpha", "Beta", "Gamma"}) SetValue(kRoot + "\\Changed_Pol", p, "");
     root.writeFile(Status(kKeyA), "[Status]\r\nIP=127.0.12.1\r\nAppConPolicy=Alpha\r\nAppConPolApply=1\r\n");
     root.writeFile(Status(kKeyB), "[Status]\r\nIP=lab-host.example\r\nAppConPolicy=Beta\r\n");
@@ -364,6 +366,10 @@ TEST_F(Policies, EditPushesTheChangedPolicies) {
     EXPECT_EQ(Ini("Status", "AppConPolApply", Status(kKeyA)), "<missing>");
     EXPECT_EQ(Ini("data", "LastSettingTime", Copy(kKeyB)), "2024-02-29 09:30:00");
     EXPECT_FALSE(root.exists(Settings("NOKEY")));
+    EXPECT_FALSE(root.exists(Status("KEYPHANTOM01")));
+    EXPECT_FALSE(root.exists(Settings("KEYPHANTOM01")));
+    EXPECT_NE(root.readFile("C:\\QK\\HVUPDCLI.Log").find("Skipped key without a status file :KEYPHANTOM01"),
+              std::string::npos);
     // B's status file names no address: only A is told.
     EXPECT_EQ(Sent(1), (std::vector<std::string>{"127.0.12.1 GSUI"}));
   });
