@@ -20,6 +20,9 @@ std::atomic<int> g_nNonProtectedBitmap{0};
 
 namespace {
 
+// The most one neighbourhood entry may take.
+constexpr DWORD kMaxEnumBuffer = 1 << 20;
+
 std::string NonHvPath(const char* dataFolder) { return std::string(dataFolder) + "\\NonHV.ini"; }
 
 std::mutex g_threadMu;
@@ -79,7 +82,8 @@ BOOL IsNewUnprotectedName(const char* name, int count, const char* nonHvIni) {
     std::snprintf(key, sizeof key, "%d", i);
     GetPrivateProfileStringA("NONHV", key, "-", entry, sizeof entry, nonHvIni);
     std::string part = entry;
-    part = part.substr(0, part.find(','));
+    // The address follows the last comma: a name may hold commas itself.
+    part = part.substr(0, part.rfind(','));
     if (_stricmp(part.c_str(), name) == 0) return FALSE;
   }
   return TRUE;
@@ -91,7 +95,14 @@ void EnumerateNetworkComputers(LPNETRESOURCEA container, const char* dataFolder,
   std::vector<char> buffer(16384);
   for (;;) {
     DWORD count = static_cast<DWORD>(-1), size = static_cast<DWORD>(buffer.size());
-    if (WNetEnumResourceA(e, &count, buffer.data(), &size) != NO_ERROR) break;
+    const DWORD result = WNetEnumResourceA(e, &count, buffer.data(), &size);
+    // An entry larger than the buffer: room for it, and the walk goes on
+    // with the rest of the container.
+    if (result == ERROR_MORE_DATA && size > buffer.size() && size <= kMaxEnumBuffer) {
+      buffer.resize(size);
+      continue;
+    }
+    if (result != NO_ERROR) break;
     auto* entries = reinterpret_cast<NETRESOURCEA*>(buffer.data());
     for (DWORD i = 0; i < count; ++i) {
       if (stop.load()) {

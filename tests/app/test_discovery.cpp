@@ -75,6 +75,34 @@ TEST(Discovery, WalkListsUnknownComputersOnceEach) {
   EXPECT_EQ(GetPrivateProfileIntA("NONHV", "COUNT", 0, ini.c_str()), 0u);
 }
 
+// A name holding commas is still one name; an entry larger than the walk's
+// buffer costs nothing of the rest of its container.
+TEST(Discovery, CommasAndLargeEntriesLoseAndRepeatNothing) {
+  ClientListDialog env;
+  const std::string big(20000, 'y');
+  std::ofstream(corvane::MachineRoot() + "/network.txt") << "Microsoft Windows Network\n"
+                                                            "  WORKGROUP\n"
+                                                            "    \\\\A,B\n"
+                                                            "    \\\\C,D,E\n"
+                                                            "    " << big << "\n"
+                                                            "      \\\\INSIDE\n"
+                                                            "    \\\\AFTER\n"
+                                                            "  OFFICE\n"
+                                                            "    \\\\a,b\n"
+                                                            "    \\\\C,D,E\n";
+  std::atomic<bool> stop{false};
+  EnumerateNetworkComputers(nullptr, corvane::test::kDataDir, stop);
+  const std::string ini = env.data("NonHV.ini");
+  std::vector<std::string> names;
+  for (int i = 1; i <= 10; ++i) {
+    char v[64];
+    GetPrivateProfileStringA("NONHV", std::to_string(i).c_str(), "", v, sizeof v, ini.c_str());
+    if (*v) names.push_back(v);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"A,B,-", "C,D,E,-", "INSIDE,-", "AFTER,-"}));
+  EXPECT_EQ(GetPrivateProfileIntA("NONHV", "COUNT", 0, ini.c_str()), 4u);
+}
+
 TEST(Discovery, ListDialogSplitsNameAndAddress) {
   ClientListDialog env;
   env.machine().writeFile(env.data("NonHV.ini"),
