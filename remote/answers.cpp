@@ -116,7 +116,7 @@ BOOL ReadWholeFile(const char* winPath, std::string* out) {
 bool IsListableName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':') return false;
+    if (c < 0x20 || c == 0x7F || strchr("\\/:\"*?<>|", c) != nullptr) return false;
   return true;
 }
 

@@ -41,8 +41,8 @@ void ParseDirListing(std::string_view text, DirListing* out);
 // "%s free of %s [%d%% Used]", without the bracket when there is no percent;
 // empty when a size is missing.
 std::string SpaceText(const DirListing& listing);
-// A name an agent may list: not "." or "..", no "\", "/", ":" or control
-// character.
+// A name an agent may list: not "." or "..", no "\", "/", ":", control
+// character or any of "*?<>| (no file of the folder can have them).
 bool IsListableName(std::string_view name);
 // A size text with an optional unit "GB", "MB", "KB" (any case; "bytes" or
 // none: bytes), as bytes.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/agentchannel.h"
+#include "app/companions.h"
 #include "app/corvanedlg.h"
 #include "app/listhelpers.h"
 #include "app/log.h"
@@ -615,7 +616,7 @@ void CDirectoryBrowser::OnMenuFetchLog() {
   }
   char system[MAX_PATH];
   SHGetSpecialFolderPathA(nullptr, system, CSIDL_SYSTEM, FALSE);
-  // Quoted: the viewer gets the path as one argument, blanks and all.
-  std::string command = std::string("\"") + system + "\\notepad.exe\" \"" + answer + "\"";
+  // The viewer gets the path as one argument, blanks and all.
+  std::string command = std::string("\"") + system + "\\notepad.exe\" " + QuoteArgument(answer);
   WinExec(command.c_str(), SW_SHOWNORMAL);
 }

@@ -404,6 +404,9 @@ TEST(LogFetchPlan, ValuesAndNames) {
   EXPECT_FALSE(PlanLogFetch("D:\\Data", "x.log", &plan));
   EXPECT_EQ(plan.value, "3$D:\\Data\\x.log");
   EXPECT_FALSE(PlanLogFetch("C:\\QK", "..", &plan));
+  for (const char* name : {"a\" x.log", "x*.log", "x?.log", "x<.log", "x>.log", "x|.log"})
+    EXPECT_FALSE(PlanLogFetch("C:\\QK", name, &plan)) << name;
+  EXPECT_FALSE(PlanLogFetch("C:\\QK\\a\"b", "x.log", &plan));
 }
 
 TEST_F(Browser, FetchLogOpensTheCopyAsOneArgument) {
