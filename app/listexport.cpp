@@ -52,10 +52,25 @@ void Replace(std::string& s, char from, char to) {
 
 }  // namespace
 
-std::string CsvField(const std::string& v) {
-  const bool formula = !v.empty() && (std::strchr("=+@\t\r", v[0]) != nullptr ||
-                                      (v[0] == '-' && v != "-" && !IsNegativeNumber(v)));
-  const bool quote = formula || v.find_first_of(",\"\r\n") != std::string::npos;
+namespace {
+
+// Control bytes out; TRUE when a spreadsheet would read the rest as a
+// formula.
+bool Neutralise(std::string& v) {
+  for (char& c : v)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  const size_t first = v.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  const std::string rest = v.substr(first);
+  return std::strchr("=+@", rest[0]) != nullptr || (rest[0] == '-' && rest != "-" && !IsNegativeNumber(rest));
+}
+
+}  // namespace
+
+std::string CsvField(const std::string& value) {
+  std::string v = value;
+  const bool formula = Neutralise(v);
+  const bool quote = formula || v.find_first_of(",\"") != std::string::npos;
   if (!quote) return v;
   std::string out = "\"";
   if (formula) out += '\'';
@@ -67,6 +82,22 @@ std::string CsvField(const std::string& v) {
   return out;
 }
 
+std::string CsvBareField(const std::string& value, char comma) {
+  std::string v = value;
+  const bool formula = Neutralise(v);
+  Replace(v, ',', comma);
+  return formula ? "'" + v : v;
+}
+
+void CutUtf8(std::string& text, size_t max) {
+  if (text.size() <= max) return;
+  size_t n = max;
+  // Back to the lead byte of a character the cut would split (at most three
+  // bytes: a longer run is no UTF-8 anyway).
+  while (n > 0 && max - n < 3 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  text.resize(n);
+}
+
 std::string ClientExportLine(const CListCtrl& list, int row) {
   std::vector<CString> cells;
   list.GetRowTexts(row, cells);  // all cells of the row from one look
@@ -76,7 +107,7 @@ std::string ClientExportLine(const CListCtrl& list, int row) {
     std::string v;
     if (f.col >= 0 && f.col < static_cast<int>(cells.size())) {
       v = cells[f.col].GetString();
-      if (static_cast<int>(v.size()) > f.buffer - 1) v.resize(f.buffer - 1);
+      CutUtf8(v, static_cast<size_t>(f.buffer - 1));
     }
     if (f.col == kColWebControl && v.empty()) v = "-";
     if (f.col == kColScanSchedule || f.col == kColUpdateSchedule) Replace(v, ',', ' ');

@@ -18,12 +18,19 @@ struct ClientExportField {
 inline constexpr int kClientExportFieldCount = 49;
 extern const ClientExportField kClientExportFields[kClientExportFieldCount];
 
-// One field as written: quoted, inner quotes doubled, when it holds a
-// comma, a quote, CR or LF; quoted with a leading apostrophe when a
-// spreadsheet would take it as a formula (it starts with "=", "+", "@", a
-// tab, CR, or a "-" that is neither "-" alone nor a number); otherwise as
-// it stands.
+// One field of an export, as written where the file may quote: control
+// bytes become blanks; quoted, inner quotes doubled, when it holds a comma
+// or a quote; quoted with a leading apostrophe when a spreadsheet would take
+// it as a formula (its first character after any blanks is "=", "+", "@",
+// or a "-" that is neither "-" alone nor a number); otherwise as it stands.
+// Every export of agents' texts writes its fields through here.
 std::string CsvField(const std::string& value);
+// The same for a file whose format never quotes: control bytes become
+// blanks, a formula gets the leading apostrophe, and every "," becomes
+// comma (pass ',' to keep them).
+std::string CsvBareField(const std::string& value, char comma);
+// text cut to at most max bytes, never inside a UTF-8 character.
+void CutUtf8(std::string& text, size_t max);
 
 // Line of one row (without its end): the 49 fields joined by ",".
 std::string ClientExportLine(const CListCtrl& list, int row);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/listexport.h"
 #include "app/agentchannel.h"
 #include "app/corvanedlg.h"
 #include "app/log.h"
@@ -137,8 +138,8 @@ int WriteNetworkSoftwareReport(const char* csvPath) {
       if (!ReadWholeFile((reports + fd.cFileName).c_str(), &text)) continue;
       ForEachSoftwareRecord(text, [&](std::string_view n, std::string_view p, std::string_view d,
                                       std::string_view s) {
-        fprintf(f, "%d,%s,%s,%s,%.*s,%.*s\n", ++sr, host, NoCommas(n).c_str(), NoCommas(p).c_str(),
-                static_cast<int>(d.size()), d.data(), static_cast<int>(s.size()), s.data());
+        fprintf(f, "%d,%s,%s,%s,%s,%s\n", ++sr, CsvField(host).c_str(), CsvField(NoCommas(n)).c_str(),
+                CsvField(NoCommas(p)).c_str(), CsvField(std::string(d)).c_str(), CsvField(std::string(s)).c_str());
       });
     } while (FindNextFileA(find, &fd));
     FindClose(find);
@@ -678,10 +679,11 @@ void CAllReports::OnExport() {
   }
   fputs("Sr.,Software Name,Publisher,Installed Date,Size\n", f);
   for (int row = 0; row < m_lstReport.GetItemCount(); ++row) {
-    fprintf(f, "%s,%s,%s,%s,%s\n", m_lstReport.GetItemText(row, 0).GetString(),
-            NoCommas(m_lstReport.GetItemText(row, 1).GetString()).c_str(),
-            NoCommas(m_lstReport.GetItemText(row, 2).GetString()).c_str(),
-            m_lstReport.GetItemText(row, 3).GetString(), m_lstReport.GetItemText(row, 4).GetString());
+    fprintf(f, "%s,%s,%s,%s,%s\n", CsvField(m_lstReport.GetItemText(row, 0).GetString()).c_str(),
+            CsvField(NoCommas(m_lstReport.GetItemText(row, 1).GetString())).c_str(),
+            CsvField(NoCommas(m_lstReport.GetItemText(row, 2).GetString())).c_str(),
+            CsvField(m_lstReport.GetItemText(row, 3).GetString()).c_str(),
+            CsvField(m_lstReport.GetItemText(row, 4).GetString()).c_str());
   }
   fclose(f);
   HubMessageBox(11, 1, "Report saved on desktop.");

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/corvanedlg.h"
+#include "app/listexport.h"
 #include "app/listsort.h"
 #include "app/log.h"
 #include "platform/file.h"
@@ -237,22 +238,32 @@ BOOL CPrinterActivity::Export() const {
   char desktop[MAX_PATH];
   if (!SHGetSpecialFolderPathA(nullptr, desktop, CSIDL_COMMON_DESKTOPDIRECTORY, TRUE)) return FALSE;
   const std::string path = std::string(desktop) + "\\KDS_PrinterActivityRpt.CSV";
-  FILE* file = corvane::WinFopen(path.c_str(), "w");
+  // Written aside and put in place whole: an open report keeps its old text
+  // until the new one is complete.
+  const std::string temp = path + ".tmp";
+  FILE* file = corvane::WinFopen(temp.c_str(), "w");
   if (!file) return FALSE;
-  fputs("JobID,ClientIP,License Number,Printer Name,Print Date,Pages,Machine Name,User Name,Document Name,Priority,"
-        "Position,Size In spooler,Number Of Copies\n",
-        file);
-  for (int r = 0; r < list_.GetItemCount(); ++r) {
+  bool ok = fputs("JobID,ClientIP,License Number,Printer Name,Print Date,Pages,Machine Name,User Name,Document Name,"
+                  "Priority,Position,Size In spooler,Number Of Copies\n",
+                  file) >= 0;
+  std::string line;
+  for (int r = 0; ok && r < list_.GetItemCount(); ++r) {
+    line.clear();
     for (int c = 0; c < kPrinterColumnCount; ++c) {
       std::string cell = static_cast<const char*>(list_.GetItemText(r, c));
       // The record's line break rides in its last field.
       cell.erase(std::remove_if(cell.begin(), cell.end(), [](char ch) { return ch == '\n' || ch == '\r'; }),
                  cell.end());
-      fputs(cell.c_str(), file);
-      fputc(c + 1 < kPrinterColumnCount ? ',' : '\n', file);
+      line += CsvField(cell);
+      line += c + 1 < kPrinterColumnCount ? ',' : '\n';
     }
+    ok = fputs(line.c_str(), file) >= 0;
   }
-  return fclose(file) == 0;
+  ok = fclose(file) == 0 && ok;
+  if (ok && MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return TRUE;
+  DeleteFileA(temp.c_str());
+  WriteLog(("Printer report could not be written : " + path).c_str());
+  return FALSE;
 }
 
 // ---- the main window's handlers of the printer view

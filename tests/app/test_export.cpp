@@ -104,6 +104,9 @@ TEST_F(ExportRows, GoldenFileReadBack) {
       {kColMacId, "aa-bb,cc-dd", "aa-bb:cc-dd"},
       {kColLanCards, "2", "2"},
       {kColShield, "ON line\nbreak", "ON line"},  // cut to 7 before quoting
+      {kColLastScan, "\x07" "bell, \x1b[31mred", " bell,  [31mred"},
+      // buffer 32: the cut at 31 would split the last character
+      {kColRemovableScans, "abcdefghijklmnopqrstuvwxyz1234\xC3\xA4", "abcdefghijklmnopqrstuvwxyz1234"},
   };
   for (const auto& c : cells) list.SetItemText(row, c.col, c.cell);
   const std::string path = kDesktop + "\\Dunmark - Sales.CSV";
@@ -175,11 +178,51 @@ TEST(ExportField, QuotesAndFormulas) {
     const char* out;
   } cases[] = {
       {"plain", "plain"},   {"", ""},           {"-", "-"},          {"-12", "-12"},    {"-1.5", "-1.5"},
-      {"a,b", "\"a,b\""},   {"a\"b", "\"a\"\"b\""}, {"a\nb", "\"a\nb\""}, {"=1+1", "\"'=1+1\""},
-      {"+1", "\"'+1\""},    {"@x", "\"'@x\""},  {"\tx", "\"'\tx\""}, {"-x", "\"'-x\""}, {"-1-1", "\"'-1-1\""},
+      {"a,b", "\"a,b\""},   {"a\"b", "\"a\"\"b\""}, {"=1+1", "\"'=1+1\""},
+      {"+1", "\"'+1\""},    {"@x", "\"'@x\""},  {"-x", "\"'-x\""}, {"-1-1", "\"'-1-1\""},
       {"--", "\"'--\""},    {"1=2", "1=2"},
+      // control bytes never reach the file; blanks do not hide a formula
+      {"a\nb", "a b"},      {"a\r\nb,c", "\"a  b,c\""}, {"\x1b[2Jx\x7f", " [2Jx "}, {"\tx", " x"},
+      {"\t=1+1", "\"' =1+1\""}, {"  @x", "\"'  @x\""}, {" -12", " -12"},
   };
   for (const auto& c : cases) EXPECT_EQ(CsvField(c.in), c.out) << c.in;
+}
+
+// The writer of the files that never quote: the same neutralising, the
+// separator replaced instead.
+TEST(ExportField, BareFieldsReplaceTheSeparator) {
+  const struct {
+    const char* in;
+    char comma;
+    const char* out;
+  } cases[] = {
+      {"plain", '.', "plain"},      {"a,b", '.', "a.b"},        {"a,b", ';', "a;b"},
+      {"a,b", ',', "a,b"},          {"=HYPERLINK(1)", '.', "'=HYPERLINK(1)"},
+      {"-2+3", '.', "'-2+3"},       {"-12", '.', "-12"},        {"-", '.', "-"},
+      {"a\"b", '.', "a\"b"},        {"x\r\ny", ';', "x  y"},    {"\t+1,2", ';', "' +1;2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CsvBareField(c.in, c.comma), c.out) << c.in;
+}
+
+TEST(ExportField, CutsNeverSplitACharacter) {
+  const struct {
+    std::string in;
+    size_t max;
+    std::string out;
+  } cases[] = {
+      {"abcdef", 4, "abcd"},
+      {"ab", 4, "ab"},
+      {"a\xC3\xA4" "b", 2, "a"},                          // two-byte character at the cut
+      {"a\xC3\xA4" "b", 3, "a\xC3\xA4"},
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 7, "\xF0\x9F\x98\x80"},  // four-byte
+      {"\xE2\x82\xAC", 1, ""},
+      {"\x80\x80\x80\x80\x80\x80", 5, "\x80\x80"},          // no UTF-8: at most three bytes back
+  };
+  for (const auto& c : cases) {
+    std::string text = c.in;
+    CutUtf8(text, c.max);
+    EXPECT_EQ(text, c.out) << c.in << " " << c.max;
+  }
 }
 
 TEST(ExportMain, ExportButtonWritesToTheDesktop) {

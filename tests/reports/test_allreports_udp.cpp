@@ -398,6 +398,19 @@ TEST_F(Viewer, NetworkExportSkipsPcsWithoutHost) {
   EXPECT_EQ(entries[1], (MessageEntry{"TQMSG", 11, 1, "Report saved on desktop.", 1}));
 }
 
+// Agents' texts go through the exports' field writer: no formula is run,
+// no field leaves its column.
+TEST_F(Viewer, NetworkExportNeutralisesAgentTexts) {
+  hub.root.writeFile(kReports + "KEYAAAAAAA01.ins",
+                     "AllSoft==cmd|' /C calc'!A0$HV$@pub$HV$-1+1$HV$+5,0 MB$ENT$Tab\tbed$HV$\"Q\"$HV$d$HV$s$ENT$");
+  hub.script.answers({6});
+  Open(4, 0, [&](CAllReports& d) { ASSERT_TRUE(uitest::Click(&d, 1138)); });
+  EXPECT_EQ(hub.root.readFile(std::string(kDesktop) + "\\Installed Software Report.CSV"),
+            "Sr.,User,Software Name,Publisher,Installed Date,Size\r\n"
+            "1,alpha,\"'=cmd|' /C calc'!A0\",\"'@pub\",\"'-1+1\",\"'+5,0 MB\"\r\n"
+            "2,alpha,Tab bed,\"\"\"Q\"\"\",d,s\r\n");
+}
+
 TEST_F(Viewer, CurrentPcExportStaysOnTheDesktop) {
   const char* hostile = "..\\evil/pc:1*?\"<>|\t";
   hub.dlg.m_lstClients.SetItemText(0, 2, hostile);

@@ -211,6 +211,40 @@ TEST_F(Printers, ExportWritesTheListInOrder) {
                                         "1,127.0.0.1,KEY1,Laser,2024-01-02 10:00,3,PC-1,user,doc.txt,1,2,4096,1\r\n");
 }
 
+// Agents' texts through the export's field writer: a comma keeps its
+// column, a formula is not run, no control byte reaches the file.
+TEST_F(Printers, ExportKeepsAgentTextsInTheirColumns) {
+  hub.root.writeFile(kReports + "a.psr", Job("1", "Laser, 2nd floor", "3", "127.0.0.1", "=cmd|' /C calc'!A0") +
+                                             "2##@SUM(1)##d##-2+3##\x1b[2J\n");
+  activity.FullRead(kDataDir);
+  activity.SortPrinterList(0);
+  ASSERT_TRUE(activity.Export());
+  const std::string text = hub.read(kExport);
+  EXPECT_NE(text.find("\r\n2,,,\"'@SUM(1)\",d,\"'-2+3\", [2J,,,,,,\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\n1,127.0.0.1,KEY1,\"Laser, 2nd floor\",2024-01-02 10:00,3,PC-1,user,"
+                      "\"'=cmd|' /C calc'!A0\",1,2,4096,1\r\n"),
+            std::string::npos)
+      << text;
+}
+
+// The report is put in place whole: a link to the old report (a reader that
+// has it open) keeps the old text, and nothing is left aside.
+TEST_F(Printers, ExportReplacesTheReportWhole) {
+  hub.root.writeFile(kExport, "old report\r\n");
+  const std::string link = hub.root.hostPath(kExport) + ".held";
+  std::filesystem::create_hard_link(hub.root.hostPath(kExport), link);
+  ASSERT_TRUE(activity.Export());
+  EXPECT_EQ(hub.read(kExport).rfind("JobID,", 0), 0u);
+  std::string held;
+  if (FILE* f = fopen(link.c_str(), "rb")) {
+    char buf[64];
+    held.assign(buf, fread(buf, 1, sizeof buf, f));
+    fclose(f);
+  }
+  EXPECT_EQ(held, "old report\r\n");
+  EXPECT_FALSE(hub.root.exists(kExport + ".tmp"));
+}
+
 TEST(PrinterView, OpensWithDateControlsAndOtherViewsHideThem) {
   AppFirst first;
   MachineRoot root;
