@@ -12,6 +12,7 @@
 #include "app/companions.h"
 #include "app/corvanedlg.h"
 #include "app/groups.h"
+#include "app/listexport.h"
 #include "app/listhelpers.h"
 #include "app/listsort.h"
 #include "app/log.h"
@@ -63,11 +64,6 @@ const int kInventoryControls[] = {1213, 1214, 1215, 1138, 1231, 1232, 1233, 1316
 const int kBusyControls[] = {1215, 1138, 1233, 1318, 1329, 1396, 1414, 1342, 1335, 1336, 1339, 1340};
 
 std::string Cell(const CListCtrl& list, int row, int col) { return static_cast<const char*>(list.GetItemText(row, col)); }
-
-std::string Replaced(std::string text, char from, char to) {
-  std::replace(text.begin(), text.end(), from, to);
-  return text;
-}
 
 std::string NowStamp() {
   SYSTEMTIME t;
@@ -143,37 +139,101 @@ void SortInventoryRows(CListCtrl& list, int col, BOOL flag) {
 
 // ---- password history
 
+namespace {
+
+bool IsDottedIpv4(const std::string& text) {
+  int parts = 0;
+  size_t pos = 0;
+  while (true) {
+    size_t digits = 0;
+    int value = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && digits < 4) {
+      value = value * 10 + (text[pos++] - '0');
+      ++digits;
+    }
+    if (digits == 0 || digits > 3 || value > 255) return false;
+    ++parts;
+    if (pos == text.size()) return parts == 4;
+    if (text[pos++] != '.' || parts == 4) return false;
+  }
+}
+
+// A field that unscrambles into a password the dialogs could have stored:
+// UTF-8 text without control bytes. Scrambled agent texts (ASCII names and
+// addresses) unscramble into stray continuation bytes and fail.
+bool IsScrambledPassword(const std::string& field) {
+  if (field.empty()) return false;
+  std::vector<char> plain(field.begin(), field.end());
+  plain.push_back('\0');
+  std::vector<char> work(plain.size(), '\0');
+  CCrypto().ScrambleString(plain.data(), work.data());
+  const auto* p = reinterpret_cast<const unsigned char*>(plain.data());
+  const size_t n = strlen(plain.data());
+  if (n != field.size()) return false;
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = p[i];
+    size_t more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+    if (c < 0x20 || c == 0x7F || more == 9 || (more == 1 && c < 0xC2) || i + more >= n) return false;
+    for (size_t k = 1; k <= more; ++k)
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+    i += more + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
 PasswordHistoryEntry ParsePasswordHistoryLine(const std::string& line) {
   static const std::string sep = "$#$";
-  std::vector<std::string> left;
-  size_t pos = 0;
-  // Fields 1 to 4 from the left.
-  while (left.size() < 4) {
-    const size_t at = line.find(sep, pos);
-    if (at == std::string::npos) break;
-    left.push_back(line.substr(pos, at - pos));
-    pos = at + sep.size();
-  }
   PasswordHistoryEntry e;
-  std::string rest = line.substr(std::min(pos, line.size()));
-  if (left.size() < 4) {  // a short line: what it has, in order
-    left.push_back(rest);
-    rest.clear();
-  }
-  left.resize(4);
-  e.date = left[0], e.keyNo = left[1], e.pcName = left[2], e.ip = left[3];
-  // The user name from the right; the password (scrambled from ASCII, so
-  // without "$" or "#") and the comment between.
-  const size_t last = rest.rfind(sep);
-  if (last == std::string::npos) {
-    e.password = rest;
+  // The stamp is the console's own and never holds the divider.
+  size_t at = line.find(sep);
+  e.date = line.substr(0, at);
+  if (at == std::string::npos) return e;
+  std::string rest = line.substr(at + sep.size());
+  // A sent order's key number is 12 bytes long: one holding the divider is
+  // taken whole.
+  constexpr size_t kKeyLength = 12;
+  if (rest.size() >= kKeyLength + sep.size() && rest.compare(kKeyLength, sep.size(), sep) == 0 &&
+      rest.substr(0, kKeyLength).find(sep) != std::string::npos)
+    at = kKeyLength;
+  else
+    at = rest.find(sep);
+  e.keyNo = rest.substr(0, at);
+  if (at == std::string::npos) return e;
+  rest.erase(0, at + sep.size());
+
+  // The rest: PC name, IP, password, comment, user. The scrambled password
+  // never holds the divider; the PC name (the agent's) and the comment may.
+  std::vector<std::string> f;
+  size_t pos = 0;
+  for (; (at = rest.find(sep, pos)) != std::string::npos; pos = at + sep.size()) f.push_back(rest.substr(pos, at - pos));
+  f.push_back(rest.substr(pos));
+  auto join = [&](size_t from, size_t to) {
+    std::string text;
+    for (size_t i = from; i < to; ++i) text += (i > from ? sep : std::string()) + f[i];
+    return text;
+  };
+  if (f.size() < 5) {  // a short line: what it has, the user from the right
+    e.pcName = f[0];
+    if (f.size() > 1) e.ip = f[1];
+    if (f.size() > 2) e.password = f[2];
+    if (f.size() > 3) e.user = f[3];
     return e;
   }
-  e.user = rest.substr(last + sep.size());
-  rest.resize(last);
-  const size_t mid = rest.find(sep);
-  e.password = rest.substr(0, mid);
-  if (mid != std::string::npos) e.comment = rest.substr(mid + sep.size());
+  // The PC name ends where an address is followed by a password; without
+  // such a pair the extra dividers belong to the comment.
+  size_t nameParts = 1;
+  int best = 0;
+  for (size_t a = 1; a + 4 <= f.size(); ++a) {
+    const int score = (IsDottedIpv4(f[a]) ? 2 : 0) + (IsScrambledPassword(f[a + 1]) ? 1 : 0);
+    if (score > best) best = score, nameParts = a;
+  }
+  e.pcName = join(0, nameParts);
+  e.ip = f[nameParts];
+  e.password = f[nameParts + 1];
+  e.comment = join(nameParts + 2, f.size() - 1);
+  e.user = f.back();
   return e;
 }
 
@@ -212,11 +272,11 @@ BOOL WriteInventoryReport(const CListCtrl& list, const char* group, bool headles
     std::string line;
     for (size_t i = 0; i < count; ++i) {
       const int c = cols[i];
-      std::string cell = c < static_cast<int>(cells.size()) ? static_cast<const char*>(cells[c]) : "";
-      if (c == 7 || c == 9 || c == 14) cell = Replaced(cell, ',', '.');
-      if (c == 11 || c == 12 || c == 13) cell = Replaced(cell, ',', ';');
+      const std::string cell = c < static_cast<int>(cells.size()) ? static_cast<const char*>(cells[c]) : "";
+      // Never quoted: the web service reads this same file.
+      const char comma = (c == 7 || c == 9 || c == 14) ? '.' : (c == 11 || c == 12 || c == 13) ? ';' : ',';
       if (i) line += ",";
-      line += cell;
+      line += CsvBareField(cell, comma);
     }
     line += "\n";
     ok = fputs(line.c_str(), f) >= 0;
@@ -861,7 +921,8 @@ void CHWInventory::OnChangeReport() {
 void CHWInventory::OnShowHardwareChange() {
   const int row = m_lstInventory.GetSelectionMark();
   if (m_bLoading || row < 0 || row >= m_lstInventory.GetItemCount()) return;
-  OpenChangeReportTool(Cell(m_lstInventory, row, 1).c_str());
+  // The agent's PC name reaches the tool as one argument.
+  OpenChangeReportTool(QuoteArgument(Cell(m_lstInventory, row, 1)).c_str());
 }
 
 void CHWInventory::OnDiskDriveInformation() {

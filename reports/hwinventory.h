@@ -27,8 +27,9 @@ int CompareInventoryCells(int col, const char* a, const char* b);
 void SortInventoryRows(CListCtrl& list, int col, BOOL flag);
 
 // One line of the password history "master.pwd" as the history list shows
-// it: fields 1 to 4 taken from the left at "$#$", the user name (field 7)
-// from the right, the password and the comment between them.
+// it, split at "$#$": the stamp, the key number (12 bytes, whatever they
+// hold), then the PC name up to the address that a password follows, the
+// user name from the right and the comment between.
 struct PasswordHistoryEntry {
   std::string date, keyNo, pcName, ip, password, comment, user;
 };

@@ -101,6 +101,13 @@ const char* CheckNewPassword(const char* password) {
   if (n <= 3) return "* Password length should be greater than 3";
   // The history keeps the password in a 32-byte field.
   if (n > kMaxPassword) return "* Password length should not be greater than 31";
+  // The history keeps one scrambled password per line: a byte that
+  // scrambles into a line break (the lead byte of an emoji does) or into
+  // the terminator would split or cut it.
+  std::string scrambled(password), work(n + 1, '\0');
+  CCrypto().ScrambleString(scrambled.data(), work.data());
+  if (strlen(scrambled.c_str()) != n || scrambled.find_first_of("\r\n") != std::string::npos)
+    return "* Password has a character that cannot be stored";
   return nullptr;
 }
 

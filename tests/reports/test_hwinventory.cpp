@@ -465,20 +465,34 @@ TEST_F(HwInventory, RowMenuItemsFollowTheRow) {
   });
 }
 
+// The report is never quoted (the web service reads the same file): commas
+// of some columns are replaced; agents' texts that a spreadsheet would run
+// get a leading apostrophe and control bytes become blanks; nothing else
+// changes.
 TEST_F(HwInventory, ExportWritesTheReportWithItsSubstitutions) {
-  Add({"KEY000000001", "PC-A", "Sales", "8 GB", "Intel i5, 4 cores", "01-02-2024",
-       "Manufacturer=Demo, Inc\r\nModel=M,1\r\nOSVersion=10.0\r\n", "[USERS]\r\nCurrent Login=alice\r\nOS Product "
-       "Key=K-1\r\n[Network Cards]\r\n1=eth0\r\n2=wlan, fast\r\n"});
+  const struct {
+    Pc pc;
+    std::string line;
+  } cases[] = {
+      {{"KEY000000001", "PC-A", "Sales", "8 GB", "Intel i5, 4 cores", "01-02-2024",
+        "Manufacturer=Demo, Inc\r\nModel=M,1\r\nOSVersion=10.0\r\n",
+        "[USERS]\r\nCurrent Login=alice\r\nOS Product Key=K-1\r\n[Network Cards]\r\n1=eth0\r\n2=wlan, fast\r\n"},
+       "1,PC-A,127.0.6.1,01-02-2024,alice,8 GB,Intel i5. 4 cores,1,Demo. Inc,500 GB,N/A,eth0; wlan; fast,"
+       "M.1,Windows 10 Pro,10.0,K-1,KEY000000001,SN1\r\n"},
+      {{"KEY000000001", "=HYPERLINK(1)", "Sales", "8 GB", "-2+3, 4 cores", "01-02-2024",
+        "Manufacturer=Demo,\x1bInc\r\nModel=@M,1\r\nOSVersion=10.0\r\n",
+        "[USERS]\r\nCurrent Login=+alice\r\nOS Product Key=K-1\r\n[Network Cards]\r\n1=eth0\r\n2=wlan,\tfast\r\n"},
+       "1,'=HYPERLINK(1),127.0.6.1,01-02-2024,'+alice,8 GB,'-2+3. 4 cores,1,Demo. Inc,500 GB,N/A,"
+       "eth0; wlan; fast,'@M.1,Windows 10 Pro,10.0,K-1,KEY000000001,SN1\r\n"},
+  };
   hub.root.writeFile(kData + "\\TQSTATUS\\KEY000000001.stat", "[STATUS]\r\nBIOSSerialNum=SN1\r\n");
-  CHWInventory dlg;
-  Run(dlg, [&](CHWInventory& d) {
-    ASSERT_TRUE(uitest::Click(&d, CHWInventory::kExport));
-    EXPECT_EQ(hub.script.texts(), (Strings{"Report saved on desktop."}));
-  });
-  EXPECT_EQ(hub.read(kDesktop + "Hardware Inventory Report - All Groups.CSV"),
-            kInteractiveHeader +
-                "1,PC-A,127.0.6.1,01-02-2024,alice,8 GB,Intel i5. 4 cores,1,Demo. Inc,500 GB,N/A,eth0; wlan; fast,"
-                "M.1,Windows 10 Pro,10.0,K-1,KEY000000001,SN1\r\n");
+  for (const auto& c : cases) {
+    Add(c.pc);
+    CHWInventory dlg;
+    Run(dlg, [&](CHWInventory& d) { ASSERT_TRUE(uitest::Click(&d, CHWInventory::kExport)); });
+    EXPECT_EQ(hub.read(kDesktop + "Hardware Inventory Report - All Groups.CSV"), kInteractiveHeader + c.line);
+  }
+  EXPECT_EQ(hub.script.texts(), (Strings{"Report saved on desktop.", "Report saved on desktop."}));
   EXPECT_FALSE(hub.root.exists(kDesktop + "Hardware Inventory Report - All Groups.CSV.tmp"));
 }
 
@@ -502,19 +516,48 @@ TEST_F(HwInventory, ExportThatCannotBeWrittenSaysNothing) {
   EXPECT_NE(hub.log().find("Inventory report: no file for group :a\\b"), std::string::npos);
 }
 
-TEST_F(HwInventory, PasswordHistoryListsDescrambledLines) {
-  auto scrambled = [](const char* text) {
-    char buf[64], work[64];
-    snprintf(buf, sizeof buf, "%s", text);
-    CCrypto().ScrambleString(buf, work);
-    return std::string(buf);
+// text as the password history stores it.
+std::string Scrambled(const char* text) {
+  char buf[64], work[64];
+  snprintf(buf, sizeof buf, "%s", text);
+  CCrypto().ScrambleString(buf, work);
+  return std::string(buf);
+}
+
+TEST(PasswordHistoryLine, DividersInAgentTextsStayInTheirFields) {
+  const std::string pw = Scrambled("S3cret!");
+  const std::string d = "2024-05-01 10:00:00$#$";
+  const struct {
+    std::string line;
+    Strings fields;  // date, key, PC name, IP, password, comment, user
+  } cases[] = {
+      {d + "KEY000000001$#$PC-A$#$127.0.6.1$#$" + pw + "$#$first$#$alice",
+       {"2024-05-01 10:00:00", "KEY000000001", "PC-A", "127.0.6.1", pw, "first", "alice"}},
+      {d + "KEY000000001$#$PC$#$A$#$127.0.6.1$#$" + pw + "$#$first$#$alice",
+       {"2024-05-01 10:00:00", "KEY000000001", "PC$#$A", "127.0.6.1", pw, "first", "alice"}},
+      {d + "KEY$#$000001$#$PC-A$#$127.0.6.1$#$" + pw + "$#$first$#$alice",
+       {"2024-05-01 10:00:00", "KEY$#$000001", "PC-A", "127.0.6.1", pw, "first", "alice"}},
+      {d + "KEY$#$000001$#$PC$#$A$#$127.0.6.1$#$" + pw + "$#$a$#$b$#$alice",
+       {"2024-05-01 10:00:00", "KEY$#$000001", "PC$#$A", "127.0.6.1", pw, "a$#$b", "alice"}},
+      {d + "KEY000000001$#$x$#$1.2.3.4$#$y$#$127.0.6.1$#$" + pw + "$#$c$#$alice",
+       {"2024-05-01 10:00:00", "KEY000000001", "x$#$1.2.3.4$#$y", "127.0.6.1", pw, "c", "alice"}},
+      {d + "KEY000000001$#$PC-A$#$127.0.6.1$#$" + pw + "$#$a$#$b$#$alice",
+       {"2024-05-01 10:00:00", "KEY000000001", "PC-A", "127.0.6.1", pw, "a$#$b", "alice"}},
+      {d + "KEY000000001$#$PC-A$#$127.0.6.1", {"2024-05-01 10:00:00", "KEY000000001", "PC-A", "127.0.6.1", "", "", ""}},
   };
+  for (const auto& c : cases) {
+    const PasswordHistoryEntry e = ParsePasswordHistoryLine(c.line);
+    EXPECT_EQ((Strings{e.date, e.keyNo, e.pcName, e.ip, e.password, e.comment, e.user}), c.fields) << c.line;
+  }
+}
+
+TEST_F(HwInventory, PasswordHistoryListsDescrambledLines) {
   std::string comment(700, 'c');
   comment += "$#$tail";  // a comment holding the divider
   hub.root.writeFile(kData + "\\master.pwd",
-                     "2024-05-01 10:00:00$#$KEY000000001$#$PC-A$#$127.0.6.1$#$" + scrambled("Secret1") +
+                     "2024-05-01 10:00:00$#$KEY000000001$#$PC-A$#$127.0.6.1$#$" + Scrambled("Secret1") +
                          "$#$first$#$alice\n"
-                         "2024-05-02 11:00:00$#$KEY000000002$#$PC-B$#$127.0.6.2$#$" + scrambled("Pw2") + "$#$" +
+                         "2024-05-02 11:00:00$#$KEY000000002$#$PC-B$#$127.0.6.2$#$" + Scrambled("Pw2") + "$#$" +
                          comment + "$#$bob\n");
   CHWInventory dlg;
   Run(dlg, [&](CHWInventory& d) {
@@ -542,6 +585,33 @@ TEST_F(HwInventory, PasswordHistoryListsDescrambledLines) {
     ASSERT_TRUE(uitest::Click(&d, CHWInventory::kHistory));
     EXPECT_EQ(d.m_lstHistory.GetItemCount(), 0);
   });
+}
+
+// The agent's PC name is one argument of the change-report tool, as
+// Windows splits a command line; a plain name goes as it is.
+TEST_F(HwInventory, ChangeReportGetsThePcNameAsOneArgument) {
+  Add({"KEY000000001", "PC-A"});
+  const struct {
+    const char* name;
+    const char* params;
+  } cases[] = {
+      {"PC-A", "PC-A"},
+      {"PC A", "\"PC A\""},
+      {"PC\" /evil", "\"PC\\\" /evil\""},
+      {"a\\ b\\", "\"a\\ b\\\\\""},
+  };
+  CHWInventory dlg;
+  Run(dlg, [&](CHWInventory& d) {
+    for (const auto& c : cases) {
+      d.m_lstInventory.SetItemText(0, 1, c.name);
+      d.m_lstInventory.SetSelectionMark(0);
+      d.OnShowHardwareChange();
+    }
+  });
+  const Strings calls = shell.lines();
+  ASSERT_EQ(calls.size(), std::size(cases));
+  for (size_t i = 0; i < calls.size(); ++i)
+    EXPECT_EQ(calls[i], std::string("open|C:\\Program Files\\Halvorn\\VEVIDAri.exe|") + cases[i].params);
 }
 
 TEST_F(HwInventory, LaunchersAndLowSpaceSwitch) {

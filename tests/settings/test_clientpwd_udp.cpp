@@ -109,6 +109,9 @@ TEST_F(ClientPassword, RefusedPasswordsWriteNothing) {
       {0, "abcd", "* Password must have a special character(e.g. !,$,#,%,@)"},
       {0, "a!b", "* Password length should be greater than 3"},
       {0, "0123456789012345678901234567!901", "* Password length should not be greater than 31"},
+      // The emoji's lead byte scrambles into a line break of the history.
+      {0, "\xF0\x9F\x98\x80!ab", "* Password has a character that cannot be stored"},
+      {0, "ab!cd\xF0\x9F\x98\x80", "* Password has a character that cannot be stored"},
   };
   for (const auto& c : cases) {
     PasswordManagement dlg;
@@ -127,7 +130,7 @@ TEST_F(ClientPassword, RefusedPasswordsWriteNothing) {
 }
 
 TEST_F(ClientPassword, AcceptedPasswords) {
-  for (const char* ok : {"a!bc", "\xC3\xA4\xC3\xB6\xC3\xBC", "0123456789012345678901234567!90"})
+  for (const char* ok : {"a!bc", "\xC3\xA4\xC3\xB6\xC3\xBC", "0123456789012345678901234567!90", "ab\xF0\x9F\x98\x80"})
     EXPECT_EQ(CheckNewPassword(ok), nullptr) << ok;
   EXPECT_FALSE(HasSpecialCharacter(CString("")));
   EXPECT_FALSE(HasSpecialCharacter(CString("aZ09")));
