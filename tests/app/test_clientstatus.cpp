@@ -219,9 +219,10 @@ TEST(ClientStatus, PolicyColumnsAndGroupOnlyWhenItsFileExists) {
       {"group with its file", "GroupName=Accounts\nAppConPolicy=Office\n", "Accounts", "Office", "Accounts"},
       {"group whose file is gone", "GroupName=Sales\n", "", "N/A", nullptr},
       {"no group at all", "", "", "N/A", nullptr},
-      // "-" is also the default; a group file of that name still counts.
-      {"group named - with its file", "GroupName=-\n", "-", "N/A", "-"},
-      {"no group, but a group file named -", "", "-", "N/A", "-"},
+      // "-" is the no-value mark, never a group name: a file of that name
+      // makes no group.
+      {"group named - with its file", "GroupName=-\n", "-", "N/A", nullptr},
+      {"no group, but a group file named -", "", "-", "N/A", nullptr},
       // The name is read into 64 bytes: its cut form names no group file.
       {"group name longer than its buffer", "GroupName=" + long70 + "\n", long70, "N/A", nullptr},
   };

@@ -94,7 +94,10 @@ TEST_F(EndToEnd, BrowsePropertiesAndFetchALog) {
   EXPECT_TRUE(hub.script.texts().empty());
   EXPECT_EQ(hub.read(DataFile("FETCHED_LOG\\KEYENDTOEND1_1$_Logs_scan.log")), "scan finished: 0 threats\r\n");
   // The typed path was upper-cased, as Enter does.
-  EXPECT_NE(hub.read(record).find("FETCHED_LOG\\KEYENDTOEND1_1$_LOGS_scan.log\""), std::string::npos) << hub.read(record);
+  // A path without blanks or quotes goes to the viewer as it is.
+  EXPECT_NE(hub.read(record).find("\" C:\\ProgramData\\Halvorn\\FETCHED_LOG\\KEYENDTOEND1_1$_LOGS_scan.log\n"),
+            std::string::npos)
+      << hub.read(record);
   dlg->OnCancel();
 }
 
