@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/file.h"
+#include "platform/readcap.h"
 
 namespace {
 // One lock for the whole process: without it two threads can hold the file
@@ -21,3 +22,9 @@ void WriteLog(const char* text) {
   std::fprintf(f, "%s\n", text);
   std::fclose(f);
 }
+
+namespace {
+// Files the platform layers refuse (over their size limit) are noted here
+// too: a refused write otherwise leaves no trace a person reads.
+const bool g_fileNotes = (corvane::SetFileNoteSink(WriteLog), true);
+}  // namespace
