@@ -10,6 +10,7 @@
 #include "app/corvanedlg.h"
 #include "app/openers.h"
 #include "platform/profile.h"
+#include "platform/readcap.h"
 #include "platform/shell.h"
 #include "platform/strings.h"
 #include "platform/winsock.h"
@@ -39,7 +40,7 @@ void RecordComputer(const char* name, const char* dataFolder) {
   GetPrivateProfileStringA("Clients", name, "-", known, sizeof known, all.c_str());
   if (std::strcmp(known, "-") != 0) return;
   const std::string ini = NonHvPath(dataFolder);
-  const int count = static_cast<int>(GetPrivateProfileIntA("NONHV", "COUNT", 0, ini.c_str()));
+  const int count = corvane::BoundedProfileCount("NONHV", "COUNT", "", ini.c_str());
   if (!IsNewUnprotectedName(name, count, ini.c_str())) return;
   std::string value = name;
   if (hostent* h = gethostbyname(name); h && h->h_addr_list && h->h_addr_list[0]) {
@@ -165,7 +166,7 @@ BOOL CNonHV::OnInitDialog() {
 }
 
 void CNonHV::LoadUnprotectedPcs(const char* path) {
-  const int count = static_cast<int>(GetPrivateProfileIntA("NONHV", "COUNT", 0, path));
+  const int count = corvane::BoundedProfileCount("NONHV", "COUNT", "", path);
   for (int i = 1; i <= count; ++i) {
     char key[16], entry[512];
     std::snprintf(key, sizeof key, "%d", i);
