@@ -75,7 +75,8 @@ void DiscoveryMain(std::string dataFolder) {
 
 BOOL IsNewUnprotectedName(const char* name, int count, const char* nonHvIni) {
   if (_stricmp(name, "tsclient") == 0) return FALSE;
-  for (int i = 1; i <= count; ++i) {
+  // The entries present only: a missing one names no PC.
+  for (int i : corvane::ProfileKeyNumbers("NONHV", "", count, nonHvIni)) {
     char key[16], entry[512];
     std::snprintf(key, sizeof key, "%d", i);
     GetPrivateProfileStringA("NONHV", key, "-", entry, sizeof entry, nonHvIni);
@@ -166,8 +167,8 @@ BOOL CNonHV::OnInitDialog() {
 }
 
 void CNonHV::LoadUnprotectedPcs(const char* path) {
-  const int count = corvane::BoundedProfileCount("NONHV", "COUNT", "", path);
-  for (int i = 1; i <= count; ++i) {
+  const int count = corvane::ProfileCount("NONHV", "COUNT", path);
+  for (int i : corvane::ProfileKeyNumbers("NONHV", "", count, path)) {
     char key[16], entry[512];
     std::snprintf(key, sizeof key, "%d", i);
     GetPrivateProfileStringA("NONHV", key, "-", entry, sizeof entry, path);

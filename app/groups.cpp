@@ -77,15 +77,16 @@ BOOL IsValidGroupName(const char* name) {
 
 namespace {
 
-// Walks the entries 1..count of the group list (a missing entry reads as
-// deleted) until visit returns true; returns that entry's number, or 0.
+// Walks the entries 1..count of the group list that are there (a missing
+// one is deleted) until visit returns true; returns that entry's number,
+// or 0.
 template <class Visit>
 int WalkGroupEntries(const char* dataFolder, Visit visit) {
   char list[1100];
   if (!FormatGroupListIni(list, sizeof list, dataFolder)) return 0;
-  // No further than the entries the list holds, whatever its count says.
-  const int count = corvane::BoundedProfileCount(kGroupsSection, "count", "", list);
-  for (int i = 1; i <= count; ++i) {
+  // Only the entries the list holds, whatever its count says.
+  const int count = corvane::ProfileCount(kGroupsSection, "count", list);
+  for (int i : corvane::ProfileKeyNumbers(kGroupsSection, "", count, list)) {
     char key[16], value[256];
     std::snprintf(key, sizeof key, "%d", i);
     GetPrivateProfileStringA(kGroupsSection, key, kDeletedGroup, value, sizeof value, list);

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -42,7 +44,7 @@ void NoteTooLarge(LPCSTR winPath, unsigned long long bytes, size_t cap) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The leading decimal number of text, saturating at INT_MAX; negative or
+// The leading decimal number of text, at most INT_MAX - 1; negative or
 // none is 0.
 int LeadingCount(const char* text) {
   while (IsBlank(*text)) ++text;
@@ -50,7 +52,7 @@ int LeadingCount(const char* text) {
   if (*text == '+' || *text == '-') negative = *text++ == '-';
   long long n = 0;
   for (; *text >= '0' && *text <= '9'; ++text)
-    if ((n = n * 10 + (*text - '0')) > INT_MAX) n = INT_MAX;
+    if ((n = n * 10 + (*text - '0')) > INT_MAX - 1) n = INT_MAX - 1;
   return negative ? 0 : static_cast<int>(n);
 }
 
@@ -81,6 +83,7 @@ BOOL ReadCappedFile(LPCSTR winPath, std::string* out, size_t cap) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  cap = std::min(cap, SIZE_MAX - 1);  // cap + 1 marks a file past it
   struct stat st;
   const std::string host = MapPath(winPath);
   const int fd = OpenRegularFile(host, O_RDONLY, 0, &st);
@@ -127,18 +130,19 @@ BOOL ReadCappedFile(LPCSTR winPath, std::string* out, size_t cap) {
   return TRUE;
 }
 
-int BoundedProfileCount(LPCSTR section, LPCSTR countKey, LPCSTR prefix, LPCSTR file) {
+int ProfileCount(LPCSTR section, LPCSTR countKey, LPCSTR file) {
   char text[64];
   GetPrivateProfileStringA(section, countKey, "0", text, sizeof text, file);
-  const int count = LeadingCount(text);
-  if (count == 0) return 0;
+  return LeadingCount(text);
+}
+
+std::vector<int> ProfileKeyNumbers(LPCSTR section, LPCSTR prefix, int limit, LPCSTR file) {
+  std::vector<int> numbers;
+  if (limit < 1) return numbers;
   // The section's lines once (the call cuts at the buffer: grow until it fits).
   std::vector<char> body(16384);
-  DWORD got;
-  while ((got = GetPrivateProfileSectionA(section, body.data(), static_cast<DWORD>(body.size()), file)) + 2 >=
-         body.size())
+  while (GetPrivateProfileSectionA(section, body.data(), static_cast<DWORD>(body.size()), file) + 2 >= body.size())
     body.resize(body.size() * 4);
-  long long highest = 0;
   for (const char* line = body.data(); *line; line += std::strlen(line) + 1) {
     const char* eq = std::strchr(line, '=');
     if (!eq) continue;
@@ -147,9 +151,18 @@ int BoundedProfileCount(LPCSTR section, LPCSTR countKey, LPCSTR prefix, LPCSTR f
     while (b < e && IsBlank(*b)) ++b;
     while (e > b && IsBlank(e[-1])) --e;
     const long long n = NumberOfKey(b, static_cast<size_t>(e - b), prefix ? prefix : "");
-    if (n > highest) highest = n;
+    if (n >= 1 && n <= limit) numbers.push_back(static_cast<int>(n));
   }
-  return highest < count ? static_cast<int>(highest) : count;
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
+int BoundedProfileCount(LPCSTR section, LPCSTR countKey, LPCSTR prefix, LPCSTR file) {
+  const int count = ProfileCount(section, countKey, file);
+  if (count == 0) return 0;
+  const std::vector<int> present = ProfileKeyNumbers(section, prefix, INT_MAX, file);
+  return present.empty() ? 0 : std::min(count, present.back());
 }
 
 }  // namespace corvane

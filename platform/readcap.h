@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -31,12 +32,20 @@ using FileNoteSink = void (*)(const char* line);
 void SetFileNoteSink(FileNoteSink sink);
 void FileNote(const char* line);
 
-// A count read from section/countKey of an INI file, bounded by what the
-// section holds: the highest n of the keys prefix<n> present (decimal, no
-// sign or leading zero; prefix compared without regard to case, "" for
-// plain numbers). A negative or missing count is 0. A loop over 1..count
-// then never runs past the last entry the file holds, and count + 1 is the
-// next free number of a sound file.
+// The count section/countKey of an INI file holds: its leading decimal
+// number, at most INT_MAX - 1 (so count + 1 is still a number); negative,
+// missing or no number is 0.
+int ProfileCount(LPCSTR section, LPCSTR countKey, LPCSTR file);
+
+// The numbers n of the keys prefix<n> the section holds (decimal, no sign
+// or leading zero; prefix compared without regard to case, "" for plain
+// numbers), from 1 to limit, ascending, each once. A loop over these costs
+// what the file holds, however far apart its numbers or high its count.
+std::vector<int> ProfileKeyNumbers(LPCSTR section, LPCSTR prefix, int limit, LPCSTR file);
+
+// The count bounded by what the section holds: no more than the highest n
+// of its keys prefix<n>. count + 1 is then the next free number of a sound
+// file, and never past the last entry plus one of any other.
 int BoundedProfileCount(LPCSTR section, LPCSTR countKey, LPCSTR prefix, LPCSTR file);
 
 }  // namespace corvane

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/clientstatus.h"
 #include "app/discovery.h"
 #include "app/groups.h"
 #include "app/lanscan.h"
@@ -34,10 +35,11 @@ TEST(HostileCounts, GroupListCountStopsAtTheLastEntry) {
   const std::string list = std::string(kDataDir) + "\\Group\\GroupList.ini";
   for (const char* count : {"2147483647", "99999999999"}) {
     SCOPED_TRACE(count);
-    root.writeFile(list, std::string("[Groups]\r\ncount=") + count + "\r\n1=Sales\r\n2=@#$\r\n3=Lab\r\n");
+    root.writeFile(list, std::string("[Groups]\r\ncount=") + count +
+                             "\r\n1=Sales\r\n2=@#$\r\n3=Lab\r\n2000000000=Far\r\n");
     Deadline deadline("the group list walk", kPrompt);
-    EXPECT_EQ(ReadGroupNames(kDataDir), (std::vector<std::string>{"Sales", "Lab"}));
-    EXPECT_EQ(FindGroupEntry(kDataDir, "Lab"), 3);
+    EXPECT_EQ(ReadGroupNames(kDataDir), (std::vector<std::string>{"Sales", "Lab", "Far"}));
+    EXPECT_EQ(FindGroupEntry(kDataDir, "Far"), 2000000000);
     EXPECT_EQ(FindGroupEntry(kDataDir, "Nowhere"), 0);
   }
   // A sound list reads as ever.
@@ -48,7 +50,8 @@ TEST(HostileCounts, GroupListCountStopsAtTheLastEntry) {
 TEST(HostileCounts, NonHvCountStopsAtTheLastEntry) {
   ClientListDialog env;
   const std::string common = "C:\\ProgramData\\Halvorn\\NonHV.ini";
-  env.machine().writeFile(common, "[NONHV]\r\nCOUNT=2147483647\r\n1=PC10,127.0.5.10\r\n2=PC11,-\r\n");
+  env.machine().writeFile(common, "[NONHV]\r\nCOUNT=2147483647\r\n1=PC10,127.0.5.10\r\n2=PC11,-\r\n"
+                                  "2000000000=PC12,-\r\n");
   CNonHV dlg;
   int rows = -1;
   uitest::OnNextModal([&](CWnd*) {
@@ -59,10 +62,11 @@ TEST(HostileCounts, NonHvCountStopsAtTheLastEntry) {
     Deadline deadline("the list of PCs without the product", kPrompt);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   }
-  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(rows, 3);
 
   // The walker checks the names found against the entries present, and a
   // new one goes after the last of them.
+  env.machine().writeFile(common, "[NONHV]\r\nCOUNT=2147483647\r\n1=PC10,127.0.5.10\r\n2=PC11,-\r\n");
   std::ofstream(corvane::MachineRoot() + "/network.txt") << "Microsoft Windows Network\n"
                                                             "  WORKGROUP\n"
                                                             "    \\\\PC10\n"
@@ -75,6 +79,17 @@ TEST(HostileCounts, NonHvCountStopsAtTheLastEntry) {
   const std::string ini = env.data("NonHV.ini");
   EXPECT_EQ(ProfileValue("NONHV", "COUNT", ini), "3");
   EXPECT_EQ(ProfileValue("NONHV", "3", ini), "NEWPC,-");
+}
+
+// The vulnerability total of three counts at the int limit: no overflow.
+TEST(HostileCounts, VulnerabilityTotalNeverOverflows) {
+  MachineRoot root;
+  const std::string vul = std::string(kDataDir) + "\\TQNEWREPORTS\\KEY000000001.vul";
+  root.writeFile(vul, "[Critical]\ncount=2147483647\n[Important]\ncount=99999999999999\n[Moderate]\ncount=-1\n");
+  ClientRow row;
+  ReadVulnerabilityCounts(kDataDir, "KEY000000001", row);
+  EXPECT_STREQ(row.Get(kColVulTotal), "4294967293");
+  EXPECT_STREQ(row.Get(kColVulImportant), "99999999999999");
 }
 
 // One subnet's result is a few kilobytes: past a megabyte it is no

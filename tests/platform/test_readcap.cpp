@@ -126,6 +126,8 @@ TEST_F(ReadCap, CountsAreBoundedByTheEntriesPresent) {
       {"1=a\r\n2=b\r\n", "", 0},                                   // no count
       {"count=10\r\nUSER1=a\r\nuser3=c\r\nUSER=x\r\nUSER05=y\r\n", "USER", 3},
       {"count=10\r\nUSER1=a\r\n3=c\r\n", "USER", 1},
+      // count + 1 stays a number
+      {"count=2147483647\r\n2147483647=a\r\n", "", INT_MAX - 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
@@ -140,6 +142,20 @@ TEST_F(ReadCap, CountsAreBoundedByTheEntriesPresent) {
   corvane::ProfileCacheClear();
   Put("c.ini", "[S]\r\n" + body);
   EXPECT_EQ(corvane::BoundedProfileCount("S", "count", "", "C:\\QK\\c.ini"), 5000);
+}
+
+// The entries present, however far apart: a loop over them costs what the
+// section holds.
+TEST_F(ReadCap, KeyNumbersAreTheEntriesPresent) {
+  Put("n.ini", "[S]\r\ncount=2147483647\r\n3=c\r\n1=a\r\n2000000000=far\r\n3=dup\r\n 7 =g\r\n"
+               "07=no\r\nx=no\r\n0=no\r\nUSER5=u\r\n99999999999=beyond\r\n[T]\r\n2=t\r\n");
+  const char* ini = "C:\\QK\\n.ini";
+  EXPECT_EQ(corvane::ProfileKeyNumbers("S", "", INT_MAX, ini), (std::vector<int>{1, 3, 7, 2000000000}));
+  EXPECT_EQ(corvane::ProfileKeyNumbers("S", "", 7, ini), (std::vector<int>{1, 3, 7}));
+  EXPECT_EQ(corvane::ProfileKeyNumbers("S", "user", INT_MAX, ini), (std::vector<int>{5}));
+  EXPECT_TRUE(corvane::ProfileKeyNumbers("S", "", 0, ini).empty());
+  EXPECT_TRUE(corvane::ProfileKeyNumbers("none", "", 10, ini).empty());
+  EXPECT_EQ(corvane::ProfileCount("S", "count", ini), INT_MAX - 1);
 }
 
 // A write the profile layer refuses for the file's size leaves a note
