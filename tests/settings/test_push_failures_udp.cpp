@@ -4,6 +4,9 @@
 // to this.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 using corvane::test::FakeAgent;
 using corvane::test::MessageEntry;
 using corvane::test::PushHub;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -140,6 +144,37 @@ TEST_F(PushFailure, TheUnwrittenPcKeepsRowCopyAndStampAndTheOthersGoOn) {
       std::remove(hub.root.hostPath(PushHub::settingsFile(key)).c_str());
       std::remove(hub.root.hostPath(PushHub::lastSettingsFile(key)).c_str());
     }
+  }
+}
+
+// The same for a link planted in the settings or data folders: a write
+// through it to a place outside the machine root is refused, so the PC is
+// not counted as sent and nothing outside changes.
+TEST(PushFence, PlantedFolderLinksOutOfTheRootTakeNoWrite) {
+  const struct {
+    const char* folder;  // replaced by a link out of the root
+    const char* message;
+  } cases[] = {
+      {"C:\\Program Files\\Halvorn\\QKUPDATE\\CMSET", "Settings could not be saved for 1 of 1 PC(s)"},
+      {"C:\\ProgramData\\Halvorn\\TQLastSettings", "Settings will apply shortly"},  // the PC got its file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    FakeAgent agent;
+    PushHub hub;
+    char tmpl[] = "/tmp/corvane-outside-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string outside = tmpl;
+    fs::remove_all(hub.root.hostPath(c.folder));
+    fs::create_symlink(outside, hub.root.hostPath(c.folder));
+    corvane::ProfileCacheClear();
+    hub.addRow("KEYFENCE0001", "127.0.13.1");
+
+    PushSettingsToCheckedClients("Add Blocker Settings", WriteAdBlock, nullptr);
+
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_EQ(hub.script.texts(), (std::vector<std::string>{c.message}));
+    fs::remove_all(outside);
   }
 }
 
