@@ -37,7 +37,8 @@ class CSettingsContext {
   BOOL WriteSetting(const char* section, const char* key, const char* value) {
     return target_.WriteSetting(section, key, value);
   }
-  // Into the console's copy.
+  // Into the console's copy; it goes out only when the PC's settings file
+  // was written.
   BOOL WriteMirror(const char* section, const char* key, const char* value) {
     return target_.WriteLastSetting(section, key, value);
   }
