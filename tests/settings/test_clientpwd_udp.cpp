@@ -109,6 +109,7 @@ TEST_F(ClientPassword, RefusedPasswordsWriteNothing) {
       {0, "abcd", "* Password must have a special character(e.g. !,$,#,%,@)"},
       {0, "a!b", "* Password length should be greater than 3"},
       {0, "0123456789012345678901234567!901", "* Password length should not be greater than 31"},
+      {0, "\xC3\xA4!b", "* Password length should be greater than 3"},  // three characters in four bytes
   };
   for (const auto& c : cases) {
     PasswordManagement dlg;
@@ -127,7 +128,12 @@ TEST_F(ClientPassword, RefusedPasswordsWriteNothing) {
 }
 
 TEST_F(ClientPassword, AcceptedPasswords) {
-  for (const char* ok : {"a!bc", "\xC3\xA4\xC3\xB6\xC3\xBC", "0123456789012345678901234567!90"})
+  std::string wide(30 * 2, '\0');  // 31 characters in 61 bytes
+  for (size_t i = 0; i < wide.size(); i += 2) wide.replace(i, 2, "\xC3\xA4");
+  wide += "!";
+  // Non-ASCII letters alone pass the special-character rule.
+  for (const char* ok :
+       {"a!bc", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", "0123456789012345678901234567!90", wide.c_str()})
     EXPECT_EQ(CheckNewPassword(ok), nullptr) << ok;
   EXPECT_FALSE(HasSpecialCharacter(CString("")));
   EXPECT_FALSE(HasSpecialCharacter(CString("aZ09")));
