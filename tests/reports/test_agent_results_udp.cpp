@@ -1,6 +1,6 @@
 // The whole road with the agents' model: a KILL to two checked PCs reaches
-// both agents and, once the result writers have filled the results, shows
-// as two rows of the command results; and the software list's
+// both agents, which end the process and fill in their results, shown as
+// two rows of the command results; and the software list's
 // uninstall reaches the one PC, which sends its new list.
 #include <gtest/gtest.h>
 
@@ -79,16 +79,7 @@ TEST_F(AgentResults, KillToTwoPcsShowsTwoResults) {
   for (const std::string& e : model->events())
     if (e.rfind("recv ", 0) == 0 && e.find("GSUI") != std::string::npos) ++notices;
   EXPECT_EQ(notices, 2);
-  // The results arrive through the result writers.
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(corvane::MapPath(kData + "\\TQCommands.DB").c_str(), &db), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(db,
-                         "UPDATE Commands SET StatusId=1, StatusString='Process killed: notepad.exe', "
-                         "ResultRecdDate='2026-12-12 10:00:00' WHERE CommandName='KILL'",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
-
+  // Each agent ended its notepad.exe and filled in the command's result.
   hub.dlg.m_nReportType = 7;
   CAllReports viewer;
   Run<CAllReports>(viewer, [](CAllReports& d) {
