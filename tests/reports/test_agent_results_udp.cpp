@@ -95,6 +95,30 @@ TEST_F(AgentResults, KillToTwoPcsShowsTwoResults) {
   });
 }
 
+TEST_F(AgentResults, KillOfAProcessThatDoesNotRunSaysSo) {
+  hub.dlg.m_lstClients.SetCheck(1, FALSE);
+  CCommands commands;
+  Run<CCommands>(commands, [](CCommands& d) {
+    uitest::Click(&d, 1116);
+    uitest::SelectComboItem(&d, 1118, 1);
+    uitest::TypeText(&d, 1120, "nosuch.exe");
+    uitest::Click(&d, IDOK);
+  });
+  ASSERT_TRUE(model->waitForEvent("answer KEYAAAAAAA01 Process"));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(corvane::MapPath(kData + "\\TQCommands.DB").c_str(), &db), SQLITE_OK);
+  std::string row;
+  sqlite3_exec(
+      db, "SELECT CommandName, StatusId, StatusString FROM Commands",
+      [](void* out, int n, char** values, char**) {
+        for (int i = 0; i < n; ++i) *static_cast<std::string*>(out) += std::string(values[i] ? values[i] : "<null>") + "|";
+        return 0;
+      },
+      &row, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(row, "KILL|2|Process not running: nosuch.exe|");
+}
+
 TEST_F(AgentResults, UninstallReachesOnePcWhichSendsItsNewList) {
   hub.root.writeFile(kData + "\\TQNEWREPORTS\\KEYBBBBBBB02.ins",
                      "AllSoft=PDF Reader$HV$M$HV$D$HV$S$ENT$Web Browser$HV$M$HV$D$HV$S$ENT$");
