@@ -63,16 +63,20 @@ class AgentResults : public ::testing::Test {
     dlg.DoModal();
     uitest::OnNextModal(nullptr);
   }
+  // The commands dialog's KILL of an image name to the checked PCs.
+  void Kill(const char* name) {
+    CCommands commands;
+    Run<CCommands>(commands, [name](CCommands& d) {
+      uitest::Click(&d, 1116);
+      uitest::SelectComboItem(&d, 1118, 1);
+      uitest::TypeText(&d, 1120, name);
+      uitest::Click(&d, IDOK);
+    });
+  }
 };
 
 TEST_F(AgentResults, KillToTwoPcsShowsTwoResults) {
-  CCommands commands;
-  Run<CCommands>(commands, [](CCommands& d) {
-    uitest::Click(&d, 1116);
-    uitest::SelectComboItem(&d, 1118, 1);
-    uitest::TypeText(&d, 1120, "notepad.exe");
-    uitest::Click(&d, IDOK);
-  });
+  Kill("notepad.exe");
   for (const Pc& pc : kPcs) EXPECT_TRUE(model->waitForEvent(std::string("answer ") + pc.key + " Process"));
   // One notice per PC reached the agents.
   int notices = 0;
@@ -97,13 +101,7 @@ TEST_F(AgentResults, KillToTwoPcsShowsTwoResults) {
 
 TEST_F(AgentResults, KillOfAProcessThatDoesNotRunSaysSo) {
   hub.dlg.m_lstClients.SetCheck(1, FALSE);
-  CCommands commands;
-  Run<CCommands>(commands, [](CCommands& d) {
-    uitest::Click(&d, 1116);
-    uitest::SelectComboItem(&d, 1118, 1);
-    uitest::TypeText(&d, 1120, "nosuch.exe");
-    uitest::Click(&d, IDOK);
-  });
+  Kill("nosuch.exe");
   ASSERT_TRUE(model->waitForEvent("answer KEYAAAAAAA01 Process"));
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(corvane::MapPath(kData + "\\TQCommands.DB").c_str(), &db), SQLITE_OK);
