@@ -137,8 +137,9 @@ BOOL BuildClientReportFiles(const char* dataFolder, const std::vector<ReportReco
       const int which = expired ? 0 : updateProblem ? 1 : 2;
       if (it->counts[which]++ == 0) it->order[it->used++] = which;
     }
+    // The star marks the old update, so it stands before the update date.
     std::snprintf(line, sizeof line,
-                  oldUpdate ? "%d, %s, %s, %s, %s, *%s, %s, %s, %s, %s\n" : "%d, %s, %s, %s, %s, %s, %s, %s, %s, %s\n",
+                  oldUpdate ? "%d, %s, %s, %s, *%s, %s, %s, %s, %s, %s\n" : "%d, %s, %s, %s, %s, %s, %s, %s, %s, %s\n",
                   static_cast<int>(i + 1), r.ip, r.host, r.key, update, r.connect, r.daily, r.info, expiry, group);
     std::fputs(line, f);
   }

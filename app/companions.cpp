@@ -120,6 +120,11 @@ std::string LanScanResultPath(const char* prefix) {
 
 BOOL IsSubnetPrefix(const char* text) {
   if (!text || strlen(text) > 11) return FALSE;
+  // "010" may read as octal to the scanner, and "127.0.010" would be listed
+  // beside "127.0.10" as a second subnet: a field is written without zeros
+  // in front.
+  for (const char* p = text; *p; ++p)
+    if (*p == '0' && (p == text || p[-1] == '.') && p[1] >= '0' && p[1] <= '9') return FALSE;
   char probe[16];
   snprintf(probe, sizeof probe, "%s.0", text);
   return IsDottedIPv4(probe);

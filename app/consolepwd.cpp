@@ -54,6 +54,14 @@ void ScramblePassword(char* buf, size_t n) {
   for (size_t i = 0; i < n; ++i) buf[i] = static_cast<char>(static_cast<unsigned char>(buf[i]) ^ key[i & 15]);
 }
 
+size_t PasswordCharacters(const char* text) {
+  size_t n = 0;
+  // Every byte but a UTF-8 continuation byte starts a character.
+  for (const char* p = text ? text : ""; *p; ++p)
+    if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
 std::string WithoutControlCharacters(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -66,8 +74,10 @@ std::string WithoutControlCharacters(const std::string& text) {
 BOOL ReadConsolePassword(std::string* out) {
   std::string stored;
   if (!ReadValue("TQPass", &stored)) return FALSE;
-  // A REG_SZ written with its terminator (by hand) ends at the terminator.
-  while (!stored.empty() && stored.back() == '\0') stored.pop_back();
+  // Read up to its first zero byte: a REG_SZ written with its terminator
+  // (by hand), or with bytes after one, ends there.
+  const size_t end = stored.find('\0');
+  if (end != std::string::npos) stored.resize(end);
   if (stored.empty()) return FALSE;
   ScramblePassword(stored.data(), stored.size());
   *out = stored;
@@ -226,9 +236,10 @@ void CSetPassword::OnBnClickedSave() {
   const char* refusal = nullptr;
   int kind = 1;
   bool both = true;
-  if (password.size() < 6) {
+  const size_t characters = PasswordCharacters(password.c_str());
+  if (characters < 6) {
     refusal = "Password should not be less than 6 characters";
-  } else if (password.size() > 16) {
+  } else if (characters > 16) {
     refusal = "Password should not be more than 16 characters";
   } else if (!hasPassword && confirm.empty()) {
     refusal = "Re-enter password";

@@ -16,6 +16,9 @@ inline constexpr const char* kConsolePasswordKey = "Software\\Microsoft\\NewTQ";
 // text. Every key byte lies in 0x01-0x1F, so no accepted character (no
 // control characters) scrambles to zero.
 void ScramblePassword(char* buf, size_t n);
+// Characters of a UTF-8 text, as a person counts them: the length rules of
+// every password dialog count these, not bytes.
+size_t PasswordCharacters(const char* text);
 // Drops control characters (0x01-0x1F, 0x7F) that a password may not hold.
 std::string WithoutControlCharacters(const std::string& text);
 // The stored password in clear; FALSE when there is none (missing or empty).

@@ -738,10 +738,10 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const
   nv.name = name;
   nv.type = dwType;
   if (IsText(dwType)) {
-    size_t len = 0;
-    while (len < cbData && lpData[len]) ++len;
-    nv.data.assign(lpData, lpData + len);
-    nv.data.push_back(0);
+    // Every byte of cbData is kept, NULs and padding after the text too, as
+    // Windows keeps them; text without a closing NUL gets one.
+    nv.data.assign(lpData, lpData + cbData);
+    if (nv.data.empty() || nv.data.back() != 0) nv.data.push_back(0);
   } else if (cbData) {
     nv.data.assign(lpData, lpData + cbData);
   }

@@ -94,8 +94,9 @@ LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClas
                         REGSAM samDesired, const SECURITY_ATTRIBUTES* lpSecurityAttributes,
                         PHKEY phkResult, LPDWORD lpdwDisposition);
 LSTATUS RegCreateKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult);
-// REG_SZ and REG_EXPAND_SZ keep the text up to the first NUL within
-// cbData; they are stored and read back with one terminating NUL.
+// REG_SZ and REG_EXPAND_SZ keep all cbData bytes, NULs inside included (a
+// reader takes the text up to its first NUL); text not ending in a NUL is
+// stored and read back with one added.
 LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
                        DWORD cbData);
 // lpData NULL with lpcbData set reports the size (with the NUL for text).

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "app/agentchannel.h"
+#include "app/consolepwd.h"
 #include "app/corvanedlg.h"
 #include "app/log.h"
 #include "app/settingspush.h"
@@ -98,9 +99,10 @@ BOOL HasSpecialCharacter(const CString& text) {
 const char* CheckNewPassword(const char* password) {
   if (!password || !*password) return "* Please Enter New Password";
   if (!HasSpecialCharacter(CString(password))) return "* Password must have a special character(e.g. !,$,#,%,@)";
-  const size_t n = strlen(password);
+  // Characters, not bytes: "äöüa" is four. The history's 256-byte field holds
+  // 31 characters of any width.
+  const size_t n = PasswordCharacters(password);
   if (n <= 3) return "* Password length should be greater than 3";
-  // The history keeps the password in a 32-byte field.
   if (n > kMaxPassword) return "* Password length should not be greater than 31";
   // The history keeps one scrambled password per line: a byte that
   // scrambles into a line break (the lead byte of an emoji does) or into

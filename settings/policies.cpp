@@ -343,7 +343,9 @@ void CCorvaneDlg::OnCreatePolicy() {
   HKEY root = nullptr, policy = nullptr, pcList = nullptr;
   DWORD disposition = 0;
   const REGSAM access = KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY | kView;
-  LSTATUS rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAppPolicyKey, 0, access, &root);
+  // Created when an administrator or a cleaner removed it since start-up.
+  LSTATUS rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kAppPolicyKey, 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                               nullptr, &root, &disposition);
   if (rc != ERROR_SUCCESS) {
     char line[40];
     snprintf(line, sizeof line, "App_Pol failed %d", static_cast<int>(rc));

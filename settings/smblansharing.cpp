@@ -85,6 +85,8 @@ void CSmbLanSharing::OnSmbCheck() { m_cmbSmb.EnableWindow(IsDlgButtonChecked(kSm
 
 void CSmbLanSharing::OnApply() {
   if (IsApplying()) return;
+  // The opening line comes before the per-PC check, so a refusal logs it too.
+  WriteLog("Start Smb1 Lan Sharing onoff");
   if (IsDlgButtonChecked(kSmbCheck) != BST_CHECKED) {
     HubMessageBox(1, 1, "Please select setting to apply");
     return;
@@ -112,7 +114,6 @@ DWORD WINAPI CSmbLanSharing::SmbApplyThreadProc(LPVOID param) {
     }
     if (hook) hook();
   }
-  WriteLog("Start Smb1 Lan Sharing onoff");
   const std::string value = self->m_value;
   const int handled = PushToCheckedRowsFromWorker(*self->m_push, [&](CSettingsContext& ctx) {
     ctx.WriteSetting("data", "SMB1", value.c_str());

@@ -1,8 +1,9 @@
 // corvane-companion: stands in for every companion program of the product
 // (backup and support tools, updates viewer, traffic monitor, port scanner,
 // policy editor and viewer, inventory tool, remote viewer, and the ping and
-// Notepad of the system folder). Installed under each of their names in a
-// machine root; see tests/support/companion.h.
+// Notepad of the system folder). A machine root holds a launcher script
+// under each of their names that runs this program with the script's path
+// as its argv[0]; see tests/support/companion.h.
 //
 // Each start appends one line to "C:\QK\companions.log" of its machine root:
 // its file name, its folder (a Windows path) and each argument as received,

@@ -132,16 +132,12 @@ void WriteGroupStatistics(const std::vector<std::string>& keys) {
   }
 }
 
-// The web service of the unattended run's upload: loopback only, so a demo
-// run never reaches out.
-void SetDemoWebServiceHost() {
-  HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, corvane::test::kConfigKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
-    return;
-  static constexpr char kHost[] = "127.0.0.1:8086";
-  RegSetValueExA(key, "WebServiceHost", 0, REG_SZ, reinterpret_cast<const BYTE*>(kHost), sizeof kHost);
-  RegCloseKey(key);
+// The web service of the unattended run's upload, loopback only so a demo
+// run never reaches out, and the console's own key number, without which
+// "corvane /S" posts nothing.
+void SetDemoWebService() {
+  corvane::test::SetConfigString("WebServiceHost", "127.0.0.1:8086");
+  corvane::test::SetConfigString("KeyNo", "DEMOCONSOLE1");
 }
 
 // ---- inventory demo data: hardware files, password bookkeeping, a note,
@@ -296,7 +292,7 @@ int main(int argc, char** argv) {
     options.companyName = "Demo Company Ltd";
     options.corporateId = "DEMO-CORP-0001";
     corvane::test::PopulateMachine(options);
-    SetDemoWebServiceHost();
+    SetDemoWebService();
     for (const char* folder : kFolders) std::filesystem::create_directories(corvane::MapPath(folder));
     corvane::test::InstallCompanions();
     WriteDemoNetwork(root);

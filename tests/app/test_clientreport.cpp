@@ -62,8 +62,8 @@ TEST_F(ClientReportTest, LinesInUpdateOrderWithMarksAndGroupCounts) {
   ASSERT_TRUE(ExportClientReport(&env.dlg()));
   EXPECT_EQ(env.machine().readFile(env.data("client_report.log")),
             "1, 127.0.0.3, PC-C, KEY000000003, -, 10:00, 3, info, 16/03/2026, Beta\r\n"
-            "2, 127.0.0.2, PC-B, KEY000000002, 2026/02/20, *10:00, 3, info, *15/03/2026, Alpha\r\n"
-            "3, 127.0.0.6, PC-F, KEY000000006, 2026/02/27, *10:00, 3, info, *29/02/2026, Gamma\r\n"
+            "2, 127.0.0.2, PC-B, KEY000000002, *2026/02/20, 10:00, 3, info, *15/03/2026, Alpha\r\n"
+            "3, 127.0.0.6, PC-F, KEY000000006, *2026/02/27, 10:00, 3, info, *29/02/2026, Gamma\r\n"
             "4, 127.0.0.1, PC-A, KEY000000001, 2026/03/10, 10:00, 3, info, *14/03/2026, Alpha\r\n"
             "5, 127.0.0.4, PC-D, KEY000000004, 2026/03/12, 10:00, 3, info, 01/01/2027, @#$\r\n"
             "6, 127.0.0.5, PC-E, KEY000000005, 2026/03/14, 10:00, 3, info, -, beta\r\n");
@@ -111,7 +111,7 @@ TEST_F(ClientReportTest, UpdateIsOldOnlyPastFifteenWholeDays) {
   for (const Row& r : rows) Add(r);
   ASSERT_TRUE(ExportClientReport(&env.dlg()));
   EXPECT_EQ(env.machine().readFile(env.data("client_report.log")),
-            "1, 127.0.0.2, PC-B, KEY000000002, 2026/02/27, *10:00, 3, info, 01/01/2027, Alpha\r\n"
+            "1, 127.0.0.2, PC-B, KEY000000002, *2026/02/27, 10:00, 3, info, 01/01/2027, Alpha\r\n"
             "2, 127.0.0.1, PC-A, KEY000000001, 2026/02/28, 10:00, 3, info, 01/01/2027, Alpha\r\n"
             "3, 127.0.0.3, PC-C, KEY000000003, 2026/03/01, 10:00, 3, info, 01/01/2027, Alpha\r\n");
   EXPECT_EQ(env.machine().readFile(env.data("Group\\GroupStats.ini")),

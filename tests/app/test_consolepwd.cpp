@@ -129,6 +129,9 @@ TEST_F(ConsolePassword, FirstPasswordIsCheckedThenStoredByItsLength) {
       {"", "", {1, "Please enter password"}, {"", ""}},
       {"abc12", "abc12", {1, "Password should not be less than 6 characters"}, {"", ""}},
       {"abcdefghijklmnopq", "abcdefghijklmnopq", {1, "Password should not be more than 16 characters"}, {"", ""}},
+      // Characters count, not bytes: five letters in ten bytes.
+      {"\xC3\xA4\xC3\xB6\xC3\xBC" "ab", "\xC3\xA4\xC3\xB6\xC3\xBC" "ab",
+       {1, "Password should not be less than 6 characters"}, {"", ""}},
       {"abcdef", "", {1, "Re-enter password"}, {"abcdef", ""}},
       {"abcdef", "abcdeF", {3, "Password doesn't match"}, {"", ""}},
   };
@@ -154,6 +157,31 @@ TEST_F(ConsolePassword, FirstPasswordIsCheckedThenStoredByItsLength) {
   std::string clear;
   ASSERT_TRUE(ReadConsolePassword(&clear));
   EXPECT_EQ(clear, "Secret#2026");
+}
+
+// The registry keeps bytes after a zero; the password ends at the first.
+TEST_F(ConsolePassword, StoredPasswordEndsAtItsFirstZeroByte) {
+  std::string s = "Secret#2026";
+  ScramblePassword(s.data(), s.size());
+  s += std::string("\0junk", 5);
+  SetValue("TQPass", REG_SZ, s.data(), static_cast<DWORD>(s.size()));
+  std::string clear;
+  ASSERT_TRUE(ReadConsolePassword(&clear));
+  EXPECT_EQ(clear, "Secret#2026");
+}
+
+TEST_F(ConsolePassword, SixteenWideCharactersAreStoredAsTheirBytes) {
+  std::string wide;
+  for (int i = 0; i < 16; ++i) wide += "\xC3\xA4";  // 16 characters, 32 bytes
+  EXPECT_EQ(Save(wide.c_str(), wide.c_str(), false), IDOK);
+  EXPECT_EQ(g_boxes, (std::vector<Box>{{11, "Password saved successfully"}}));
+  std::string expect = wide;
+  ScramblePassword(expect.data(), expect.size());
+  EXPECT_EQ(RawValue("TQPass"), expect);
+  std::string clear;
+  ASSERT_TRUE(ReadConsolePassword(&clear));
+  EXPECT_EQ(clear, wide);
+  EXPECT_EQ(PasswordCharacters(wide.c_str()), 16u);
 }
 
 TEST_F(ConsolePassword, StoredPasswordEmptyFieldSwitchesOnlyTheFlag) {

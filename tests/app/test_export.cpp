@@ -118,8 +118,18 @@ TEST_F(ExportRows, GoldenFileReadBack) {
   EXPECT_EQ(rows[0], (std::vector<std::string>{"", "", "Group Name :", "Sales, North", "", "", ""}));
   EXPECT_EQ(rows[1], std::vector<std::string>(7, ""));
   ASSERT_EQ(rows[2].size(), 49u);
-  EXPECT_EQ(rows[2][0], "Sr.");
-  EXPECT_EQ(rows[2][48], " LancardName");
+  // Readers of the export find their columns by these names, word for word.
+  EXPECT_NE(text.find("\r\nSr.,Client IP,Host Name,Key No.,Current Update,Client Connect,Daily Connect,Info Date,"
+                      "Operating System,Last Scan,Threats Cleaned,Removable Scan Count,Threats Blocked,Shield,"
+                      "App Control,ScanPC Result,USB Drive Status,Scanning Schedule,Expiry Date,Web Control,"
+                      "Update Schedule,Backup Path,Backup Month,Files,Size,Backup Drive Free Space,"
+                      "Backup Drive Total Space,Last Auto Backup,Auto Data Backup,Web Shield,Web Scanning,"
+                      "Traffic Monitor,Net Usage,Block Dangerous Sites,Anti-Phishing,Block Advertise,Group,"
+                      "Policy Name,Policy Assign Date,Policy Applied,Policy Applied Date,Registry Backup Date,"
+                      "Registry Backup Size,Mobile Devices,Critical Updates,Important Updates,Moderate Updates,"
+                      "Lancard Number, LancardName\r\n"),
+            std::string::npos)
+      << text.substr(0, 600);
   for (size_t r = 3; r < 5; ++r) ASSERT_EQ(rows[r].size(), 49u) << r;
 
   // A plain row is the fields as they stand, in the file's column order.

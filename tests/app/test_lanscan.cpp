@@ -232,6 +232,8 @@ TEST_F(LanScan, BadPartsAreLoggedAndSkipped) {
       {"127.0.9, 127.0.10 ,127.0.9", {"127.0.9", "127.0.10"}},
       {"\t127.0.9\t,  127.0.9.1/../x , 127.0.256, 127.0, 12, 127.0.9.1", {"127.0.9"}},
       {"..\\..\\x, 127.0.9 & calc, 127.0.9\"x, 127.0.9 x, -1.0.0, 1.2.3.", {}},
+      // A field with a zero in front is one subnet spelt twice, or octal.
+      {"127.0.10 , 127.0.010, 127.00.10, 0127.0.10, 127.0.0, 0.0.0", {"127.0.10", "127.0.0", "0.0.0"}},
   };
   for (const auto& c : cases) EXPECT_EQ(ScanPrefixes(c.text), c.prefixes) << c.text;
 
@@ -243,7 +245,8 @@ TEST_F(LanScan, BadPartsAreLoggedAndSkipped) {
   RunMainDialog(dlg, [&](CCorvaneDlg& d) {
     ASSERT_TRUE(uitest::Click(&d, 1417));
     ASSERT_TRUE(uitest::Click(&d, 1419));
-    ASSERT_TRUE(uitest::TypeText(&d, 1406, " , 127.0.9.1/../x , 10.0.0 , 127.0.9 , ..\\..\\QK\\y , 127.0.7 | rm"));
+    ASSERT_TRUE(
+        uitest::TypeText(&d, 1406, " , 127.0.9.1/../x , 10.0.0 , 127.0.9 , ..\\..\\QK\\y , 127.0.7 | rm , 127.0.09"));
     ASSERT_TRUE(uitest::Click(&d, 1420));
     FinishScan();
     EXPECT_EQ(d.m_lstLanScan.GetItemCount(), 0);
@@ -252,7 +255,7 @@ TEST_F(LanScan, BadPartsAreLoggedAndSkipped) {
   EXPECT_EQ(ReadCompanionLog(), (std::vector<CompanionStart>{ScannerStart("10.0.0"), ScannerStart("127.0.9")}));
   const std::string text = log();
   for (const char* line : {"Not a subnet prefix: 127.0.9.1/../x", "Not a subnet prefix: ..\\..\\QK\\y",
-                           "Not a subnet prefix: 127.0.7 | rm"})
+                           "Not a subnet prefix: 127.0.7 | rm", "Not a subnet prefix: 127.0.09\r\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
   EXPECT_NE(text.find("No scan result for 10.0.0"), std::string::npos);
   EXPECT_FALSE(root.exists("C:\\QK\\y.CSV"));

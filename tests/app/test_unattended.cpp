@@ -218,7 +218,7 @@ TEST(UnattendedRun, PostsTheReportOnceAndLogsTheAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Machine m(3);
+    Machine m(2);  // the fewest rows that are posted
     HttpServer server;
     server.respond(c.status, c.reply);
     if (c.delayMs) server.delayMs(c.delayMs);
@@ -273,7 +273,7 @@ TEST(UnattendedRun, OversizedServerInformationIsLeftOutOfTheUpload) {
 }
 
 TEST(UnattendedRun, NothingIsPostedWithoutTwoClientsAKeyOrTheModule) {
-  enum Setup { Clients0, Clients1, NoKey, NoModule, NoExport };
+  enum Setup { Clients0, Clients1, NoKey, NoModule, NoExport, NoReport };
   struct Case {
     const char* name;
     Setup setup;
@@ -284,6 +284,7 @@ TEST(UnattendedRun, NothingIsPostedWithoutTwoClientsAKeyOrTheModule) {
       {"no key", NoKey, {"In /S", "In Fill", "Out Fill", "Report not sent: the console's key number is not configured"}},
       {"no module", NoModule, {"In /S", "In Fill", "Out Fill"}},
       {"no export", NoExport, {"In /S", "In Fill", "Out Fill", "GetProcAddress failed", "FreeLibrary"}},
+      {"report not written", NoReport, {"In /S", "In Fill", "Out Fill", "Error rept open"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -294,6 +295,8 @@ TEST(UnattendedRun, NothingIsPostedWithoutTwoClientsAKeyOrTheModule) {
       std::filesystem::copy_file(std::string(CORVANE_MODULE_DIR) + "/TQMSG.DLL",
                                  m.root.hostPath(std::string(corvane::test::kInstallDir) + "ZPX.DLL"),
                                  std::filesystem::copy_options::overwrite_existing);
+    // A folder in the report's place: it can be neither written nor read.
+    if (c.setup == NoReport) m.root.writeFile("C:\\ProgramData\\Halvorn\\client_report.log\\blocker", "");
     HttpServer server;
     server.respond(200, "Ok#Data Uploaded");
     if (c.setup != NoKey) corvane::test::SetConfigString(kConsoleKeyValue, kKey);
@@ -301,8 +304,9 @@ TEST(UnattendedRun, NothingIsPostedWithoutTwoClientsAKeyOrTheModule) {
     EXPECT_EQ(RunUnattendedConsole(), 0);
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(RunLog(m.root), c.tail);
-    // The report is written in every case.
-    EXPECT_TRUE(m.root.exists("C:\\ProgramData\\Halvorn\\client_report.log"));
+    // The report is written in every other case.
+    if (c.setup != NoReport)
+      EXPECT_TRUE(std::filesystem::is_regular_file(m.root.hostPath("C:\\ProgramData\\Halvorn\\client_report.log")));
   }
 }
 

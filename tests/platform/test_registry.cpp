@@ -67,7 +67,10 @@ TEST_F(RegistryTest, ValuesKeepTypeAndSizeThroughTheFile) {
   const Case cases[] = {
       {"QKPATH", REG_SZ, bytes("C:\\Program Files\\Halvorn\\", 26), 26, bytes("C:\\Program Files\\Halvorn\\", 26)},
       {"NoNul", REG_SZ, bytes("abc", 3), 4, bytes("abc", 4)},
-      {"CutAtNul", REG_SZ, bytes("ab\0cd", 6), 3, bytes("ab", 3)},
+      // Every byte of cbData stays, as on Windows: padding after the text too.
+      {"KeepsAfterNul", REG_SZ, bytes("ab\0cd", 6), 6, bytes("ab\0cd", 6)},
+      {"Padded", REG_SZ, bytes("2024/02/29 01:05 PM\0\0\0\0\0\0\0\0\0\0\0\0", 32), 32,
+       bytes("2024/02/29 01:05 PM\0\0\0\0\0\0\0\0\0\0\0\0", 32)},
       {"Empty", REG_SZ, {}, 1, bytes("", 1)},
       {"Quoted", REG_SZ, bytes("say \"hi\"", 9), 9, bytes("say \"hi\"", 9)},
       {"TwoLines", REG_SZ, bytes("a\r\nb", 5), 5, bytes("a\r\nb", 5)},
@@ -112,6 +115,7 @@ TEST_F(RegistryTest, ValuesKeepTypeAndSizeThroughTheFile) {
   EXPECT_NE(std::string::npos, text.find("\"Flag\"=dword:00000001\n")) << text;
   EXPECT_NE(std::string::npos, text.find("\"Blob\"=hex:00,ff,10\n")) << text;
   EXPECT_NE(std::string::npos, text.find("@=sz:\"default\"\n")) << text;
+  EXPECT_NE(std::string::npos, text.find("\"KeepsAfterNul\"=hex(1):61,62,00,63,64,00\n")) << text;
 }
 
 TEST_F(RegistryTest, ShortBufferReportsMoreDataAndTheNeededSize) {

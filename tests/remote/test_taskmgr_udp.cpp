@@ -120,6 +120,13 @@ TEST_F(TaskMgr, AgeLineAndWatch) {
     Answer(swapped, time(nullptr) - 5);
     d.OnTimer(CTaskManager::kWatchTimer);
     EXPECT_EQ(waiter.waits, std::vector<DWORD>{2000});
+    // Two minutes old is offline; a little younger still online.
+    Answer(swapped, time(nullptr) - 130);
+    d.OnTimer(CTaskManager::kWatchTimer);
+    EXPECT_NE(Text(d, CTaskManager::kAge).find(" [Offline]"), std::string::npos) << Text(d, CTaskManager::kAge);
+    Answer(swapped, time(nullptr) - 100);
+    d.OnTimer(CTaskManager::kWatchTimer);
+    EXPECT_NE(Text(d, CTaskManager::kAge).find(" [Online]"), std::string::npos) << Text(d, CTaskManager::kAge);
     // The answer gone: a log line, the list stays.
     std::remove(hub.root.hostPath(prl()).c_str());
     d.OnTimer(CTaskManager::kWatchTimer);

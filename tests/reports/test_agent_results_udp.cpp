@@ -1,6 +1,6 @@
 // The whole road with the agents' model: a KILL to two checked PCs reaches
-// both agents and, once the result writers have filled the results, shows
-// as two rows of the command results; and the software list's
+// both agents, which end the process and fill in their results, shown as
+// two rows of the command results; and the software list's
 // uninstall reaches the one PC, which sends its new list.
 #include <gtest/gtest.h>
 
@@ -63,32 +63,27 @@ class AgentResults : public ::testing::Test {
     dlg.DoModal();
     uitest::OnNextModal(nullptr);
   }
+  // The commands dialog's KILL of an image name to the checked PCs.
+  void Kill(const char* name) {
+    CCommands commands;
+    Run<CCommands>(commands, [name](CCommands& d) {
+      uitest::Click(&d, 1116);
+      uitest::SelectComboItem(&d, 1118, 1);
+      uitest::TypeText(&d, 1120, name);
+      uitest::Click(&d, IDOK);
+    });
+  }
 };
 
 TEST_F(AgentResults, KillToTwoPcsShowsTwoResults) {
-  CCommands commands;
-  Run<CCommands>(commands, [](CCommands& d) {
-    uitest::Click(&d, 1116);
-    uitest::SelectComboItem(&d, 1118, 1);
-    uitest::TypeText(&d, 1120, "notepad.exe");
-    uitest::Click(&d, IDOK);
-  });
+  Kill("notepad.exe");
   for (const Pc& pc : kPcs) EXPECT_TRUE(model->waitForEvent(std::string("answer ") + pc.key + " Process"));
   // One notice per PC reached the agents.
   int notices = 0;
   for (const std::string& e : model->events())
     if (e.rfind("recv ", 0) == 0 && e.find("GSUI") != std::string::npos) ++notices;
   EXPECT_EQ(notices, 2);
-  // The results arrive through the result writers.
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(corvane::MapPath(kData + "\\TQCommands.DB").c_str(), &db), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(db,
-                         "UPDATE Commands SET StatusId=1, StatusString='Process killed: notepad.exe', "
-                         "ResultRecdDate='2026-12-12 10:00:00' WHERE CommandName='KILL'",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
-
+  // Each agent ended its notepad.exe and filled in the command's result.
   hub.dlg.m_nReportType = 7;
   CAllReports viewer;
   Run<CAllReports>(viewer, [](CAllReports& d) {
@@ -102,6 +97,24 @@ TEST_F(AgentResults, KillToTwoPcsShowsTwoResults) {
     EXPECT_STREQ(d.m_lstReport.GetItemText(0, 3).GetString(), "beta");  // newest first
     EXPECT_STREQ(d.m_lstReport.GetItemText(1, 3).GetString(), "alpha");
   });
+}
+
+TEST_F(AgentResults, KillOfAProcessThatDoesNotRunSaysSo) {
+  hub.dlg.m_lstClients.SetCheck(1, FALSE);
+  Kill("nosuch.exe");
+  ASSERT_TRUE(model->waitForEvent("answer KEYAAAAAAA01 Process"));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(corvane::MapPath(kData + "\\TQCommands.DB").c_str(), &db), SQLITE_OK);
+  std::string row;
+  sqlite3_exec(
+      db, "SELECT CommandName, StatusId, StatusString FROM Commands",
+      [](void* out, int n, char** values, char**) {
+        for (int i = 0; i < n; ++i) *static_cast<std::string*>(out) += std::string(values[i] ? values[i] : "<null>") + "|";
+        return 0;
+      },
+      &row, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(row, "KILL|2|Process not running: nosuch.exe|");
 }
 
 TEST_F(AgentResults, UninstallReachesOnePcWhichSendsItsNewList) {

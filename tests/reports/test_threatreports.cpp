@@ -247,4 +247,21 @@ TEST_F(ThreatViewerTest, NotepadGetsThePathAsOneArgument) {
             std::vector<std::string>{"C:\\ProgramData\\Halvorn\\TQREPORTS\\KEY000000001\\OFFLINE\\01 12 2026.ofr"});
 }
 
+TEST_F(ThreatViewerTest, LinkAndPcNameAreBlueOnWhite) {
+  Open();
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  for (int id : {1035, 1056}) {
+    dc.SetTextColor(0);
+    dc.SetBkColor(0);
+    EXPECT_NE(dlg.OnCtlColor(&dc, dlg.GetDlgItem(id), CTLCOLOR_STATIC), nullptr) << id;
+    EXPECT_EQ(dc.GetTextColor(), 0xFF0000u) << id;
+    EXPECT_EQ(dc.GetBkColor(), 0xFFFFFFu) << id;
+  }
+  // The labels stay in the default text colour.
+  dc.SetTextColor(0);
+  dlg.OnCtlColor(&dc, dlg.GetDlgItem(1021), CTLCOLOR_STATIC);
+  EXPECT_EQ(dc.GetTextColor(), 0u);
+}
+
 }  // namespace

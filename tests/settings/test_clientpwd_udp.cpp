@@ -112,6 +112,7 @@ TEST_F(ClientPassword, RefusedPasswordsWriteNothing) {
       // The emoji's lead byte scrambles into a line break of the history.
       {0, "\xF0\x9F\x98\x80!ab", "* Password has a character that cannot be stored"},
       {0, "ab!cd\xF0\x9F\x98\x80", "* Password has a character that cannot be stored"},
+      {0, "\xC3\xA4!b", "* Password length should be greater than 3"},  // three characters in four bytes
   };
   for (const auto& c : cases) {
     PasswordManagement dlg;
@@ -130,7 +131,13 @@ TEST_F(ClientPassword, RefusedPasswordsWriteNothing) {
 }
 
 TEST_F(ClientPassword, AcceptedPasswords) {
-  for (const char* ok : {"a!bc", "\xC3\xA4\xC3\xB6\xC3\xBC", "0123456789012345678901234567!90", "ab\xF0\x9F\x98\x80"})
+  std::string wide(30 * 2, '\0');  // 31 characters in 61 bytes
+  for (size_t i = 0; i < wide.size(); i += 2) wide.replace(i, 2, "\xC3\xA4");
+  wide += "!";
+  // Non-ASCII letters alone pass the special-character rule; an emoji whose
+  // scrambled bytes hold no line break is kept.
+  for (const char* ok : {"a!bc", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", "0123456789012345678901234567!90",
+                         wide.c_str(), "abc\xF0\x9F\x98\x80"})
     EXPECT_EQ(CheckNewPassword(ok), nullptr) << ok;
   EXPECT_FALSE(HasSpecialCharacter(CString("")));
   EXPECT_FALSE(HasSpecialCharacter(CString("aZ09")));

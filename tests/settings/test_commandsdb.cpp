@@ -15,6 +15,7 @@
 #include "settings/commandsdb.h"
 #include "tests/support/hostile.h"
 #include "tests/support/machine_root.h"
+#include "tests/support/test_clock.h"
 
 using namespace corvane::commands;
 using corvane::test::MachineRoot;
@@ -143,6 +144,23 @@ TEST_F(CommandsDb, PurgeAbove500KeepsRowsWithoutResult) {
     PrepareCommandsDb(path.c_str());
     EXPECT_EQ(Query("SELECT count(*) FROM Commands")[0][0], std::to_string(c.left)) << c.oldRows;
   }
+}
+
+TEST_F(CommandsDb, PurgeTakesResultsOlderThanFifteenDays) {
+  corvane::test::PinnedClock clock(2024, 7, 20, 12, 0, 0);
+  ASSERT_EQ(PrepareCommandsDb(path.c_str()), UpkeepResult::Ready);
+  sqlite3* db = Other();
+  Exec(db, "BEGIN");
+  for (int i = 0; i < 498; ++i)
+    Exec(db, "INSERT INTO Commands VALUES(NULL,'KILL','2024-06-01 10:00:00','K',1,'done','2024-06-02 10:00:00','pc')");
+  for (const char* when : {"2024-07-05 11:59:59", "2024-07-05 12:00:00", "2024-07-19 12:00:00"})
+    Exec(db, std::string("INSERT INTO Commands VALUES(NULL,'LIST','2024-07-01 10:00:00','K',1,'done','") + when +
+                 "','pc')");
+  Exec(db, "COMMIT");
+  sqlite3_close(db);
+  PrepareCommandsDb(path.c_str());
+  EXPECT_EQ(Query("SELECT ResultRecdDate FROM Commands ORDER BY CmdID"),
+            (std::vector<std::vector<std::string>>{{"2024-07-05 12:00:00"}, {"2024-07-19 12:00:00"}}));
 }
 
 TEST_F(CommandsDb, ValuesAreStoredAsGiven) {

@@ -136,6 +136,18 @@ TEST_F(CommonPassword, RefusalsAndNoWriteNothing) {
   EXPECT_TRUE(Datagrams(0).empty());
 }
 
+TEST_F(CommonPassword, LengthCountsCharactersNotBytes) {
+  hub.script.answers({7});  // were it asked
+  Run(dlg, [&](CDialog& d) {
+    ASSERT_TRUE(uitest::TypeText(&d, CCommonPassword::kPassword, "\xC3\xA4\xC3\xB6!"));
+    ASSERT_TRUE(uitest::Click(&d, IDOK));
+    EXPECT_EQ(Text(&d, CCommonPassword::kError), "* Password length should be greater than 3");
+  });
+  EXPECT_TRUE(hub.script.texts().empty());
+  EXPECT_FALSE(hub.root.exists(PushHub::settingsFile(kKeyA)));
+  EXPECT_TRUE(Datagrams(0).empty());
+}
+
 TEST_F(CommonPassword, RemoveFromListLeavesTheRestToOrder) {
   Run(dlg, [&](CDialog& d) {
     ASSERT_TRUE(uitest::ClickListItem(&dlg.m_lstPcs, 1, 1));

@@ -2,6 +2,7 @@
 // in the settings files only, and the refusals (no file, "$", no copy).
 #include "settings/installsw.h"
 
+#include <filesystem>
 #include <string>
 
 #include "tests/settings/dialog_fixture.h"
@@ -69,6 +70,21 @@ TEST_F(InstallSw, RunExeValues) {
     EXPECT_EQ(Value("data", "RunEXE", PushHub::settingsFile(kKeyA)), c.value);
     EXPECT_EQ(hub.read(PushHub::lastSettingsFile(kKeyA)), "[data]\r\nLastSettingTime=old\r\n");
   }
+}
+
+// A bare file name, as typed: the file of the current folder, and the name
+// is the whole text.
+TEST_F(InstallSw, PathWithoutABackslashIsItsOwnName) {
+  hub.root.writeFile(kSource, "MZ-bare");
+  hub.addRow(kKeyA, kIpA);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(hub.root.hostPath("C:\\Setup"));
+  CInstallSW dlg;
+  const INT_PTR result = Run(dlg, [&](CDialog& d) { Fill(d, "Tool.exe", "", 0); });
+  std::filesystem::current_path(before);
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(Value("data", "RunEXE", PushHub::settingsFile(kKeyA)), "Tool.exe$-$User");
+  EXPECT_EQ(hub.read(kToolsCopy), "MZ-bare");
 }
 
 TEST_F(InstallSw, ToolsFolderCreatedAndCopyReplaced) {

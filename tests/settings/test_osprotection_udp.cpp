@@ -34,6 +34,14 @@ TEST_F(OsProtection, SaveToTwoPcs) {
   EXPECT_NE(hub.log().find("Add Blocker Settings"), std::string::npos);
 }
 
+TEST_F(OsProtection, NoCheckedRowStillSaysItAndCloses) {
+  hub.addRow(kKeyA, kIpA, false);
+  COSProtection dlg;
+  EXPECT_EQ(Run(dlg, [&](CDialog& d) { ASSERT_TRUE(uitest::Click(&d, IDOK)); }), IDOK);
+  EXPECT_EQ(hub.script.texts(), (std::vector<std::string>{"Settings will apply shortly"}));
+  EXPECT_FALSE(hub.root.exists(PushHub::settingsFile(kKeyA)));
+}
+
 TEST_F(OsProtection, Values) {
   // clicks in order (0: none), a typed mode (nullptr: the list's choice),
   // the value sent

@@ -3,6 +3,8 @@
 // the changed policies after the editor ends, and the name edit's focus.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,14 @@ bool KeyExists(const std::string& path) {
     return false;
   RegCloseKey(k);
   return true;
+}
+
+// Rewrites the registry file as an editor would, so the next call reads it.
+void ReloadRegistry(const MachineRoot& root) {
+  const std::string path = root.root() + "/registry.txt";
+  std::stringstream text;
+  text << std::ifstream(path, std::ios::binary).rdbuf();
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "; edited\n" << text.str();
 }
 
 // The stored text up to its first zero byte.
@@ -206,6 +216,10 @@ TEST_F(Policies, CreateRefusesBadNames) {
 TEST_F(Policies, CreateThenReportRequestByGroup) {
   PinnedClock clock(2024, 2, 29, 23, 59, 58);
   Inside([&] {
+    // The root key went missing since start-up: Create makes it again.
+    for (const std::string& path : {kRoot + "\\No Policy\\PC_LIST", kRoot + "\\No Policy", kRoot})
+      ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str()), ERROR_SUCCESS) << path;
+    ASSERT_FALSE(KeyExists(kRoot));
     // Status files: two of group Sales (one without an IP), one of Other,
     // one with a missing group file, one whose title is no key number.
     root.writeFile(Data("Group\\Sales.ini"), "[DATA]\r\nCOUNT=0\r\n");
@@ -271,13 +285,23 @@ TEST_F(Policies, ApplyMovesThePcAndPushesAPolicyWithItsFile) {
     root.writeFile(Status(kKeyA), "[Status]\r\nAppConPolicy=Beta\r\nAppConPolApply=1\r\n");
     AddRow(kKeyA, kIpA);
     AddRow(kKeyB, kIpB);
+    for (int col : {40, 41, 42}) dlg.m_lstClients.SetItemText(0, col, "stale");
+    dlg.m_btnSelectAll.SetCheck(BST_CHECKED);
     Select("Alpha");
     Command(1303);
     const std::string date = "2024/02/29 01:05 PM";
     EXPECT_EQ(script.texts(), (std::vector<std::string>{"Policy applied to selected PCs."}));
     EXPECT_EQ(GetValue(kRoot + "\\Beta\\PC_LIST", kKeyA), "<missing>");
-    EXPECT_EQ(Text(GetValue(kRoot + "\\Alpha\\PC_LIST", kKeyA)), date);
-    EXPECT_EQ(Text(GetValue(kRoot + "\\Alpha\\PC_LIST", kKeyB)), date);
+    // 32 bytes: the date and its zero padding, through a reload of the file.
+    const std::string padded = date + std::string(32 - date.size(), '\0');
+    EXPECT_EQ(GetValue(kRoot + "\\Alpha\\PC_LIST", kKeyA), padded);
+    ReloadRegistry(root);
+    EXPECT_EQ(GetValue(kRoot + "\\Alpha\\PC_LIST", kKeyB), padded);
+    // The row's policy columns come from the status file just written.
+    EXPECT_STREQ(dlg.m_lstClients.GetItemText(0, 40), "Alpha");
+    EXPECT_STREQ(dlg.m_lstClients.GetItemText(0, 41), date.c_str());
+    EXPECT_STREQ(dlg.m_lstClients.GetItemText(0, 42), "-");
+    EXPECT_EQ(dlg.m_btnSelectAll.GetCheck(), BST_UNCHECKED);
     EXPECT_EQ(root.readFile(Status(kKeyA)),
               "[Status]\r\nAppConPolicy=Alpha\r\nAppConPolicyAssign=" + date + "\r\n");
     const std::string stamp = "2024-02-29 13:05:09";

@@ -95,6 +95,31 @@ TEST_F(ScanSettings, StatusOffWritesOnlyTheStatus) {
             WithStamp("[SCAN]\r\nScanScheduleONOFF=OFF\r\n[data]\r\nLastSettingTime={T}\r\n", Stamp()));
 }
 
+TEST_F(ScanSettings, ScheduleControlsFollowTheTickStatusAndType) {
+  hub.addRow(kKeyA, kIpA);
+  CScanSettings dlg;
+  // Enabled state of status, silent, type, hour, minute, marker and day.
+  const auto enabled = [](CDialog& d) {
+    std::string s;
+    for (int id : {1066, 1383, 1068, 1070, 1071, 1072, 1081}) s += d.GetDlgItem(id)->IsWindowEnabled() ? '1' : '0';
+    return s;
+  };
+  Run(dlg, [&](CDialog& d) {
+    EXPECT_EQ(enabled(d), "0000000");
+    ASSERT_TRUE(uitest::Click(&d, 1064));
+    ASSERT_TRUE(uitest::SelectComboItem(&d, 1068, 2));  // weekly
+    EXPECT_EQ(enabled(d), "1111111");
+    ASSERT_TRUE(uitest::SelectComboItem(&d, 1066, 1));  // OFF
+    EXPECT_EQ(enabled(d), "1000000");
+    ASSERT_TRUE(uitest::SelectComboItem(&d, 1066, 0));  // ON again: the type and silent scan only
+    EXPECT_EQ(enabled(d), "1110000");
+    ASSERT_TRUE(uitest::SelectComboItem(&d, 1068, 1));  // alternate day: the time, not the day
+    EXPECT_EQ(enabled(d), "1111110");
+    ASSERT_TRUE(uitest::Click(&d, 1064));  // unticked: all of it off
+    EXPECT_EQ(enabled(d), "0000000");
+  });
+}
+
 TEST_F(ScanSettings, AlternateDayCountsTwoDaysBack) {
   hub.addRow(kKeyA, kIpA);
   hub.addRow(kKeyB, kIpB);

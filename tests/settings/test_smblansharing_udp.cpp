@@ -46,8 +46,9 @@ TEST_F(SmbLanSharing, OffToTwoPcsThenItClosesItself) {
                  "[Other]\r\nForeign=keep\r\n[data]\r\nSMB1=OFF\r\nLastSettingTime={T}\r\n",
                  "[data]\r\nSMB1=OFF\r\nLastSettingTime={T}\r\n");
   EXPECT_EQ(hub.script.texts(), (std::vector<std::string>{"Settings will apply shortly"}));
-  EXPECT_NE(hub.log().find("Start Smb1 Lan Sharing onoff"), std::string::npos);
   const size_t start = hub.log().find("Start Smb1 Lan Sharing onoff");
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_EQ(hub.log().find("Start Smb1", start + 1), std::string::npos) << hub.log();
   const size_t end = hub.log().find("END Smb1 Lan Sharing onoff");
   ASSERT_NE(end, std::string::npos);
   EXPECT_LT(start, end);
@@ -64,7 +65,8 @@ TEST_F(SmbLanSharing, RefusedWithoutTheTick) {
   }, &open);
   EXPECT_TRUE(open);
   EXPECT_EQ(hub.script.texts(), (std::vector<std::string>{"Please select setting to apply"}));
-  EXPECT_EQ(hub.log().find("END Smb1"), std::string::npos);
+  // The opening line comes first; the refusal leaves no closing line.
+  EXPECT_EQ(hub.log(), "Start Smb1 Lan Sharing onoff\r\n");
   EXPECT_EQ(hub.read(PushHub::settingsFile(kKeyA)), "[data]\r\nLOCAL=0\r\nForeign=keep\r\n");
   hub.dlg.m_lstClients.SetCheck(1, TRUE);  // so that every row reads as untouched
   ExpectNothingPushed();

@@ -172,6 +172,13 @@ class FakeAgentModel {
   std::thread receiver_, worker_;
 };
 
+// The agent's result of an order of the commands dialog, "WORD$field$<id>L",
+// in its row of the command database (StatusId, StatusString, the time as
+// ResultRecdDate), as the result writers fill it. False when the order
+// names no row.
+bool RecordCommandResult(const AgentContext& pc, const std::string& order, int statusId,
+                         const std::string& statusText);
+
 // Every handler of the requests the model knows (agent_handlers.cpp).
 void AddStandardAgentHandlers(FakeAgentModel& model);
 

@@ -242,13 +242,26 @@ bool AnswerProcess(const AgentContext& pc) {
   while (std::getline(orders, order, ',')) {
     if (order.rfind("LIST$", 0) == 0) list = true;
     if (order.rfind("KILL$", 0) == 0) {
-      const std::string pid = order.substr(5, order.find('$', 5) - 5);
+      // "KILL$<pid>$-1L" from the task manager; "KILL$<image name>$<id>L"
+      // from the commands dialog, whose result goes into its command row.
+      const size_t cut = order.find('$', 5);
+      const std::string target = order.substr(5, cut == std::string::npos ? std::string::npos : cut - 5);
+      const bool byName = cut != std::string::npos && order.compare(cut, std::string::npos, "$-1L") != 0;
       std::stringstream in(table);
       std::string line, kept;
-      while (std::getline(in, line))
-        if (line.substr(0, line.find('#')) != pid) kept += line + "\n";
+      int ended = 0;
+      while (std::getline(in, line)) {
+        const size_t f1 = line.find('#');
+        const std::string image = f1 == std::string::npos ? "" : line.substr(f1 + 1, line.find_first_of("#$", f1 + 1) - f1 - 1);
+        const bool hit = byName ? strcasecmp(image.c_str(), target.c_str()) == 0 : line.substr(0, f1) == target;
+        if (hit) ++ended;
+        else kept += line + "\n";
+      }
       table = kept;
       WriteText(PcFolder(pc) + "\\processes.txt", table);
+      if (byName)
+        RecordCommandResult(pc, order, ended ? 1 : 2,
+                            (ended ? "Process killed: " : "Process not running: ") + target);
       list = true;  // the next list shows the process gone
     }
   }

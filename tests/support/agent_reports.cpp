@@ -37,36 +37,6 @@ std::vector<std::string> Split(const std::string& s, char by) {
   }
 }
 
-// "WORD$field$<id>L": the result of order id goes into its row.
-bool RecordResult(const AgentContext& pc, const std::string& order, const char* (*text)(const std::string&)) {
-  const std::vector<std::string> f = Split(order, '$');
-  if (f.size() != 3 || f[2].size() < 2 || f[2].back() != 'L') return false;
-  const long long id = std::atoll(f[2].c_str());
-  if (id <= 0) return false;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(corvane::MapPath(pc.dataPath("TQCommands.DB")).c_str(), &db, SQLITE_OPEN_READWRITE,
-                      nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    return false;
-  }
-  sqlite3_busy_timeout(db, 5000);
-  sqlite3_stmt* st = nullptr;
-  bool ok = sqlite3_prepare_v2(db,
-                               "UPDATE Commands SET StatusId=1, StatusString=?, ResultRecdDate=? WHERE CmdID=?",
-                               -1, &st, nullptr) == SQLITE_OK;
-  if (ok) {
-    const std::string status = std::string(text(f[0])) + (f[1].empty() ? "" : " " + f[1]);
-    const std::string when = Now();
-    sqlite3_bind_text(st, 1, status.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, when.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st, 3, id);
-    ok = sqlite3_step(st) == SQLITE_DONE;
-  }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return ok;
-}
-
 const char* WebControlResult(const std::string& action) {
   return action == "REMOVE" ? "Web control removed" : "Web control installed";
 }
@@ -91,8 +61,42 @@ const std::vector<std::string>& StandardSoftware() {
 
 }  // namespace
 
+bool RecordCommandResult(const AgentContext& pc, const std::string& order, int statusId,
+                         const std::string& statusText) {
+  const std::vector<std::string> f = Split(order, '$');
+  if (f.size() != 3 || f[2].size() < 2 || f[2].back() != 'L') return false;
+  const long long id = std::atoll(f[2].c_str());
+  if (id <= 0) return false;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(corvane::MapPath(pc.dataPath("TQCommands.DB")).c_str(), &db, SQLITE_OPEN_READWRITE,
+                      nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return false;
+  }
+  sqlite3_busy_timeout(db, 5000);
+  sqlite3_stmt* st = nullptr;
+  bool ok = sqlite3_prepare_v2(db,
+                               "UPDATE Commands SET StatusId=?, StatusString=?, ResultRecdDate=? WHERE CmdID=?",
+                               -1, &st, nullptr) == SQLITE_OK;
+  if (ok) {
+    const std::string when = Now();
+    sqlite3_bind_int(st, 1, statusId);
+    sqlite3_bind_text(st, 2, statusText.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, when.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 4, id);
+    ok = sqlite3_step(st) == SQLITE_DONE;
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return ok;
+}
+
 void AddReportHandlers(FakeAgentModel& model) {
-  model.AddHandler("InstCWeb", [](const AgentContext& pc) { return RecordResult(pc, pc.value, WebControlResult); });
+  model.AddHandler("InstCWeb", [](const AgentContext& pc) {
+    const std::vector<std::string> f = Split(pc.value, '$');
+    const std::string text = std::string(WebControlResult(f[0])) + (f.size() > 1 && !f[1].empty() ? " " + f[1] : "");
+    return RecordCommandResult(pc, pc.value, 1, text);
+  });
   model.AddHandler("InstalledSoftwares", [](const AgentContext& pc) {
     return pc.writeAnswer("TQNEWREPORTS\\" + pc.key + ".ins", SoftwareList(StandardSoftware()));
   });

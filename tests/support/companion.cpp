@@ -1,7 +1,5 @@
 #include "tests/support/companion.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -55,19 +53,32 @@ std::string CompanionBinary() {
   throw std::runtime_error("corvane-companion is not built");
 }
 
+std::string CompanionLauncher(const std::string& binary) {
+  std::string quoted = "'";
+  for (char c : binary) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  // exec keeps the process the console started; with the launcher's path
+  // as argv[0] the stand-in knows its name and folder, and the process
+  // list shows it under that name.
+  return "#!/bin/bash\nexec -a \"$0\" " + quoted + " \"$@\"\n";
+}
+
 void InstallCompanion(const std::string& winPath) {
   const std::string host = corvane::MapPath(winPath);
   corvane::MakeHostDirs(corvane::HostParent(host));
-  const std::string from = CompanionBinary();
+  const std::string from = fs::absolute(CompanionBinary()).string();
   std::error_code ec;
   fs::remove(host, ec);
-  // A hard link costs nothing; another file system gets a copy.
-  if (::link(from.c_str(), host.c_str()) != 0) {
-    fs::copy_file(from, host, fs::copy_options::overwrite_existing, ec);
-    if (ec) throw std::runtime_error("cannot install the companion stand-in as " + host + ": " + ec.message());
+  // A launcher of its own, never a link: a write through one root's
+  // stand-in must not reach the build's program or another root.
+  {
+    std::ofstream out(host, std::ios::binary | std::ios::trunc);
+    out << CompanionLauncher(from);
+    if (!out.flush()) throw std::runtime_error("cannot install the companion stand-in as " + host);
   }
   fs::permissions(host, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec, ec);
+  if (ec) throw std::runtime_error("cannot make " + host + " executable: " + ec.message());
 }
 
 void InstallCompanions() {

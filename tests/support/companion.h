@@ -27,8 +27,12 @@ const std::vector<std::string>& CompanionPrograms();
 // folder. Throws when there is none.
 std::string CompanionBinary();
 
-// Puts the stand-in at winPath in the current machine root (CORVANE_ROOT),
-// creating folders, replacing what is there. Throws on failure.
+// The text of a launcher script that runs binary as the stand-in named by
+// the script's own path.
+std::string CompanionLauncher(const std::string& binary);
+// Puts a launcher of the built stand-in at winPath in the current machine
+// root (CORVANE_ROOT), creating folders, replacing what is there. Throws on
+// failure.
 void InstallCompanion(const std::string& winPath);
 // Every program of CompanionPrograms().
 void InstallCompanions();

@@ -108,8 +108,10 @@ std::string FleetStatText(const FleetClient& c, time_t now, int threatsCleaned) 
   s += Fmt("UpdateDate=%d/%02d/%02d\r\n", upd.tm_year + 1900, upd.tm_mon + 1, upd.tm_mday);
   s += Fmt("ExpiryDate=%02d/%02d/%d\r\n", exp.tm_mday, exp.tm_mon + 1, exp.tm_year + 1900);
   s += Fmt("OsName=%s\r\n", kOs[r.Range(0, 4)]);
-  s += Fmt("LastScanDate=%02d/%02d/%d %02d:%02d\r\n", scan.tm_mday, scan.tm_mon + 1, scan.tm_year + 1900,
-           scan.tm_hour, scan.tm_min);
+  // As agents write it and the list's sort reads it: year/month/day, 12-hour clock.
+  const int scanHour = scan.tm_hour % 12 == 0 ? 12 : scan.tm_hour % 12;
+  s += Fmt("LastScanDate=%d/%02d/%02d %02d:%02d %s\r\n", scan.tm_year + 1900, scan.tm_mon + 1, scan.tm_mday,
+           scanHour, scan.tm_min, scan.tm_hour < 12 ? "AM" : "PM");
   s += Fmt("FastScanTotalCount=%d\r\n", threatsCleaned);
   s += Fmt("RemovableScanCount=%d\r\n", r.Range(0, 9));
   s += Fmt("ShieldScanTotalCount=%d\r\n", r.Chance(30) ? r.Range(1, 40) : 0);

@@ -2,9 +2,13 @@
 // starts the product's programs: its log line, its wait, its exit code and
 // its result file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +40,12 @@ long RunToEnd(const std::string& commandLine, DWORD flags = 0) {
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return static_cast<long>(code);
+}
+
+std::string ReadHost(const std::string& host) {
+  std::stringstream s;
+  s << std::ifstream(host, std::ios::binary).rdbuf();
+  return s.str();
 }
 
 class Companion : public ::testing::Test {
@@ -168,6 +178,29 @@ TEST_F(Companion, EveryProgramTheConsoleStartsRunsUnderItsName) {
   EXPECT_EQ(ReadCompanionLog(), expected);
   EXPECT_EQ(expected.back().folder, "C:\\Windows\\system32");
   EXPECT_TRUE(machine_.exists("C:\\ProgramData\\Halvorn\\CHECK445\\CHECK445_127.0.0.5.CSV"));
+}
+
+TEST_F(Companion, AWriteThroughAStandInReachesNothingElse) {
+  // A private copy of the build's stand-in, so a fault harms only the copy.
+  const std::string copy = machine_.root() + "/companion-under-test";
+  std::filesystem::copy_file(CompanionBinary(), copy);
+  const std::string before = ReadHost(copy);
+  const char* old = std::getenv("CORVANE_COMPANION_BIN");
+  const std::string saved = old ? old : "";
+  setenv("CORVANE_COMPANION_BIN", copy.c_str(), 1);
+  InstallCompanions();
+  if (old) setenv("CORVANE_COMPANION_BIN", saved.c_str(), 1);
+  else unsetenv("CORVANE_COMPANION_BIN");
+
+  const std::string notepad = CompanionPrograms().back();
+  std::ofstream(machine_.hostPath(notepad), std::ios::binary | std::ios::trunc) << "edited in the editor";
+  EXPECT_EQ(ReadHost(copy), before);
+  ASSERT_EQ(RunToEnd(kBackup + " /x"), 0);
+  EXPECT_EQ(ReadCompanionLog(), (std::vector<CompanionStart>{{"DIVIRERI.exe", "C:\\Program Files\\Halvorn", {"/x"}}}));
+  // Each name is a file of its own.
+  struct stat st {};
+  ASSERT_EQ(stat(machine_.hostPath(kBackup).c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 1u);
 }
 
 TEST(CompanionLog, LinesParseAsWritten) {

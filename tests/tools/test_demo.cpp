@@ -5,11 +5,17 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 
 #include "platform/path.h"
 #include "platform/profile.h"
+#include "platform/registry.h"
+#include "tests/support/companion.h"
 #include "tests/support/machine_root.h"
 
 extern char** environ;
@@ -23,8 +29,8 @@ std::string Get(const char* section, const char* key, const std::string& file) {
   return buf;
 }
 
-TEST(Demo, BackupDefaultsAndReportsForTheBackupDialog) {
-  MachineRoot machine;
+// Writes the demo into the machine's root.
+void WriteDemo(const MachineRoot& machine) {
   const std::string program = std::string(CORVANE_BINARY_DIR) + "/tools/corvane-demo";
   ASSERT_TRUE(std::filesystem::exists(program)) << "build corvane-demo first";
   std::string root = machine.root(), modules = CORVANE_MODULE_DIR;
@@ -34,6 +40,18 @@ TEST(Demo, BackupDefaultsAndReportsForTheBackupDialog) {
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+std::string Config(const char* name) {
+  char buf[256] = {};
+  DWORD size = sizeof buf - 1;
+  if (SHGetValueA(HKEY_LOCAL_MACHINE, kConfigKey, name, nullptr, buf, &size) != ERROR_SUCCESS) return "<missing>";
+  return buf;
+}
+
+TEST(Demo, BackupDefaultsAndReportsForTheBackupDialog) {
+  MachineRoot machine;
+  ASSERT_NO_FATAL_FAILURE(WriteDemo(machine));
 
   // The folder above the installation folder's last backslash.
   const std::string defaults = "C:\\Program Files\\Halvorn\\HVDATABKP.ini";
@@ -71,6 +89,40 @@ TEST(Demo, BackupDefaultsAndReportsForTheBackupDialog) {
   // Most reports name their extensions; some fall back to the default file.
   EXPECT_GT(withExtensions, reports / 2);
   EXPECT_LT(withExtensions, reports);
+}
+
+// What a person running the demo meets: the unattended run has a key number
+// and a loopback web service, the list's "Last Scan" sorts as a fleet's
+// does, and each companion stand-in is a launcher of its own.
+TEST(Demo, UploadSettingsScanDatesAndStandIns) {
+  MachineRoot machine;
+  ASSERT_NO_FATAL_FAILURE(WriteDemo(machine));
+  EXPECT_EQ(Config("KeyNo").size(), 12u) << Config("KeyNo");
+  EXPECT_EQ(Config("WebServiceHost").rfind("127.", 0), 0u) << Config("WebServiceHost");
+
+  // As agents write it: "2026/03/14 09:05 PM".
+  const std::regex scanDate(R"(\d{4}/\d{2}/\d{2} (0[1-9]|1[0-2]):[0-5]\d (AM|PM))");
+  int stats = 0;
+  for (const auto& e : std::filesystem::directory_iterator(MapPath("C:\\ProgramData\\Halvorn\\TQSTATUS"))) {
+    if (e.path().extension() != ".stat") continue;
+    const std::string file = "C:\\ProgramData\\Halvorn\\TQSTATUS\\" + e.path().filename().string();
+    const std::string scan = Get("Status", "LastScanDate", file);
+    if (scan == "-") continue;  // a PC that never scanned
+    ++stats;
+    EXPECT_TRUE(std::regex_match(scan, scanDate)) << file << ": " << scan;
+  }
+  EXPECT_GT(stats, 100);
+
+  for (const std::string& program : CompanionPrograms()) {
+    struct stat st {};
+    ASSERT_EQ(stat(MapPath(program).c_str(), &st), 0) << program;
+    EXPECT_EQ(st.st_nlink, 1u) << program;
+    EXPECT_NE(st.st_mode & S_IXUSR, 0u) << program;
+    std::ifstream in(MapPath(program), std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first.rfind("#!", 0), 0u) << program;
+  }
 }
 
 }  // namespace
