@@ -129,3 +129,11 @@ namespace corvane::ui {
 // Image i of an image list, null when out of range (imagelist.cpp).
 QImage ImageListImage(const CImageList* list, int i);
 }  // namespace corvane::ui
+
+class QFont;
+namespace corvane::ui {
+// How much wider than the original's a text drawn in `font` is: our average
+// character width over the original's at that size (at least 1). Pixel
+// widths the program gives (list columns) are scaled by it (dlgtemplate.cpp).
+double TextWidthScale(const QFont& font);
+}  // namespace corvane::ui
