@@ -45,7 +45,7 @@ int TextRoom(const DlgItem& it, int width) {
     case BS_GROUPBOX:
       return width - 16;  // the frame's corners either side of the title
     default:
-      return width - 6;  // the push button's edges
+      return width - 4;  // the push button's frame either side
   }
 }
 
