@@ -1214,10 +1214,16 @@ int main(int argc, char** argv) {
         img = IsRemoteIcon(r.id) ? DrawRemoteIcon(r) : DrawIcon(r);
         rel = QString("icon/%1.png").arg(r.id);
         break;
-      case Kind::Picture:
-        img = DrawIcon(r);
+      case Kind::Picture: {
+        // A bitmap has no transparency: the glyph stands on the white of
+        // the dialogs that show it.
+        img = QImage(r.w, r.h, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.drawImage(0, 0, DrawIcon(r));
         rel = QString("bitmap/%1.png").arg(r.id);
         break;
+      }
       case Kind::Cursor: {
         QPoint hot;
         img = DrawHandCursor(r.w, r.h, &hot);

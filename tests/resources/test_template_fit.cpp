@@ -105,8 +105,14 @@ TEST_F(TemplateFit, EveryPictureATemplateNamesIsDrawn) {
       const QImage img(QString(":/res/%1/%2.png").arg(icon ? "icon" : "bitmap").arg(it.text + 1));
       ASSERT_FALSE(img.isNull()) << "template " << t->id << " picture " << it.text;
       std::set<QRgb> colours;
+      int seeThrough = 0;
       for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) colours.insert(img.pixel(x, y));
+        for (int x = 0; x < img.width(); ++x) {
+          colours.insert(img.pixel(x, y));
+          if (qAlpha(img.pixel(x, y)) != 255) ++seeThrough;
+        }
+      // A bitmap is opaque; what is see-through would show black.
+      if (!icon) EXPECT_EQ(seeThrough, 0) << "template " << t->id << " picture " << it.text;
       EXPECT_GT(colours.size(), 2u) << "template " << t->id << " picture " << it.text;
       ++pictures;
     }
