@@ -137,3 +137,11 @@ namespace corvane::ui {
 // widths the program gives (list columns) are scaled by it (dlgtemplate.cpp).
 double TextWidthScale(const QFont& font);
 }  // namespace corvane::ui
+
+class QFileDialog;
+namespace corvane::ui {
+struct ChooserShown;
+// The toolkit's file chooser set up for a request, not yet shown
+// (filedlg.cpp): Windows texts for its filters and folders.
+std::unique_ptr<QFileDialog> MakeChooserDialog(const ChooserShown& req, HWND owner, int filterIndex);
+}  // namespace corvane::ui
