@@ -62,8 +62,8 @@ TEST_F(TemplateFit, NoTextOfTheConsoleIsCut) {
   const std::set<std::pair<int, int>> pictureButtons = {{130, 1018}};
   int checked = 0;
   for (const DlgTemplate* t : corvane::res::DialogTemplates()) {
-    // The main window places its controls in pixels at start: test_layout's
-    // walk of the open window covers it.
+    // The main window places its controls in pixels at start: MainTextFit
+    // walks the open window.
     if (t->id == 102) continue;
     CDialog dlg(t->id);
     ASSERT_TRUE(dlg.Create(t->id)) << t->id;
