@@ -327,6 +327,7 @@ class CCorvaneDlg : public CDialogSK {
   afx_msg void StartNetworkScanThread();    // 1420 "NS"
   afx_msg void OnRescan();                  // 1422 "RN"
   afx_msg void OnSelectIpGroupText();       // 1419 "+"
+  afx_msg void OnIpGroupKillFocus();        // EN_KILLFOCUS 1406
   afx_msg void OnSearchScanList();          // 1040
   afx_msg void OnScanListColumnClick(NMHDR* pNMHDR, LRESULT* pResult);  // LVN_COLUMNCLICK 1405
   afx_msg void OnScanSearchSetFocus();      // EN_SETFOCUS 1052

@@ -128,7 +128,9 @@ void CGroupStatistics::SortGroupStatistics(int column) {
     const int row = m_lstStats.InsertItem(m_lstStats.GetItemCount(), r.name.c_str());
     for (int c = 1; c < 5; ++c) m_lstStats.SetItemText(row, c, Field(r, c).c_str());
   }
-  SetHeaderSortArrow(g_bGroupStatAscending[column], &m_lstStats, column);
+  // The arrow reads as the main list's: 146 after an ascending sort, 145
+  // after a descending one.
+  SetHeaderSortArrow(!g_bGroupStatAscending[column], &m_lstStats, column);
 }
 
 void CGroupStatistics::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {

@@ -359,6 +359,11 @@ void CCorvaneDlg::OnSelectIpGroupText() {
   m_editIpGroup.SetSel(65535, 65535);  // the caret at the end, for typing a subnet
 }
 
+void CCorvaneDlg::OnIpGroupKillFocus() {
+  // Typing done: the list of subnets reads from its start again.
+  m_editIpGroup.SetSel(0, 0);
+}
+
 void CCorvaneDlg::OnSearchScanList() { SearchListByText(m_lstLanScan, m_editScanSearch, kScanSearchCue, {1, 2, 3}); }
 
 void CCorvaneDlg::OnScanListColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {

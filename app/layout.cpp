@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "app/corvanedlg.h"
+#include "app/views.h"
 #include "app/dashboard.h"
 #include "app/log.h"
 
@@ -193,9 +194,12 @@ void CCorvaneDlg::ReposionControls() {
   if (m_picBusy.GetSafeHwnd()) m_picBusy.CenterWindow();
   // The pass raised the banner over the dashboard chart.
   PutHomeBannerUnderChart(this);
-  // The home page stands where the client list would.
+  // The home page stands where the client list would. The window opens on
+  // Home: the page shows now, laid out, caption strip and all, as a switch
+  // back to Home shows it.
   if (m_wndHome.GetSafeHwnd()) {
     const Box b = ListBox(W, H);
-    m_wndHome.SetWindowPos(nullptr, b.x, b.y - 45, b.cx, b.cy + 45, SWP_NOZORDER);
+    const bool home = g_nCurrentView == kViewHome && !m_bOtherPanelShown;
+    m_wndHome.SetWindowPos(nullptr, b.x, b.y - 45, b.cx, b.cy + 45, SWP_NOZORDER | (home ? SWP_SHOWWINDOW : 0));
   }
 }

@@ -33,14 +33,13 @@ bool ParseThreatRow(std::string_view line, ThreatRow* out) {
   if (line.find('|') == std::string_view::npos) return false;
   std::string* fields[] = {&out->time, &out->virus, &out->path};
   const size_t widths[] = {63, 255, 1023};
-  int n = 0;
-  while (!line.empty() && n < 3) {
+  // Each bar ends a field: an empty field stays an empty cell, so the
+  // path never lands under the virus name.
+  for (int n = 0; n < 3; ++n) {
     const size_t bar = line.find('|');
-    std::string_view part = bar == std::string_view::npos ? line : line.substr(0, bar);
-    line.remove_prefix(bar == std::string_view::npos ? line.size() : bar + 1);
-    if (part.empty()) continue;  // consecutive bars count as one
-    fields[n]->assign(CutTo(part, widths[n]));
-    ++n;
+    fields[n]->assign(CutTo(line.substr(0, bar), widths[n]));
+    if (bar == std::string_view::npos) break;
+    line.remove_prefix(bar + 1);
   }
   return true;
 }

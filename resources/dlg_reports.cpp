@@ -43,9 +43,11 @@ const DlgItem kCommandsItems[] = {
     {1391, "COMBOBOX", "", kDropOff, 0, 125, 198, 60, 60},
     {1077, "STATIC", "", kLabel, 0, 10, 218, 200, 10},
     {1133, "STATIC", "", kLabel, 0, 10, 232, 140, 10},
-    {1146, "STATIC", "", SS_LEFT, 0, 150, 228, 16, 16},
-    {IDOK, "BUTTON", "Save", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 0, 186, 230, 56, 16},
-    {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 246, 230, 56, 16},
+    // The busy picture takes its animation's size (64 px square) from here:
+    // beside the status line, above Save and Close, clear of both.
+    {1146, "STATIC", "", SS_LEFT, 0, 152, 230, 16, 16},
+    {IDOK, "BUTTON", "Save", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 0, 186, 274, 56, 16},
+    {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 246, 274, 56, 16},
 };
 
 // Report viewer (195): the PC and the report type on top with the steps
@@ -85,6 +87,6 @@ const DlgTemplate kReportsTemplate = {
 extern const DlgTemplate kCommandsTemplate;
 const DlgTemplate kCommandsTemplate = {
     193, "Commands", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT,
-    0, 0, 310, 254, "Verdana", 8, kCommandsItems, sizeof kCommandsItems / sizeof kCommandsItems[0]};
+    0, 0, 310, 296, "Verdana", 8, kCommandsItems, sizeof kCommandsItems / sizeof kCommandsItems[0]};
 
 }  // namespace corvane::res

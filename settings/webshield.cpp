@@ -56,6 +56,14 @@ void CWebShield::EnableSubSettings(BOOL enable) {
 void CWebShield::PresetDefaults() {
   for (int id : {kEnableWebShield, kAntiPhishing, kBlockDangerous}) CheckDlgButton(id, BST_CHECKED);
   m_cmbInterval.SetCurSel(0);
+  EnableInterval();
+}
+
+// The interval belongs to traffic monitoring: usable only while it is ticked
+// under a ticked shield.
+void CWebShield::EnableInterval() {
+  m_cmbInterval.EnableWindow(IsDlgButtonChecked(kEnableWebShield) == BST_CHECKED &&
+                             IsDlgButtonChecked(kTrafficMonitoring) == BST_CHECKED);
 }
 
 void CWebShield::PresetFromMirror(const char* mirrorFile) {
@@ -68,6 +76,7 @@ void CWebShield::PresetFromMirror(const char* mirrorFile) {
     // Never sent: the product's own defaults.
     for (int id : {kEnableWebShield, kAntiPhishing, kBlockDangerous, kAddwareGen}) CheckDlgButton(id, BST_CHECKED);
     m_cmbInterval.SetCurSel(0);
+    EnableInterval();
     return;
   }
   for (const auto& s : {kSwitches[1], kSwitches[2], kSwitches[3], kSwitches[4], kSwitches[6]})
@@ -77,17 +86,16 @@ void CWebShield::PresetFromMirror(const char* mirrorFile) {
   m_cmbInterval.SetCurSel(m_cmbInterval.FindStringExact(-1, interval));
   const bool traffic = GetPrivateProfileIntA(kSection, "Vantrel", 0, mirrorFile) == 1;
   CheckDlgButton(kTrafficMonitoring, traffic ? BST_CHECKED : BST_UNCHECKED);
-  m_cmbInterval.EnableWindow(traffic && shield == 1);
+  EnableInterval();
 }
 
 void CWebShield::OnEnableWebShield() {
   const BOOL on = IsDlgButtonChecked(kEnableWebShield) == BST_CHECKED;
   EnableSubSettings(on);
+  EnableInterval();
 }
 
-void CWebShield::OnTrafficMonitoring() {
-  m_cmbInterval.EnableWindow(IsDlgButtonChecked(kTrafficMonitoring) == BST_CHECKED);
-}
+void CWebShield::OnTrafficMonitoring() { EnableInterval(); }
 
 void CWebShield::WriteSettings(CSettingsContext& ctx) {
   if (m_cmbInterval.GetCurSel() < 0) m_cmbInterval.SetCurSel(0);

@@ -25,6 +25,7 @@ class CWebShield : public CSettingsFrame {
 
  private:
   void EnableSubSettings(BOOL enable);
+  void EnableInterval();
 
   DECLARE_MESSAGE_MAP()
 };

@@ -212,8 +212,8 @@ const std::vector<Res>& Table() {
 // The report viewer's buttons and the commands dialog's icon.
 const std::vector<Res>& ReportsTable() {
   static const std::vector<Res> t = {
-      {196, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Prev"},
-      {197, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Next"},
+      {196, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "<<"},
+      {197, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, ">>"},
       {324, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Refresh"},
       {279, Kind::Icon, 16, 16, Look::None, Glyph::Arrow, ""},  // commands dialog
   };
@@ -231,6 +231,10 @@ const std::vector<Res>& SettingsDialogImages() {
       {247, Kind::Strip, kDlgW, kDlgH, Look::DialogCmd, Glyph::None, "Default"},
       {344, Kind::Picture, 32, 32, Look::None, Glyph::Device, ""},   // USB removable drives
       {345, Kind::Picture, 32, 32, Look::None, Glyph::Monitor, ""},  // mobile devices
+      {353, Kind::Picture, 32, 32, Look::None, Glyph::Lock, ""},     // beside the lock-down choice
+      {282, Kind::Icon, 16, 16, Look::None, Glyph::Apps, ""},        // software installation
+      {283, Kind::Icon, 16, 16, Look::None, Glyph::Network, ""},     // LAN monitor settings
+      {354, Kind::Icon, 16, 16, Look::None, Glyph::Lock, ""},        // lock-down and OS protection
   };
   return t;
 }
@@ -1210,10 +1214,16 @@ int main(int argc, char** argv) {
         img = IsRemoteIcon(r.id) ? DrawRemoteIcon(r) : DrawIcon(r);
         rel = QString("icon/%1.png").arg(r.id);
         break;
-      case Kind::Picture:
-        img = DrawIcon(r);
+      case Kind::Picture: {
+        // A bitmap has no transparency: the glyph stands on the white of
+        // the dialogs that show it.
+        img = QImage(r.w, r.h, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.drawImage(0, 0, DrawIcon(r));
         rel = QString("bitmap/%1.png").arg(r.id);
         break;
+      }
       case Kind::Cursor: {
         QPoint hot;
         img = DrawHandCursor(r.w, r.h, &hot);

@@ -4,12 +4,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -88,6 +90,36 @@ void NotifyScroll(WindowPeer* bar, UINT code, UINT pos) {
   if (bar->style & SBS_VERT) parent->OnVScroll(code, pos, sb);
   else parent->OnHScroll(code, pos, sb);
 }
+
+// A group box as Windows draws one: a frame line and its title, nothing
+// inside, so the controls in it stand on the dialog's own background and
+// their labels' background matches it.
+class FrameGroupBox : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QFontMetrics fm(font());
+    const int top = fm.height() / 2;
+    const QRect frame = rect().adjusted(0, top, -1, -1);
+    // "&" marks a mnemonic and is not drawn; "&&" draws one.
+    QString text = title();
+    text.replace(QLatin1String("&&"), QString(QChar(1))).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+    const int gapFrom = 6, gapTo = text.isEmpty() ? gapFrom : gapFrom + fm.horizontalAdvance(text) + 4;
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawLine(frame.left(), frame.top(), std::min(gapFrom, frame.right()), frame.top());
+    if (gapTo < frame.right()) p.drawLine(gapTo, frame.top(), frame.right(), frame.top());
+    p.drawLine(frame.right(), frame.top(), frame.right(), frame.bottom());
+    p.drawLine(frame.left(), frame.bottom(), frame.right(), frame.bottom());
+    p.drawLine(frame.left(), frame.top(), frame.left(), frame.bottom());
+    if (text.isEmpty()) return;
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(QRect(gapFrom + 2, 0, width() - gapFrom - 2, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               text);
+  }
+};
 }  // namespace
 
 namespace corvane::ui {
@@ -109,7 +141,7 @@ WindowPeer* CreateControl(WindowPeer* parent, const char* cls, int id, const cha
     DWORD t = ButtonType(style);
     QAbstractButton* b = nullptr;
     if (t == BS_GROUPBOX) {
-      auto* g = new QGroupBox(Q(text), pw);
+      auto* g = new FrameGroupBox(Q(text), pw);
       w = g;
     } else if (t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE) {
       auto* cb = new QCheckBox(Q(text), pw);

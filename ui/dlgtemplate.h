@@ -1,9 +1,11 @@
 // Dialog templates held as data, as a resource script would hold them.
 // Positions and sizes are in dialog units; the dialog's font gives the
-// conversion: the base unit is avgCharWidth x charHeight of the font, with
-// a fixed base of 6 x 13 pixels for an 8-point font, scaled linearly with
-// the point size (the faces of the templates are absent on the host, so
-// measuring them would only measure the fallback).
+// conversion: the base unit is avgCharWidth x charHeight of the font, 6 x 13
+// pixels for an 8-point font on the original, scaled linearly with the point
+// size. The faces of the templates are absent on the host and the fallback
+// we draw with is wider, so the width unit is measured on the font we draw
+// with, as Windows measures the dialog's own font: every text then keeps the
+// room the original gave it.
 #pragma once
 
 #include "platform/types.h"

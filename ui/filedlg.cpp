@@ -1,12 +1,17 @@
 #include "ui/filedlg.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QListView>
+#include <QUrl>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -88,32 +93,118 @@ std::vector<std::pair<std::string, std::string>> ParseFilter(LPCSTR f) {
   return out;
 }
 
-// Shows the real dialog; the chosen host path, or nullopt.
-std::optional<std::string> RunQtDialog(const ChooserShown& req, HWND owner, int filterIndex) {
+// A Windows pattern list as the toolkit reads it: "*.*" matches every name
+// on Windows, dotted or not, and ";" separates patterns.
+QString QtPatterns(const std::string& pattern) {
+  QStringList out;
+  for (QString p : Q(pattern).split(';', Qt::SkipEmptyParts)) {
+    p = p.trimmed();
+    out << (p == QLatin1String("*.*") ? QStringLiteral("*") : p);
+  }
+  return out.join(' ');
+}
+
+// The "Look in" list and the places beside the files name the folders by
+// their Windows paths; places outside the machine root's drives are not
+// offered. Both lists hold each place's address in the role after the
+// user's first.
+class WindowsLabels : public QObject {
+ public:
+  WindowsLabels(QObject* parent, QAbstractItemModel* model, QListView* view)
+      : QObject(parent), model_(model), view_(view) {
+    if (view_) view_->installEventFilter(this);
+    // The toolkit names the places afresh whenever the folder changes.
+    QObject::connect(model, &QAbstractItemModel::dataChanged, this, [this] { Relabel(); });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, this, [this] { Relabel(); });
+    QObject::connect(model, &QAbstractItemModel::modelReset, this, [this] { Relabel(); });
+    Relabel();
+  }
+  void Relabel() {
+    if (relabelling_) return;
+    relabelling_ = true;
+    for (int i = 0; i < model_->rowCount(); ++i) {
+      const QModelIndex at = model_->index(i, 0);
+      const QUrl url = at.data(Qt::UserRole + 1).toUrl();
+      QString host = url.isLocalFile() ? url.toLocalFile() : QString();
+      const QString text = at.data(Qt::DisplayRole).toString();
+      if (host.isEmpty() && text.startsWith('/')) host = text;
+      const bool inside = !host.isEmpty() && InsideRoot(A(host));
+      if (inside) {
+        const QString win = Q(corvane::UnmapPath(A(host)));
+        if (text != win) model_->setData(at, win, Qt::DisplayRole);
+      }
+      if (view_) view_->setRowHidden(i, !inside && !IsDrivePath(A(text)));
+    }
+    relabelling_ = false;
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    // The "Look in" list is filled afresh each time it opens.
+    if (e->type() == QEvent::Show) Relabel();
+    return false;
+  }
+
+ private:
+  QAbstractItemModel* model_;
+  QListView* view_;
+  bool relabelling_ = false;
+};
+
+}  // namespace
+
+namespace corvane::ui {
+// The toolkit's chooser, set up as asked (not shown).
+std::unique_ptr<QFileDialog> MakeChooserDialog(const ChooserShown& req, HWND owner, int filterIndex) {
   CWnd* w = CWnd::FromHandle(owner);
-  QFileDialog dlg(w ? w->GetQWidget() : nullptr, Q(req.title));
-  dlg.setOption(QFileDialog::DontConfirmOverwrite);  // asked below, in Windows words
+  auto dlg = std::make_unique<QFileDialog>(w ? w->GetQWidget() : nullptr, Q(req.title));
+  dlg->setOption(QFileDialog::DontUseNativeDialog);
+  dlg->setOption(QFileDialog::DontConfirmOverwrite);  // asked below, in Windows words
+  // The filter's name already holds its patterns, as Windows shows it.
+  dlg->setOption(QFileDialog::HideNameFilterDetails);
   QString dir = req.initialDir.empty() ? QString() : Q(corvane::MapPath(req.initialDir));
   if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = Q(corvane::MapPath("C:\\"));
-  dlg.setDirectory(dir);
-  if (req.kind == ChooserShown::Folder) {
-    dlg.setFileMode(QFileDialog::Directory);
-    dlg.setOption(QFileDialog::ShowDirsOnly);
-  } else {
-    dlg.setAcceptMode(req.kind == ChooserShown::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dlg.setFileMode(req.kind == ChooserShown::Save         ? QFileDialog::AnyFile
-                    : (req.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                           : QFileDialog::AnyFile);
-    QStringList filters;
-    for (const auto& f : req.filters) filters << Q(f.first) + " (" + Q(f.second).replace(';', ' ') + ")";
-    if (!filters.isEmpty()) {
-      dlg.setNameFilters(filters);
-      if (filterIndex >= 1 && filterIndex <= filters.size()) dlg.selectNameFilter(filters[filterIndex - 1]);
-    }
-    if (!req.fileName.empty()) dlg.selectFile(Q(FileNameOf(req.fileName)));
+  dlg->setDirectory(dir);
+  QList<QUrl> drives;
+  for (char d = 'a'; d <= 'z'; ++d) {
+    const QString drive = Q(corvane::MachineRoot()) + "/drive_" + QChar(d);
+    if (QFileInfo(drive).isDir()) drives << QUrl::fromLocalFile(drive);
   }
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-  return A(dlg.selectedFiles().first());
+  dlg->setSidebarUrls(drives);
+  if (req.kind == ChooserShown::Folder) {
+    dlg->setFileMode(QFileDialog::Directory);
+    dlg->setOption(QFileDialog::ShowDirsOnly);
+  } else {
+    dlg->setAcceptMode(req.kind == ChooserShown::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg->setFileMode(req.kind == ChooserShown::Save         ? QFileDialog::AnyFile
+                     : (req.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                            : QFileDialog::AnyFile);
+    QStringList filters;
+    for (const auto& f : req.filters) filters << Q(f.first) + " (" + QtPatterns(f.second) + ")";
+    if (!filters.isEmpty()) {
+      dlg->setNameFilters(filters);
+      if (filterIndex >= 1 && filterIndex <= filters.size()) dlg->selectNameFilter(filters[filterIndex - 1]);
+    }
+    if (!req.fileName.empty()) dlg->selectFile(Q(FileNameOf(req.fileName)));
+  }
+  QFileDialog* raw = dlg.get();
+  QObject::connect(raw, &QFileDialog::directoryEntered, raw, [raw](const QString& folder) {
+    if (!InsideRoot(A(folder))) raw->setDirectory(Q(corvane::MapPath("C:\\")));
+  });
+  if (auto* lookIn = raw->findChild<QComboBox*>(QStringLiteral("lookInCombo")))
+    new WindowsLabels(raw, lookIn->model(), qobject_cast<QListView*>(lookIn->view()));
+  if (auto* places = raw->findChild<QListView*>(QStringLiteral("sidebar")))
+    new WindowsLabels(raw, places->model(), places);
+  return dlg;
+}
+}  // namespace corvane::ui
+
+namespace {
+// Shows the real dialog; the chosen host path, or nullopt.
+std::optional<std::string> RunQtDialog(const ChooserShown& req, HWND owner, int filterIndex) {
+  std::unique_ptr<QFileDialog> dlg = MakeChooserDialog(req, owner, filterIndex);
+  if (dlg->exec() != QDialog::Accepted || dlg->selectedFiles().isEmpty()) return std::nullopt;
+  return A(dlg->selectedFiles().first());
 }
 
 // Asks for a path as the chooser would; the chosen Windows path, or

@@ -15,6 +15,7 @@
 #include <QStyledItemDelegate>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -343,7 +344,8 @@ class ListView : public QTableView {
     QObject::connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int i, int, int w) {
       if (programResize) return;
       std::lock_guard<std::recursive_mutex> lock(store->mutex);
-      if (i < static_cast<int>(store->cols.size())) store->cols[i].width = w;
+      if (i < static_cast<int>(store->cols.size()))
+        store->cols[i].width = static_cast<int>(std::lround(w / WidthScale()));
     });
     QObject::connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int i) {
       NMLISTVIEW nm{};
@@ -488,7 +490,17 @@ class ListView : public QTableView {
     model->layoutChanged();
   }
 
+  // Column widths are the program's, set for the original's narrower font:
+  // shown scaled to the font the list draws with, so texts keep their room.
+  double WidthScale() const { return corvane::ui::TextWidthScale(font()); }
+
+  void changeEvent(QEvent* e) override {
+    QTableView::changeEvent(e);
+    if (e->type() == QEvent::FontChange) ApplyColumns();
+  }
+
   void ApplyColumns() {
+    const double scale = WidthScale();
     programResize = true;
     std::vector<ListStore::Column> cols;
     {
@@ -499,7 +511,7 @@ class ListView : public QTableView {
       int w = cols[i].width;
       // A column of width 0 is there but cannot be seen.
       horizontalHeader()->setSectionHidden(i, w <= 0);
-      if (w > 0) horizontalHeader()->resizeSection(i, w);
+      if (w > 0) horizontalHeader()->resizeSection(i, static_cast<int>(std::lround(w * scale)));
     }
     programResize = false;
   }

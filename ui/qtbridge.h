@@ -129,3 +129,19 @@ namespace corvane::ui {
 // Image i of an image list, null when out of range (imagelist.cpp).
 QImage ImageListImage(const CImageList* list, int i);
 }  // namespace corvane::ui
+
+class QFont;
+namespace corvane::ui {
+// How much wider than the original's a text drawn in `font` is: our average
+// character width over the original's at that size (at least 1). Pixel
+// widths the program gives (list columns) are scaled by it (dlgtemplate.cpp).
+double TextWidthScale(const QFont& font);
+}  // namespace corvane::ui
+
+class QFileDialog;
+namespace corvane::ui {
+struct ChooserShown;
+// The toolkit's file chooser set up for a request, not yet shown
+// (filedlg.cpp): Windows texts for its filters and folders.
+std::unique_ptr<QFileDialog> MakeChooserDialog(const ChooserShown& req, HWND owner, int filterIndex);
+}  // namespace corvane::ui

@@ -122,10 +122,12 @@ class CPieChartWnd : public CWnd {
   void UpdateScrollBar();
   void Project();
   void DrawLegend(Gdiplus::Graphics& g);
-  void DrawSliceFaces(Gdiplus::Graphics& g, const PieSlice& s, const Disc& d, float start, float sweep);
-  // The faces of a slice's range as paths (what painting fills).
+  void DrawSliceFaces(Gdiplus::Graphics& g, const PieSlice& s, const Disc& d, float start, float sweep, int pass);
+  // Which faces the slice at position k of the paint order draws there.
+  int PassOf(const std::vector<int>& order, size_t k) const;
+  // The faces of a slice's range that a pass draws, as paths (what painting fills).
   std::vector<std::unique_ptr<Gdiplus::GraphicsPath>> FacePaths(const PieSlice& s, const Disc& d, float start,
-                                                               float sweep, std::vector<int>* kinds) const;
+                                                               float sweep, int pass, std::vector<int>* kinds) const;
 
   CScrollBar m_scroll;
   int m_nSlices = 0;

@@ -28,6 +28,9 @@ bool Holds(float start, float sweep, float angle) {
 
 enum FaceKind { kTop = 0, kWall = 1, kCut = 2 };
 
+// Pass codes: which faces of a slice one pass of the paint draws.
+constexpr int kPassTop = 1, kPassWall = 2, kPassCut = 4, kPassAll = 7;
+
 }  // namespace
 
 CString PieShareText(float fraction, bool legend) {
@@ -105,6 +108,18 @@ std::vector<int> CPieChartWnd::PaintOrder() const {
   std::vector<bool> seen(static_cast<size_t>(n), false);
   order.push_back(back);
   seen[size_t(back)] = true;
+  if (front == back) {
+    // One slice holds both directions: the others lie on one side of the
+    // disc, from its end edge round to its start edge. An end edge in the
+    // back half means they run from the back to the front in index order;
+    // otherwise against it.
+    const PieSlice* s = Slice(back);
+    const float end = s ? Norm(s->drawingStart + s->drawingSweep) : 0.0f;
+    const int step = end >= 180.0f ? 1 : n - 1;
+    for (int i = (back + step) % n; i != back; i = (i + step) % n) order.push_back(i);
+    order.push_back(front);
+    return order;
+  }
   for (int i = (back - 1 + n) % n; i != front && i != back; i = (i - 1 + n) % n) {
     order.push_back(i);
     seen[size_t(i)] = true;
@@ -118,8 +133,17 @@ std::vector<int> CPieChartWnd::PaintOrder() const {
   return order;
 }
 
+int CPieChartWnd::PassOf(const std::vector<int>& order, size_t k) const {
+  // A slice holding both the front and the back direction comes first and
+  // last: its cut walls lie at the back, behind its neighbours, so they go
+  // first; its top face and front wall go last, over them.
+  if (order[k] != m_nFrontSlice || m_nFrontSlice != m_nBackSlice) return kPassAll;
+  return k == 0 ? kPassCut : kPassTop | kPassWall;
+}
+
 std::vector<std::unique_ptr<GraphicsPath>> CPieChartWnd::FacePaths(const PieSlice& s, const Disc& d, float start,
-                                                                  float sweep, std::vector<int>* kinds) const {
+                                                                  float sweep, int pass,
+                                                                  std::vector<int>* kinds) const {
   std::vector<std::unique_ptr<GraphicsPath>> paths;
   kinds->clear();
   if (sweep <= 0) return paths;
@@ -127,7 +151,7 @@ std::vector<std::unique_ptr<GraphicsPath>> CPieChartWnd::FacePaths(const PieSlic
   const PointF cu(d.upper.X + d.upper.Width / 2, d.upper.Y + d.upper.Height / 2);
   const PointF cl(d.lower.X + d.lower.Width / 2, d.lower.Y + d.lower.Height / 2);
   // Cut walls where an edge of the slice faces the viewer.
-  if (walls && sweep < 360.0f) {
+  if (walls && sweep < 360.0f && (pass & kPassCut)) {
     const float edges[2] = {start, start + sweep};
     for (int e = 0; e < 2; ++e) {
       const float a = Norm(edges[e]);
@@ -142,7 +166,7 @@ std::vector<std::unique_ptr<GraphicsPath>> CPieChartWnd::FacePaths(const PieSlic
     }
   }
   // The outer wall where the rim faces the viewer (0 to 180 degrees).
-  if (walls) {
+  if (walls && (pass & kPassWall)) {
     const float s0 = Norm(start), s1 = s0 + std::min(sweep, 360.0f);
     for (float k : {0.0f, 360.0f}) {
       const float a = std::max(s0, k), b = std::min(s1, 180.0f + k);
@@ -156,6 +180,7 @@ std::vector<std::unique_ptr<GraphicsPath>> CPieChartWnd::FacePaths(const PieSlic
       kinds->push_back(kWall);
     }
   }
+  if (!(pass & kPassTop)) return paths;
   auto top = std::make_unique<GraphicsPath>();
   if (sweep >= 360.0f) top->AddEllipse(d.upper);
   else top->AddPie(d.upper, start, sweep);
@@ -164,9 +189,9 @@ std::vector<std::unique_ptr<GraphicsPath>> CPieChartWnd::FacePaths(const PieSlic
   return paths;
 }
 
-void CPieChartWnd::DrawSliceFaces(Graphics& g, const PieSlice& s, const Disc& d, float start, float sweep) {
+void CPieChartWnd::DrawSliceFaces(Graphics& g, const PieSlice& s, const Disc& d, float start, float sweep, int pass) {
   std::vector<int> kinds;
-  auto paths = FacePaths(s, d, start, sweep, &kinds);
+  auto paths = FacePaths(s, d, start, sweep, pass, &kinds);
   // Style 0 fills each slice in its own colour and parts the slices with a
   // light edge (the legend swatch's); the others shade the top face.
   const bool solid = m_nDrawingStyle == 0;
@@ -279,7 +304,7 @@ void CPieChartWnd::Render(Bitmap& bitmap) {
   const std::vector<int> order = PaintOrder();
   for (size_t k = 0; k < order.size(); ++k) {
     const PieSlice* s = Slice(order[k]);
-    if (s) DrawSliceFaces(g, *s, d, s->drawingStart, s->drawingSweep);
+    if (s) DrawSliceFaces(g, *s, d, s->drawingStart, s->drawingSweep, PassOf(order, k));
   }
 
   // Shares on the slices.
@@ -302,14 +327,14 @@ int CPieChartWnd::HitTest(CPoint point) {
   Project();
   const Disc d = ComputeDisc();
   const std::vector<int> order = PaintOrder();
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    PieSlice* s = Slice(*it);
+  for (size_t k = order.size(); k-- > 0;) {
+    PieSlice* s = Slice(order[k]);
     if (!s) continue;
     std::vector<int> kinds;
-    for (const auto& p : FacePaths(*s, d, s->drawingStart, s->drawingSweep, &kinds))
+    for (const auto& p : FacePaths(*s, d, s->drawingStart, s->drawingSweep, PassOf(order, k), &kinds))
       if (p->IsVisible(REAL(point.x), REAL(point.y))) {
         s->selected = TRUE;
-        return *it;
+        return order[k];
       }
   }
   return -1;

@@ -69,6 +69,26 @@ TEST_F(GroupStatsTest, HeaderClicksSortAndNamesKeepTheOrder) {
   EXPECT_EQ(Column(0), (V{"Beta", "Epsilon", "Alpha", "Delta", "Gamma"}));
 }
 
+// The header arrow reads as the main list's for the same direction.
+TEST_F(GroupStatsTest, HeaderArrowMatchesTheMainListsForEachDirection) {
+  auto arrow = [&](int col) {
+    LVCOLUMN c{};
+    c.mask = LVCF_FMT;
+    dlg.m_lstStats.GetColumn(col, &c);
+    return (c.fmt & 0x0200) ? 145 : (c.fmt & 0x0400) ? 146 : 0;
+  };
+  // As the main list: 146 after an ascending sort, 145 after a descending one.
+  Open();
+  EXPECT_EQ(arrow(1), 146);  // opened ascending by total
+  ASSERT_TRUE(uitest::ClickListHeader(&dlg.m_lstStats, 2));
+  EXPECT_EQ(Column(2).back(), "3");  // ascending
+  EXPECT_EQ(arrow(2), 146);
+  EXPECT_EQ(arrow(1), 0);
+  ASSERT_TRUE(uitest::ClickListHeader(&dlg.m_lstStats, 2));
+  EXPECT_EQ(Column(2).front(), "3");  // descending
+  EXPECT_EQ(arrow(2), 145);
+}
+
 TEST_F(GroupStatsTest, ExportWritesTheRowsInTheOrderShown) {
   Open();
   ASSERT_TRUE(uitest::ClickListHeader(&dlg.m_lstStats, 3));  // "Not Updated" ascending

@@ -4,6 +4,9 @@
 // time, closing mid-scan, sort and search.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QLineEdit>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -125,6 +128,49 @@ TEST_F(LanScan, SubnetsOfTheOwnAddressesButTheFirst) {
   // An existing key keeps its value; the first address is not offered.
   EXPECT_EQ(root.readFile(kIpGroupIni), "[IPGROUP]\r\n127.0.12=Done\r\n127.0.9=ScanRemain\r\n127.0.10=ScanRemain\r\n");
   EXPECT_NE(log().find("Not an address: 127.0.11.1/../x"), std::string::npos);
+}
+
+// How far the subnet edit is scrolled: 0 when its text shows from the start.
+// The caret stands at the text's width up to it, plus the edit's margin
+// when unscrolled, less the scroll otherwise.
+int ScrolledBy(CEdit& edit) {
+  auto* e = qobject_cast<QLineEdit*>(edit.GetQWidget());
+  if (!e) return -1;
+  const QFontMetrics fm(e->font());
+  const int caret = e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+  const int offset = caret - fm.horizontalAdvance(e->text().left(e->cursorPosition()));
+  return offset < 0 ? -offset : 0;
+}
+
+// Many subnets, more than the edit's width: whenever the edit is not being
+// typed in, it shows the start of its text.
+TEST_F(LanScan, SubnetEditShowsTheStartOfItsText) {
+  std::string ini = "[IPGROUP]\r\n";
+  for (int i = 10; i < 40; ++i) ini += "127.0." + std::to_string(i) + "=ScanRemain\r\n";
+  root.writeFile(kIpGroupIni, ini);
+  RunMainDialog(dlg, [&](CCorvaneDlg& d) {
+    ASSERT_TRUE(uitest::Click(&d, 1417));
+    uitest::Pump();
+    const QFontMetrics fm(d.m_editIpGroup.GetQWidget()->font());
+    CString text;
+    d.m_editIpGroup.GetWindowText(text);
+    ASSERT_GT(fm.horizontalAdvance(QString(text.GetString())), d.m_editIpGroup.GetQWidget()->width() * 2);
+    EXPECT_EQ(ScrolledBy(d.m_editIpGroup), 0) << "view opened";
+    // "+" takes typing at the end: the tail shows while typing.
+    ASSERT_TRUE(uitest::Click(&d, 1419));
+    uitest::Pump();
+    EXPECT_GT(ScrolledBy(d.m_editIpGroup), 0) << "typing";
+    // Another view and back: the start again.
+    ASSERT_TRUE(uitest::Click(&d, 1006));
+    ASSERT_TRUE(uitest::Click(&d, 1417));
+    uitest::Pump();
+    EXPECT_EQ(ScrolledBy(d.m_editIpGroup), 0) << "view opened again";
+    // Typing done, the focus elsewhere: the start again.
+    ASSERT_TRUE(uitest::Click(&d, 1419));
+    d.m_lstLanScan.SetFocus();
+    uitest::Pump();
+    EXPECT_EQ(ScrolledBy(d.m_editIpGroup), 0) << "focus left";
+  });
 }
 
 TEST_F(LanScan, OneAddressWritesNoGroup) {

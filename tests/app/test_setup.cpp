@@ -56,7 +56,8 @@ TEST_F(Setup, HomePageShownDuringTheFirstFillAndHiddenAfter) {
     if (step == 31) shownDuringFill = !dlg.m_wndHome.GetQWidget()->isHidden();
     if (step == 33) shownAfter = !dlg.m_wndHome.GetQWidget()->isHidden();
   };
-  RunMainDialog(dlg, [](CCorvaneDlg& d) { EXPECT_FALSE(d.m_wndHome.IsWindowVisible()); });
+  // The layout step lays the page out and shows it: the window opens on Home.
+  RunMainDialog(dlg, [](CCorvaneDlg& d) { EXPECT_TRUE(d.m_wndHome.IsWindowVisible()); });
   EXPECT_EQ(shownDuringFill, 1);
   EXPECT_EQ(shownAfter, 0);
 }

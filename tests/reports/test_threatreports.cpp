@@ -28,7 +28,10 @@ TEST(ThreatRows, LinesAndFields) {
   };
   const Case cases[] = {
       {"10:00|Eicar|C:\\a.com", true, "10:00", "Eicar", "C:\\a.com"},
-      {"10:00||Eicar|C:\\a.com", true, "10:00", "Eicar", "C:\\a.com"},  // empty field dropped
+      {"11:00||C:\\x.exe", true, "11:00", "", "C:\\x.exe"},             // an empty field stays empty
+      {"|Eicar|C:\\a.com", true, "", "Eicar", "C:\\a.com"},
+      {"10:00|Eicar||", true, "10:00", "Eicar", ""},
+      {"10:00|Eicar|C:\\a.com|more", true, "10:00", "Eicar", "C:\\a.com"},
       {"10:00|Eicar", true, "10:00", "Eicar", ""},                       // two fields: empty cell
       {"no bar at all", false, "", "", ""},
       {"", false, "", "", ""},
@@ -153,7 +156,7 @@ TEST_F(ThreatViewerTest, TenFilesGiveTheFirstSevenFoundAsBars) {
 TEST_F(ThreatViewerTest, OddFilesAndLines) {
   Report("KEY000000001", "OFFLINE", "01-12-2026", "Header only\r\n");
   Report("KEY000000001", "OFFLINE", "02-12-2026",
-         "Header\nno bar here\n11:00|Trojan\n12:00||Worm|C:\\w.exe\n13:00|Eicar|C:\\last.com");
+         "Header\nno bar here\n11:00|Trojan\n11:00||C:\\x.exe\n13:00|Eicar|C:\\last.com");
   Report("KEY000000001", "OFFLINE", "03-12-2026", "");
   // A name with path characters is skipped.
   const std::string odd = env.machine().hostPath(Folder("KEY000000001", "OFFLINE")) + "/x\\..\\y.ofr";
@@ -171,8 +174,10 @@ TEST_F(ThreatViewerTest, OddFilesAndLines) {
   ASSERT_EQ(dlg.m_lstReport.GetItemCount(), 3);
   EXPECT_STREQ(dlg.m_lstReport.GetItemText(0, 0), "");
   EXPECT_STREQ(dlg.m_lstReport.GetItemText(0, 1), "Trojan");
-  EXPECT_STREQ(dlg.m_lstReport.GetItemText(1, 0), "C:\\w.exe");
-  EXPECT_STREQ(dlg.m_lstReport.GetItemText(1, 1), "Worm");
+  // An empty virus name stays an empty cell: the path keeps its column.
+  EXPECT_STREQ(dlg.m_lstReport.GetItemText(1, 0), "C:\\x.exe");
+  EXPECT_STREQ(dlg.m_lstReport.GetItemText(1, 1), "");
+  EXPECT_STREQ(dlg.m_lstReport.GetItemText(1, 2), "11:00");
   EXPECT_STREQ(dlg.m_lstReport.GetItemText(2, 0), "C:\\last.com");
 
   ASSERT_TRUE(uitest::SelectComboItem(&dlg, 1023, 2));

@@ -185,6 +185,37 @@ TEST_F(Commands, TitleCountLineAndControlHandlers) {
   });
 }
 
+// The busy picture, at the size of its animation, overlaps no control: not
+// Save, Close, the status line nor the count line.
+TEST_F(Commands, BusyPictureOverlapsNoControl) {
+  addRow(kKeyA, "127.0.8.1", "pc-a");
+  CCommands dlg;
+  Run(dlg, [&](CCommands& d) {
+    auto rectOf = [&](CWnd* w) {
+      CRect rc;
+      w->GetWindowRect(&rc);
+      d.ScreenToClient(&rc);
+      return rc;
+    };
+    const CRect busy = rectOf(d.GetDlgItem(1146));
+    CRect client;
+    d.GetClientRect(&client);
+    auto meets = [](const CRect& a, const CRect& b) {
+      return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    EXPECT_TRUE(busy.left >= 0 && busy.top >= 0 && busy.right <= client.right && busy.bottom <= client.bottom);
+    const DlgTemplate* t = corvane::ui::FindDialogTemplate(CCommands::IDD);
+    ASSERT_NE(t, nullptr);
+    for (int i = 0; i < t->count; ++i) {
+      const int id = t->items[i].id;
+      if (id == 1146) continue;
+      CWnd* w = d.GetDlgItem(id);
+      ASSERT_NE(w, nullptr) << id;
+      EXPECT_FALSE(meets(busy, rectOf(w))) << id;
+    }
+  });
+}
+
 TEST_F(Commands, CountLineForSeveralPcs) {
   addRow(kKeyA, "127.0.8.1", "pc-a");
   addRow(kKeyB, "127.0.8.2", "pc-b");

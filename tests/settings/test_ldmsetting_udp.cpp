@@ -3,6 +3,9 @@
 #include "settings/ldmsetting.h"
 #include "tests/settings/dialog_fixture.h"
 
+#include <QImage>
+#include <QWidget>
+
 using namespace corvane::test;
 namespace uitest = corvane::ui::test;
 
@@ -66,6 +69,39 @@ TEST_F(Ldm, NoCheckedRowStillCloses) {
   EXPECT_EQ(hub.script.texts(), (std::vector<std::string>{"Settings will apply shortly"}));
   EXPECT_FALSE(hub.root.exists(PushHub::settingsFile(kKeyA)));
   EXPECT_TRUE(Datagrams(0).empty());
+}
+
+// The dialog as it shows: its picture and icon drawn, and the radio labels
+// on the group box's own background, no boxes of another colour round them.
+TEST_F(Ldm, PictureIconAndLabelsOnTheGroupBox) {
+  hub.addRow(kKeyA, kIpA);
+  hub.dlg.m_hbrWhite = CreateSolidBrush(0xFFFFFF);  // made by the main window's set-up
+  LDMSetting dlg;
+  Run(dlg, [&](CDialog& d) {
+    EXPECT_NE(d.GetIcon(FALSE), nullptr);
+    const QImage shot = d.GetQWidget()->grab().toImage();
+    auto rectOf = [&](int id) {
+      CRect rc;
+      d.GetDlgItem(id)->GetWindowRect(&rc);
+      d.ScreenToClient(&rc);
+      return rc;
+    };
+    // The lock picture beside the choice: inked, on white.
+    const CRect pic = corvane::ui::DialogUnitsToPixels(CRect(17, 22, 38, 42), "Verdana", 8);
+    int inked = 0;
+    for (int y = pic.top; y < pic.bottom; ++y)
+      for (int x = pic.left; x < pic.right; ++x) inked += qGray(shot.pixel(x, y)) < 160;
+    EXPECT_GT(inked, 20);
+    EXPECT_EQ(shot.pixel(pic.left + 1, pic.top + 1), qRgb(255, 255, 255));
+    // Inside the group box, a free spot and the empty ends of both labels
+    // share one background.
+    const CRect box = rectOf(1156);
+    const QRgb inside = shot.pixel(box.right - 8, box.bottom - 8);
+    for (int id : {1201, 1202}) {
+      const CRect rb = rectOf(id);
+      EXPECT_EQ(shot.pixel(rb.right - 3, rb.CenterPoint().y), inside) << id;
+    }
+  });
 }
 
 }  // namespace

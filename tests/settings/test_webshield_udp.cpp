@@ -46,8 +46,8 @@ TEST_F(WebShield, PresetFromTheCopy) {
     bool subEnabled;
     bool intervalEnabled;
   } cases[] = {
-      {nullptr, "1011001", "15", true, true},
-      {"[WebShield]\r\nOther=1\r\n", "1011001", "15", true, true},
+      {nullptr, "1011001", "15", true, false},  // traffic monitoring unticked: no interval
+      {"[WebShield]\r\nOther=1\r\n", "1011001", "15", true, false},
       {"[WebShield]\r\nEnableWebShield=1\r\nEnableWebScan=1\r\nEnableLog=1\r\nVantrel=1\r\nVantrelRptIntr=30\r\n",
        "1100110", "30", true, true},
       {"[WebShield]\r\nEnableWebShield=1\r\nVantrel=0\r\nVantrelRptIntr=60\r\n", "1000000", "60", true, false},
@@ -100,10 +100,15 @@ TEST_F(WebShield, ShieldTickEnablesTheSubSettings) {
     d.GetWindowText(title);
     EXPECT_STREQ(title.GetString(), "Web Shield Setting:");
     EXPECT_NE(d.GetIcon(FALSE), nullptr);
+    // Several PCs: traffic monitoring starts unticked, and so its interval
+    // is not to be chosen, as for one PC.
+    EXPECT_EQ(d.IsDlgButtonChecked(1201), 0u);
+    EXPECT_FALSE(d.GetDlgItem(1280)->IsWindowEnabled());
     ASSERT_TRUE(uitest::Click(&d, 1196));
     for (int id : {1197, 1198, 1199, 1200, 1201, 1202, 1280}) EXPECT_FALSE(d.GetDlgItem(id)->IsWindowEnabled()) << id;
     ASSERT_TRUE(uitest::Click(&d, 1196));
-    for (int id : {1197, 1198, 1199, 1200, 1201, 1202, 1280}) EXPECT_TRUE(d.GetDlgItem(id)->IsWindowEnabled()) << id;
+    for (int id : {1197, 1198, 1199, 1200, 1201, 1202}) EXPECT_TRUE(d.GetDlgItem(id)->IsWindowEnabled()) << id;
+    EXPECT_FALSE(d.GetDlgItem(1280)->IsWindowEnabled());
     ASSERT_TRUE(uitest::Click(&d, 1201));
     EXPECT_TRUE(d.GetDlgItem(1280)->IsWindowEnabled());
     ASSERT_TRUE(uitest::Click(&d, 1201));

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -332,26 +333,37 @@ TEST_F(DialogTest, BadNumberFailsTheExchangeAndKeepsTheDialogOpen) {
   EXPECT_EQ(dlg.m_number, 42);
 }
 
+// Heights keep the original's unit (13 px per 8 pt); the width unit is the
+// average character of the font the dialog draws with, never narrower than
+// the original's 6 px per 8 pt, so every text keeps the room it had.
 TEST_F(DialogTest, DialogUnitsFollowTheTemplateFont) {
+  CTestDlg dlg;
+  ASSERT_TRUE(dlg.Create(9001));
+  const int bx = DialogBaseUnits("Verdana", 8).cx;
+  EXPECT_GE(bx, 6);
+  // Four units across hold an average letter of the dialog's font (to the
+  // rounding of Windows' average).
+  const QFontMetrics fm(dlg.GetQWidget()->font());
+  const QString letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  EXPECT_GE(DialogUnitsToPixels(CRect(0, 0, 4 * 52, 8), "Verdana", 8).Width() + 26, fm.horizontalAdvance(letters));
+  EXPECT_GE(DialogBaseUnits("Verdana", 16).cx, 12);
   struct Case {
     CRect dlu;
     int pt;
     CRect px;
   } cases[] = {
-      {CRect(0, 0, 4, 8), 8, CRect(0, 0, 6, 13)},
-      {CRect(10, 100, 60, 114), 8, CRect(15, 163, 90, 185)},
-      {CRect(0, 0, 583, 446), 8, CRect(0, 0, 875, 725)},
-      {CRect(0, 0, 4, 8), 16, CRect(0, 0, 12, 26)},
+      {CRect(0, 0, 4, 8), 8, CRect(0, 0, bx, 13)},
+      {CRect(10, 100, 60, 114), 8, CRect((10 * bx + 2) / 4, 163, (60 * bx + 2) / 4, 185)},
+      {CRect(0, 0, 583, 446), 8, CRect(0, 0, (583 * bx + 2) / 4, 725)},
+      {CRect(0, 0, 4, 8), 16, CRect(0, 0, DialogBaseUnits("Verdana", 16).cx, 26)},
   };
   for (const auto& c : cases) EXPECT_EQ(DialogUnitsToPixels(c.dlu, "Verdana", c.pt), c.px) << c.pt;
-  CTestDlg dlg;
-  ASSERT_TRUE(dlg.Create(9001));
   CRect rc;
   dlg.GetDlgItem(IDOK)->GetClientRect(&rc);
-  EXPECT_EQ(rc.Width(), 75);
+  EXPECT_EQ(rc.Width(), (60 * bx + 2) / 4 - (10 * bx + 2) / 4);
   EXPECT_EQ(rc.Height(), 22);  // edges convert one by one: 163..185
   dlg.GetClientRect(&rc);
-  EXPECT_EQ(rc.Size(), CSize(300, 195));
+  EXPECT_EQ(rc.Size(), CSize((200 * bx + 2) / 4, 195));
 }
 
 TEST_F(DialogTest, OwnerDrawnButtonPaintsThroughDrawItem) {
@@ -361,7 +373,8 @@ TEST_F(DialogTest, OwnerDrawnButtonPaintsThroughDrawItem) {
   EXPECT_GE(dlg.m_owner.draws, 1);
   EXPECT_EQ(px, RGB(255, 0, 0));
   EXPECT_EQ(dlg.m_owner.last.CtlID, static_cast<UINT>(kOwner));
-  EXPECT_EQ(CRect(dlg.m_owner.last.rcItem), CRect(0, 0, 60, 23));
+  const CRect box = DialogUnitsToPixels(CRect(100, 10, 140, 24), "Verdana", 8);
+  EXPECT_EQ(CRect(dlg.m_owner.last.rcItem), CRect(0, 0, box.Width(), box.Height()));
   EXPECT_EQ(dlg.m_owner.last.itemState & ODS_SELECTED, 0u);
   dlg.m_owner.SetState(TRUE);
   test::GrabPixel(&dlg.m_owner, CPoint(1, 1));

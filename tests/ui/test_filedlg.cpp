@@ -3,6 +3,11 @@
 // default extension), and refusal of anything outside the machine root.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QFileDialog>
+#include <QListView>
+#include <memory>
+
 #include <cstring>
 
 #include <sys/stat.h>
@@ -11,6 +16,7 @@
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 #include "ui/afxwin.h"
+#include "ui/qtbridge.h"
 #include "ui/testing.h"
 
 using namespace corvane::ui;
@@ -150,5 +156,61 @@ TEST_F(ChooserTest, FolderChooserGivesAnItemListOfTheFolder) {
     EXPECT_EQ(SHBrowseForFolderA(&bi), nullptr) << (answer ? answer : "cancel");
   }
   EXPECT_FALSE(SHGetPathFromIDListA(nullptr, path));
+}
+
+// The chooser a person sees: each filter's text once, as the program gives
+// it, "*.*" listing every file, and "Look in" naming Windows folders of the
+// machine only.
+TEST_F(ChooserTest, ShownChooserSpeaksWindowsPathsAndFilterTextsOnce) {
+  root.writeFile("C:\\QK\\NoDot", "x");
+  ChooserShown req;
+  req.kind = ChooserShown::Open;
+  req.title = "Open";
+  req.filters = {{"CSV Files (*.csv)", "*.csv"}, {"All Files (*.*)", "*.*"}};
+  req.initialDir = "C:\\QK";
+  std::unique_ptr<QFileDialog> dlg = MakeChooserDialog(req, nullptr, 2);
+  dlg->show();
+  test::Pump();
+  auto* types = dlg->findChild<QComboBox*>("fileTypeCombo");
+  ASSERT_NE(types, nullptr);
+  ASSERT_EQ(types->count(), 2);
+  EXPECT_EQ(types->itemText(0).toStdString(), "CSV Files (*.csv)");
+  EXPECT_EQ(types->itemText(1).toStdString(), "All Files (*.*)");
+  EXPECT_EQ(types->currentIndex(), 1);
+  // "*.*" lists a name without a dot too.
+  auto* files = dlg->findChild<QListView*>("listView");
+  ASSERT_NE(files, nullptr);
+  QStringList names;
+  for (int i = 0; i < 200 && !names.contains("NoDot"); ++i) {
+    test::Pump(10);
+    names.clear();
+    const QModelIndex at = files->rootIndex();
+    for (int r = 0; r < files->model()->rowCount(at); ++r) names << files->model()->index(r, 0, at).data().toString();
+  }
+  EXPECT_TRUE(names.contains("NoDot")) << names.join(',').toStdString();
+  EXPECT_TRUE(names.contains("report.csv"));
+  // "Look in": the folder by its Windows path, and no host folder offered.
+  auto* lookIn = dlg->findChild<QComboBox*>("lookInCombo");
+  ASSERT_NE(lookIn, nullptr);
+  EXPECT_EQ(lookIn->currentText().toStdString(), "C:\\QK");
+  lookIn->showPopup();
+  test::Pump();
+  auto* view = qobject_cast<QListView*>(lookIn->view());
+  ASSERT_NE(view, nullptr);
+  int shown = 0;
+  for (int i = 0; i < lookIn->count(); ++i) {
+    if (view->isRowHidden(i)) continue;
+    ++shown;
+    const std::string text = lookIn->itemText(i).toStdString();
+    EXPECT_TRUE(text.size() >= 2 && text[1] == ':') << text;
+  }
+  EXPECT_GE(shown, 2);  // the folder and its drive
+  lookIn->hidePopup();
+  // The places beside the files: the machine's drives.
+  auto* places = dlg->findChild<QListView*>("sidebar");
+  ASSERT_NE(places, nullptr);
+  ASSERT_GE(places->model()->rowCount(), 1);
+  EXPECT_EQ(places->model()->index(0, 0).data().toString().toStdString(), "C:\\");
+  dlg->hide();
 }
 }  // namespace

@@ -6,7 +6,11 @@
 #include <chrono>
 #include <thread>
 
+#include <QFont>
+#include <cmath>
+
 #include "ui/afxwin.h"
+#include "ui/qtbridge.h"
 #include "ui/testing.h"
 
 using namespace corvane::ui;
@@ -98,7 +102,10 @@ TEST_F(ListTest, HeaderDragAskesTheParentFirst) {
   EXPECT_FALSE(test::DragListHeaderDivider(&list(), 1, 30));  // refused by the handler
   EXPECT_EQ(list().GetColumnWidth(1), 80);
   EXPECT_TRUE(test::DragListHeaderDivider(&list(), 0, 30));
-  EXPECT_EQ(list().GetColumnWidth(0), 110);
+  // 30 pixels more on screen; the program's width counts the original's
+  // pixels, narrower by the font's scale.
+  const double scale = corvane::ui::TextWidthScale(list().GetQWidget()->font());
+  EXPECT_NEAR(list().GetColumnWidth(0), (std::lround(80 * scale) + 30) / scale, 1.0);
   EXPECT_EQ(dlg.tracks, (std::vector<int>{1, 0}));
 }
 

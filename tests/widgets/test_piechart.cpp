@@ -226,7 +226,7 @@ TEST_F(PieChartTest, TopFaceColoursAndTheSelectionTint) {
   EXPECT_FALSE(pie.Slice(1)->selected);
 }
 
-TEST_F(PieChartTest, FrontSlicesWallOverABackTopFaceTakesTheClick) {
+TEST_F(PieChartTest, AClickSelectsTheSliceSeenThere) {
   CPieChartWnd pie;
   Make(pie);
   pie.SetTiltAngle(60.0f);
@@ -243,12 +243,15 @@ TEST_F(PieChartTest, FrontSlicesWallOverABackTopFaceTakesTheClick) {
   const Gdiplus::PointF ru = Gdiplus::EllipsePoint(d.upper, a);
   ASSERT_GT(d.lower.Y - d.upper.Y, 6.0f);
   const CPoint p(int(cu.X + (ru.X - cu.X) * 0.8f), int(cu.Y + (ru.Y - cu.Y) * 0.8f + 3));
-  // The point lies on the small slice's top face...
+  // The point lies on the small slice's top face, over the big slice's cut
+  // wall: the wall is inside the solid disc, so the small slice is seen.
   const double ang = std::fmod(std::atan2(p.y - cu.Y, p.x - cu.X) * 180.0 / 3.14159265358979 + 360.0, 360.0);
   ASSERT_GT(ang, a);
   ASSERT_LT(ang, a + small->drawingSweep);
-  // ...under the big slice's cut wall, painted after it.
-  EXPECT_EQ(pie.HitTest(p), 0);
+  EXPECT_EQ(pie.HitTest(p), 1);
+  // The big slice's front wall, below the front rim, selects the big slice.
+  const Gdiplus::PointF front = Gdiplus::EllipsePoint(d.upper, 90.0f);
+  EXPECT_EQ(pie.HitTest(CPoint(int(front.X), int(front.Y + d.thickness / 2))), 0);
 }
 
 // The flat styles show the disc face on at the inventory's tilt and depth;
@@ -423,3 +426,62 @@ TEST_F(PieChartTest, GdiplusIsStartedPerWindowAndShutDown) {
 }
 
 }  // namespace
+
+// One bucket over half of the fleet: the big slice holds both the front and
+// the back direction. The picture still shows a solid disc: every slice's
+// top face and front wall in its own colour, no hidden wall painted over
+// its neighbours.
+TEST_F(PieChartTest, ASliceHoldingFrontAndBackHidesItsInnerWalls) {
+  corvane::test::MachineRoot root;
+  root.writeFile("C:\\QK\\keep", "");
+  const ARGB colours[3] = {kRed, kBlue, kGreen};
+  auto channel = [](QColor c, ARGB want) {
+    const int r = c.red(), g = c.green(), b = c.blue();
+    if (want == kRed) return r > g + 40 && r > b + 40;
+    if (want == kBlue) return b > r + 40 && b > g + 40;
+    return g > r + 30 && g > b + 30;
+  };
+  for (float tilt : {20.0f, 45.0f}) {
+    CPieChartWnd pie;
+    Make(pie);
+    pie.SetTiltAngle(tilt);
+    pie.SetPieDepth(40.0f);
+    pie.AddSlice("a", "A", kRed, 10);
+    pie.AddSlice("b", "B", kBlue, 70);
+    pie.AddSlice("c", "C", kGreen, 20);
+    ASSERT_TRUE(pie.SaveImage("C:\\QK\\pie.png"));
+    QImage img;
+    ASSERT_TRUE(img.load(QString::fromStdString(corvane::MapPath("C:\\QK\\pie.png")), "PNG"));
+    ASSERT_EQ(pie.GetFrontSlice(), 1);
+    ASSERT_EQ(pie.GetBackSlice(), 1);
+    const CPieChartWnd::Disc d = pie.ComputeDisc();
+    ASSERT_GT(d.thickness, 4.0f);
+    int checked = 0;
+    for (int i = 0; i < 3; ++i) {
+      const PieSlice* s = pie.Slice(i);
+      const float margin = std::min(6.0f, s->drawingSweep / 4);
+      for (float a = s->drawingStart + margin; a <= s->drawingStart + s->drawingSweep - margin; a += 2.0f) {
+        // The top face, inside the share labels' ring.
+        for (float r : {0.3f, 0.45f, 0.55f}) {
+          const Gdiplus::RectF in(d.upper.X + d.upper.Width * (1 - r) / 2, d.upper.Y + d.upper.Height * (1 - r) / 2,
+                                  d.upper.Width * r, d.upper.Height * r);
+          const Gdiplus::PointF p = Gdiplus::EllipsePoint(in, a);
+          ASSERT_TRUE(channel(img.pixelColor(int(p.X), int(p.Y)), colours[i]))
+              << "tilt " << tilt << " slice " << i << " top at " << a << " r " << r << ": " << int(p.X) << ","
+              << int(p.Y);
+          ++checked;
+        }
+        // The outer wall, halfway down the thickness, where it faces the viewer.
+        const float n = std::fmod(a, 360.0f);
+        if (n > 8 && n < 172) {
+          const Gdiplus::PointF p = Gdiplus::EllipsePoint(d.upper, n);
+          const int y = int(p.Y + d.thickness / 2);
+          ASSERT_TRUE(channel(img.pixelColor(int(p.X), y), colours[i]))
+              << "tilt " << tilt << " slice " << i << " wall at " << n << ": " << int(p.X) << "," << y;
+          ++checked;
+        }
+      }
+    }
+    EXPECT_GT(checked, 100);
+  }
+}
