@@ -243,6 +243,9 @@ TEST_F(UserInputTest, AddressControlKeyboard) {
     DWORD a = 0;
     EXPECT_EQ(ip->GetAddress(a), c.filled) << c.typed;
     EXPECT_EQ(a, c.address) << c.typed << " " << std::hex << a;
+    // What shows is what counts: no field over 255.
+    for (QLineEdit* f : ip->GetQWidget()->findChildren<QLineEdit*>())
+      EXPECT_LE(f->text().toInt(), 255) << c.typed;
     dlg.DestroyWindow();
   }
 }
