@@ -1,0 +1,151 @@
+// The settings dialogs as a user reaches them from the running console: a
+// row ticked in the client list, the dialog chosen in the settings chooser
+// (or by its button), set by clicks, choices and typing, saved; what
+// reaches the PC's settings file and the wire. Escape closes each unsaved.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/profile.h"
+#include "remote/clientlog.h"
+#include "tests/app/flow_fixture.h"
+#include "tests/support/fake_agent.h"
+
+using namespace corvane::test;
+namespace uitest = corvane::ui::test;
+
+namespace {
+
+constexpr const char* kKey = "KEYSETPC0001";
+constexpr const char* kIp = "127.0.11.1";
+constexpr const char* kShortly = "Settings will apply shortly";
+
+using Act = std::function<void(CDialog&)>;
+
+Act Clicks(std::vector<int> ids) {
+  return [ids](CDialog& d) {
+    for (int id : ids) ASSERT_TRUE(uitest::Click(&d, id)) << id;
+  };
+}
+Act Pick(int id, int index) {
+  return [=](CDialog& d) { ASSERT_TRUE(uitest::SelectComboItem(&d, id, index)); };
+}
+Act Type(int id, const char* text) {
+  return [=](CDialog& d) { ASSERT_TRUE(uitest::TypeText(&d, id, text)); };
+}
+Act Steps(std::vector<Act> steps) {
+  return [steps](CDialog& d) {
+    for (const Act& s : steps) {
+      s(d);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  };
+}
+
+std::string SettingsValue(const char* section, const char* key) {
+  char buf[512];
+  const std::string file = std::string(kInstallDir) + "QKUPDATE\\CMSET\\" + kKey + ".bin";
+  GetPrivateProfileStringA(section, key, "<missing>", buf, sizeof buf, file.c_str());
+  return buf;
+}
+
+class SettingsFlows : public FlowTest {
+ protected:
+  SettingsFlows() { Client(kKey, kIp, "PC-SET"); }
+
+  // Ticks the PC's row by its check box, as the user does.
+  void TickRow() {
+    const int row = RowOf(kKey);
+    ASSERT_GE(row, 0);
+    if (!dlg.m_lstClients.GetCheck(row)) ASSERT_TRUE(uitest::ClickListCheckbox(&dlg.m_lstClients, row));
+    ASSERT_TRUE(dlg.m_lstClients.GetCheck(row));
+  }
+
+  FakeAgent agent;
+};
+
+struct SettingsFlow {
+  const char* name;
+  int entry;   // of the settings chooser (1286); 0: opened by `button`
+  int button;  // a main-window button, shown by the Shield view
+  Act act;     // what the user sets before saving
+  int save;    // the dialog's save button
+  const char* section;
+  const char* key;
+  const char* value;  // in the PC's settings file after the save
+  const char* said;   // the last message
+  bool keysIgnored = false;  // Enter and Escape do nothing: its close box closes it
+};
+
+TEST_F(SettingsFlows, EachDialogSavesToTheTickedPcAndEscapeCloses) {
+  root.writeFile("C:\\Setup\\Tool.exe", "MZ-v1");
+  const SettingsFlow flows[] = {
+      {"shield", 1, 0, Steps({Clicks({1052}), Type(1053, "se cret")}), IDOK, "data", "ShieldPassword", "se cret",
+       kShortly},
+      {"device control", 2, 0, Steps({Clicks({1046, 1313}), Pick(1033, 2)}), IDOK, "data", "MOB-DEVICE", "2",
+       kShortly},
+      {"reports", 3, 0, Steps({Clicks({1080}), Pick(1081, 2)}), IDOK, "data", "HWInfoReport", "OFF", kShortly},
+      {"commands", 4, 0, Clicks({1121}), IDOK, "data", "Updatenow", "TRUE", "Commands sent for 1 machine successfully"},
+      {"lan monitor", 5, 0, Steps({Pick(1060, 2), Type(1062, ".BAT,.PIF,.CMD")}), IDOK, "data", "LanMon",
+       "ON,2,.BAT|.PIF|.CMD", kShortly},
+      {"update", 6, 0, Clicks({1095}), IDOK, "UPDATESETTING", "ScanMem", "TRUE", kShortly},
+      {"scan", 7, 0, Steps({Clicks({1064}), Pick(1066, 1)}), IDOK, "data", "ScanScheduleONOFF", "OFF", kShortly},
+      {"advertise blocker", 8, 0, Clicks({1201}), IDOK, "data", "AddBlock", "1", kShortly},
+      {"web shield", 9, 0, Steps({Clicks({1200, 1201}), Pick(1280, 2)}), IDOK, "data", "VantrelRptIntr", "60",
+       kShortly},
+      {"backup", 10, 0, Steps({Type(1219, ".pdf"), Clicks({1220, 1226})}), IDOK, "BKPSETTING", "AutoHVDataBkp",
+       "OFF", kShortly},
+      {"install software", 11, 0, Steps({Type(1342, "C:\\Setup\\Tool.exe"), Pick(1195, 1)}), IDOK, "data",
+       "RunEXE", "Tool.exe$-$SYSTEM", kShortly},
+      {"client log", 12, 0, Clicks({CClientLog::kFetchCheck}), IDOK, "data", "FetchLog", "1$Fenmore.log", kShortly},
+      {"lock-down", 13, 0, Clicks({1202}), IDOK, "data", "LDM", "OFF", kShortly},
+      {"os protection", 0, 1425, Steps({Clicks({1313, 1314, 1316}), Pick(1427, 0)}), IDOK, "data", "OSProtection",
+       "1$101$A", kShortly},
+      {"smb1 sharing", 0, 1401, Steps({Clicks({1313}), Pick(1399, 1)}), 1396, "data", "SMB1", "OFF", kShortly, true},
+  };
+  Inside([&](CCorvaneDlg& main) {
+    for (const SettingsFlow& f : flows) {
+      SCOPED_TRACE(f.name);
+      auto open = [&] {
+        if (!f.entry && g_nCurrentView != 3) ASSERT_TRUE(uitest::Click(&main, 1008));
+        TickRow();
+        if (f.entry) ASSERT_TRUE(uitest::SelectComboItem(&main, 1286, f.entry));
+        else ASSERT_TRUE(uitest::Click(&main, f.button));
+      };
+      // Escape (or the close box): closed, nothing written or sent.
+      agent.clear();
+      EXPECT_TRUE(InModal(open, [&](CDialog& d) {
+        EXPECT_EQ(Escape(d), !f.keysIgnored);
+        if (f.keysIgnored) {
+          ASSERT_TRUE(uitest::CloseWindow(&d));
+          EXPECT_TRUE(PumpUntil([&] { return !d.IsWindow() || !d.IsWindowVisible(); }));
+        }
+      }));
+      EXPECT_EQ(SettingsValue(f.section, f.key), "<missing>");
+
+      script.clear();
+      EXPECT_TRUE(InModal(open, [&](CDialog& d) {
+        f.act(d);
+        if (HasFatalFailure()) return;
+        // Enter saves where Save is the default button.
+        if (f.save == IDOK) ASSERT_TRUE(uitest::PressKey(&d, VK_RETURN));
+        else ASSERT_TRUE(uitest::Click(&d, f.save));
+        // The commands and SMB1 pushes close their dialogs from their threads.
+        EXPECT_TRUE(PumpUntil([&] { return !d.IsWindow() || !d.IsWindowVisible(); }));
+      }));
+      EXPECT_EQ(SettingsValue(f.section, f.key), f.value);
+      EXPECT_TRUE(agent.waitFor(1, 5000));
+      std::vector<std::string> wire;
+      for (const auto& g : agent.datagrams()) wire.push_back(g.to + " " + g.bytes);
+      EXPECT_EQ(wire, std::vector<std::string>{std::string(kIp) + " GSUI"});
+      const std::vector<std::string> said = script.texts();
+      EXPECT_EQ(said.empty() ? "" : said.back(), f.said) << ::testing::PrintToString(said);
+      EXPECT_FALSE(main.m_lstClients.GetCheck(RowOf(kKey)));  // the push clears the tick
+      std::remove(root.hostPath(std::string(kInstallDir) + "QKUPDATE\\CMSET\\" + kKey + ".bin").c_str());
+    }
+  });
+}
+
+}  // namespace
