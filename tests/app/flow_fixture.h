@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "tests/app/main_dialog_run.h"
 #include "tests/app/main_window_fixture.h"
 #include "ui/dialog.h"
+#include "ui/qtbridge.h"
 #include "ui/testing.h"
 
 namespace corvane::test {
@@ -85,6 +88,14 @@ class FlowTest : public MainWindowTest {
     ui::test::PressKey(&d, VK_ESCAPE);
     ui::test::Pump();
     return !(d.IsWindow() && d.IsWindowVisible());
+  }
+
+  // Whether control id holds the focus of d's window (tests run without a
+  // window manager, so the window itself need not be the active one).
+  static bool Focused(CWnd& d, int id) {
+    CWnd* c = d.GetDlgItem(id);
+    if (!c || !c->Peer() || !d.Peer()) return false;
+    return d.Peer()->widget->window()->focusWidget() == c->Peer()->widget;
   }
 
   template <class Pred>
