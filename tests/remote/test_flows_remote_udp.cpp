@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "remote/dirbrowser.h"
+#include "remote/remotedesk.h"
 #include "remote/taskmgr.h"
 #include "resources/menus.h"
 #include "tests/app/flow_fixture.h"
+#include "tests/remote/remote_hub.h"
 #include "tests/support/agent_model.h"
+#include "tests/support/companion.h"
 
 using namespace corvane::test;
 using namespace corvane::res;
@@ -46,6 +49,13 @@ TEST_F(RemoteFlows, TaskManagerEndsAProcessByItsRowMenu) {
       // The watch (every 4 s) takes the list the agent writes after the kill.
       EXPECT_TRUE(PumpUntil([&] { return list.GetItemCount() == 3 && RowWith(list, 0, "notepad.exe") < 0; }))
           << ::testing::PrintToString(Column(list, 0));
+      // The blocked processes behind their count.
+      const bool blocked = InModal([&] { ASSERT_TRUE(uitest::Click(&d, CTaskManager::kBlocked)); },
+                                   [&](CDialog& b) {
+                                     EXPECT_GT(List(b, CBlockedProcesses::kList).GetItemCount(), 0);
+                                     EXPECT_TRUE(Escape(b));
+                                   });
+      EXPECT_TRUE(blocked);
       EXPECT_TRUE(Escape(d));
     });
     EXPECT_TRUE(ran);
@@ -85,6 +95,25 @@ TEST_F(RemoteFlows, DirectoryBrowserRowMenuShowsFileProperties) {
     EXPECT_TRUE(PumpUntil([&] { return !d.m_pDirBrowser || !d.m_pDirBrowser->IsWindowVisible(); }));
   });
   EXPECT_TRUE(model->waitForEvent(std::string("answer ") + kKey + " FileProp", 100));
+}
+
+// Remote desktop: "Remote" on the clicked PC asks the agent, the consent
+// question is answered yes, the viewer starts for the PC's address.
+TEST_F(RemoteFlows, RemoteDesktopStartsTheViewer) {
+  InstallCompanion(std::string(kInstallDir) + "DOROZADI.EXE");
+  CountingWaiter waiter;
+  Inside([&](CCorvaneDlg& main) {
+    ASSERT_TRUE(uitest::ClickListItem(&main.m_lstClients, RowOf(kKey), 1));
+    script.answers({6});
+    ASSERT_TRUE(uitest::Click(&main, 1018));
+    EXPECT_TRUE(PumpUntil([&] { return main.m_btnRemote.IsWindowEnabled() && !RemoteRequestRunning(); }));
+  });
+  EXPECT_EQ(script.texts(), std::vector<std::string>{"Do you want to consent with client?       "});
+  std::vector<CompanionStart> starts;
+  PumpUntil([&] { return !(starts = ReadCompanionLog()).empty(); });
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].name, "DOROZADI.EXE");
+  EXPECT_EQ(starts[0].args, std::vector<std::string>{kIp});
 }
 
 }  // namespace
