@@ -10,6 +10,9 @@
 
 #include "platform/profile.h"
 #include "remote/clientlog.h"
+#include "reports/hwinventory.h"
+#include "resources/menus.h"
+#include "settings/clientpwd.h"
 #include "tests/app/flow_fixture.h"
 #include "tests/support/fake_agent.h"
 
@@ -44,11 +47,13 @@ Act Steps(std::vector<Act> steps) {
   };
 }
 
-std::string SettingsValue(const char* section, const char* key) {
+std::string Ini(const std::string& file, const char* section, const char* key) {
   char buf[512];
-  const std::string file = std::string(kInstallDir) + "QKUPDATE\\CMSET\\" + kKey + ".bin";
   GetPrivateProfileStringA(section, key, "<missing>", buf, sizeof buf, file.c_str());
   return buf;
+}
+std::string SettingsValue(const char* section, const char* key) {
+  return Ini(std::string(kInstallDir) + "QKUPDATE\\CMSET\\" + kKey + ".bin", section, key);
 }
 
 class SettingsFlows : public FlowTest {
@@ -61,6 +66,14 @@ class SettingsFlows : public FlowTest {
     ASSERT_GE(row, 0);
     if (!dlg.m_lstClients.GetCheck(row)) ASSERT_TRUE(uitest::ClickListCheckbox(&dlg.m_lstClients, row));
     ASSERT_TRUE(dlg.m_lstClients.GetCheck(row));
+  }
+
+  std::vector<std::string> Wire(size_t expected) {
+    agent.waitFor(expected, 5000);
+    agent.waitFor(expected + 1, 300);
+    std::vector<std::string> out;
+    for (const auto& g : agent.datagrams()) out.push_back(g.to + " " + g.bytes);
+    return out;
   }
 
   FakeAgent agent;
@@ -136,16 +149,95 @@ TEST_F(SettingsFlows, EachDialogSavesToTheTickedPcAndEscapeCloses) {
         EXPECT_TRUE(PumpUntil([&] { return !d.IsWindow() || !d.IsWindowVisible(); }));
       }));
       EXPECT_EQ(SettingsValue(f.section, f.key), f.value);
-      EXPECT_TRUE(agent.waitFor(1, 5000));
-      std::vector<std::string> wire;
-      for (const auto& g : agent.datagrams()) wire.push_back(g.to + " " + g.bytes);
-      EXPECT_EQ(wire, std::vector<std::string>{std::string(kIp) + " GSUI"});
+      EXPECT_EQ(Wire(1), std::vector<std::string>{std::string(kIp) + " GSUI"});
       const std::vector<std::string> said = script.texts();
       EXPECT_EQ(said.empty() ? "" : said.back(), f.said) << ::testing::PrintToString(said);
       EXPECT_FALSE(main.m_lstClients.GetCheck(RowOf(kKey)));  // the push clears the tick
       std::remove(root.hostPath(std::string(kInstallDir) + "QKUPDATE\\CMSET\\" + kKey + ".bin").c_str());
     }
   });
+}
+
+// Scan exclusions: from the scan settings' file counter, a path typed and
+// added, the list saved; the counter shows it; Escape leaves the settings.
+TEST_F(SettingsFlows, ScanExclusionsEditedFromTheScanSettings) {
+  Inside([&](CCorvaneDlg& main) {
+    TickRow();
+    const bool ran = InModal([&] { ASSERT_TRUE(uitest::SelectComboItem(&main, 1286, 7)); }, [&](CDialog& scan) {
+      ASSERT_TRUE(uitest::Click(&scan, 1314));
+      const bool edited = InModal([&] { ASSERT_TRUE(uitest::Click(&scan, 1374)); }, [&](CDialog& d) {
+        ASSERT_TRUE(uitest::TypeText(&d, 1342, "C:\\Tools\\tool.exe"));
+        ASSERT_TRUE(uitest::Click(&d, 1374));
+        EXPECT_EQ(Column(List(d, 1375), 0), std::vector<std::string>{"C:\\Tools\\tool.exe"});
+        ASSERT_TRUE(uitest::Click(&d, 1378));
+        uitest::Pump();
+      });
+      EXPECT_TRUE(edited);
+      EXPECT_EQ(Text(scan, 1374), "01");
+      EXPECT_TRUE(Escape(scan));
+    });
+    EXPECT_TRUE(ran);
+  });
+  // One PC ticked: the list is kept in its console copy.
+  EXPECT_EQ(Ini(std::string(kDataDir) + "\\TQLastSettings\\" + kKey + ".bin", "Exclude", "1"),
+            "C:\\Tools\\tool.exe");
+  EXPECT_TRUE(Wire(0).empty());
+}
+
+// Client login password: the inventory's row menu opens the PC's users;
+// a user clicked, the password and comment typed, "Set Password", yes.
+TEST_F(SettingsFlows, ClientPasswordFromTheInventoryRowMenu) {
+  root.writeFile(std::string(kDataDir) + "\\TQNewReports\\" + kKey + ".hwi",
+                 "[HWInfo]\r\nPhysicalMemory=8 GB\r\n[USERS]\r\ncount=2\r\nCurrent Login=alice\r\n"
+                 "User1=Administrator$$Admin$$Enabled$$2024-01-01 10:00\r\n"
+                 "User2=alice$$Standard$$Enabled$$2024-02-02 11:00\r\n");
+  Inside([&](CCorvaneDlg& main) {
+    const bool ran = InModal([&] { ASSERT_TRUE(uitest::Click(&main, 1045)); }, [&](CDialog& d) {
+      auto& page = static_cast<CHWInventory&>(d);
+      ASSERT_TRUE(page.WaitForLoad(20000));
+      const int row = RowWith(page.m_lstInventory, 1, "PC-SET");
+      ASSERT_GE(row, 0) << ::testing::PrintToString(Column(page.m_lstInventory, 1));
+      ASSERT_TRUE(uitest::ClickListItem(&page.m_lstInventory, row, 1));
+      const bool set = InModal(
+          [&] {
+            uitest::PickMenuItem(corvane::res::ID_PASSWORD_MANAGEMENT);
+            ASSERT_TRUE(uitest::RightClickListItem(&page.m_lstInventory, row, 1));
+            uitest::Pump();
+          },
+          [&](CDialog& pwd) {
+            auto& users = static_cast<PasswordManagement&>(pwd);
+            const int alice = RowWith(users.m_lstUsers, 1, "alice");
+            ASSERT_GE(alice, 0) << ::testing::PrintToString(Column(users.m_lstUsers, 1));
+            ASSERT_TRUE(uitest::ClickListItem(&users.m_lstUsers, alice, 1));
+            ASSERT_TRUE(uitest::TypeText(&pwd, PasswordManagement::kPassword, "n3w!pass"));
+            ASSERT_TRUE(uitest::TypeText(&pwd, PasswordManagement::kComment, "rotated"));
+            ASSERT_TRUE(uitest::Click(&pwd, IDOK));
+            EXPECT_TRUE(Escape(pwd));
+          });
+      EXPECT_TRUE(set);
+      EXPECT_TRUE(Escape(d));
+    });
+    EXPECT_TRUE(ran);
+  });
+  EXPECT_EQ(SettingsValue("SETPASSWORD", "CHANGEP"), "alice$n3w!pass");
+  EXPECT_EQ(Wire(1), std::vector<std::string>{std::string(kIp) + " GSUI"});
+  ASSERT_FALSE(script.texts().empty());
+  EXPECT_EQ(script.texts().back(), "New Password will apply shortly");
+}
+
+// Application control: its view, a ticked row, "No Policy" chosen, Apply.
+TEST_F(SettingsFlows, PolicyAppliedFromTheApplicationControlView) {
+  Inside([&](CCorvaneDlg& main) {
+    ASSERT_TRUE(uitest::Click(&main, 1049));
+    TickRow();
+    const int item = main.m_cmbPolicy.FindStringExact(-1, "No Policy");
+    ASSERT_GE(item, 0);
+    ASSERT_TRUE(uitest::SelectComboItem(&main, 1302, item));
+    ASSERT_TRUE(uitest::Click(&main, 1303));
+  });
+  EXPECT_EQ(script.texts(), std::vector<std::string>{"Policy applied to selected PCs."});
+  EXPECT_EQ(SettingsValue("policy", "PolicyName"), "No Policy");
+  EXPECT_EQ(Wire(1), std::vector<std::string>{std::string(kIp) + " GSUI"});
 }
 
 }  // namespace
