@@ -189,6 +189,33 @@ TEST_F(DialogFlows, ConsolePasswordTypedAndSavedByEnter) {
   EXPECT_EQ(stored, "Secret#2026");
 }
 
+// With a password stored, the button first asks for it: typed and Enter
+// lead on to the password dialog, which Escape closes.
+TEST_F(DialogFlows, ConsolePasswordAskedBeforeItsDialog) {
+  RunMainDialog(dlg, [&](CCorvaneDlg& main) {
+    const bool saved = InModal([&] { ASSERT_TRUE(uitest::Click(&main, 1004)); }, [&](CDialog& d) {
+      ASSERT_TRUE(uitest::TypeText(&d, 1090, "Secret#2026"));
+      ASSERT_TRUE(uitest::TypeText(&d, 1142, "Secret#2026"));
+      ASSERT_TRUE(uitest::Click(&d, IDOK));
+    });
+    ASSERT_TRUE(saved);
+    bool setOpened = false;
+    const bool asked = InModal([&] { ASSERT_TRUE(uitest::Click(&main, 1004)); }, [&](CDialog& prompt) {
+      uitest::OnNextModal([&](CWnd* w) {
+        setOpened = static_cast<CDialog*>(w)->GetTemplateId() != 209u;
+        EXPECT_TRUE(Escape(*static_cast<CDialog*>(w)));
+      });
+      ASSERT_EQ(prompt.GetTemplateId(), 209u);
+      EXPECT_TRUE(Focused(prompt, 1145));
+      ASSERT_TRUE(uitest::TypeText(&prompt, 1145, "Secret#2026"));
+      ASSERT_TRUE(uitest::PressKey(&prompt, VK_RETURN, 1145));
+      uitest::Pump();
+    });
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(setOpened);
+  });
+}
+
 // The discovery's lists: the non-protected PCs it found (closed by the
 // list's close control) and the warning about PCs without the product.
 TEST_F(DialogFlows, DiscoveryListsOpenAndClose) {
@@ -238,6 +265,36 @@ TEST_F(DialogFlows, AboutBoxAndRowDoubleClick) {
         });
     EXPECT_TRUE(report);
   });
+}
+
+// The pages: Home hides the list a view showed; the LAN-scan page's "+"
+// opens its subnet edit for typing, and the text stays when the focus
+// moves on; the exit button ends the console.
+TEST_F(DialogFlows, PagesAndTheExitButton) {
+  Client("KEYPAGPC0001", "127.0.32.1", "PC-PAGE");
+  bool ended = false;
+  const INT_PTR result = RunMainDialog(dlg, [&](CCorvaneDlg& main) {
+    ASSERT_TRUE(uitest::Click(&main, 1006));
+    EXPECT_TRUE(main.m_lstClients.IsWindowVisible());
+    ASSERT_TRUE(uitest::Click(&main, 1002));
+    EXPECT_FALSE(main.m_lstClients.IsWindowVisible());
+
+    ASSERT_TRUE(uitest::Click(&main, 1417));
+    EXPECT_FALSE(main.m_editIpGroup.IsWindowEnabled());
+    ASSERT_TRUE(uitest::Click(&main, 1419));
+    EXPECT_TRUE(main.m_editIpGroup.IsWindowEnabled());
+    EXPECT_TRUE(Focused(main, 1406));
+    ASSERT_TRUE(uitest::TypeText(&main, 1406, " , 127.0.40"));
+    main.m_lstLanScan.SetFocus();
+    uitest::Pump();
+    EXPECT_EQ(Text(main, 1406).substr(Text(main, 1406).size() - 11), " , 127.0.40");
+
+    ASSERT_TRUE(uitest::Click(&main, 1000));
+    uitest::Pump();
+    ended = !main.IsWindow() || !main.IsWindowVisible();
+  });
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(result, IDCANCEL);
 }
 
 }  // namespace
