@@ -10,6 +10,7 @@
 #include "resources/menus.h"
 #include "settings/hwtracking.h"
 #include "tests/app/flow_fixture.h"
+#include "tests/support/fake_agent.h"
 #include "tests/support/shell_record.h"
 
 using namespace corvane::test;
@@ -121,6 +122,7 @@ TEST_F(ReportFlows, ThreatReportsChartPerPc) {
 // address typed and the frequency chosen reach "PollingSet.ini".
 TEST_F(ReportFlows, TrackingSettingsFromTheInventory) {
   Pc("KEYINVPC0001", "127.0.6.1", "PC-A");
+  FakeAgent agent;
   const std::string ini = kData + "\\PollingSet.ini";
   Inside([&](CCorvaneDlg& main) {
     const bool ran = InModal([&] { ASSERT_TRUE(uitest::Click(&main, 1045)); }, [&](CDialog& d) {
@@ -145,6 +147,12 @@ TEST_F(ReportFlows, TrackingSettingsFromTheInventory) {
   EXPECT_EQ(Ini("TrackHW", "TrackingMail", ini), "1");
   EXPECT_EQ(Ini("TrackHW", "TrackingMailFreq", ini), "1");
   EXPECT_EQ(Ini("HWIGroup", "LastSelGroup", ini), "All Groups");
+  // Save switched tracking for the group's PC and told it.
+  const std::string settings = std::string(kInstallDir) + "QKUPDATE\\CMSET\\KEYINVPC0001.bin";
+  EXPECT_EQ(Ini("data", "TrackHW", settings), "0");
+  EXPECT_EQ(Ini("data", "HWInfoReport", settings), "ON");
+  ASSERT_TRUE(agent.waitFor(1, 5000));
+  EXPECT_EQ(agent.datagrams()[0].to + " " + agent.datagrams()[0].bytes, "127.0.6.1 GSUI");
 }
 
 // Printer activity: its view button, the printer chooser, a header click,
