@@ -9,6 +9,7 @@
 #include "platform/strings.h"
 #include "platform/timeutil.h"
 #include "platform/winsock.h"
+#include "ui/msgbox.h"
 
 namespace {
 
@@ -104,7 +105,8 @@ bool NextReplyField(const char** pos, const char* end, char* out, size_t size) {
 
 int HubMessageBox(int kind, int buttons, const char* text) {
   if (g_pMainDlg == nullptr || g_pMainDlg->m_pfnSetMessageBox == nullptr) return 0;
-  return g_pMainDlg->m_pfnSetMessageBox(kind, buttons, text);
+  auto* ask = g_pMainDlg->m_pfnSetMessageBox;
+  return corvane::ui::AsMessageBox([&] { return ask(kind, buttons, text); });
 }
 
 BOOL ParseStatusReply(const char* bytes, int length, StatusReply* out) {

@@ -165,7 +165,12 @@ void ApplyViewBoundControls(CWnd* dlg, const ListView& v) {
   Show(dlg, kRemote, v.remote);
   Show(dlg, kSelectAll, v.selectAll);
   Show(dlg, kReportsCombo, v.reportsCombo);
-  if (v.traffic) ShowAll(dlg, kTrafficControls, SW_SHOW);
+  if (v.traffic) {
+    ShowAll(dlg, kTrafficControls, SW_SHOW);
+    // They stand over the top of the list: above it, so they take the mouse.
+    for (int id : kTrafficControls)
+      if (CWnd* c = dlg->GetDlgItem(id)) c->BringWindowToTop();
+  }
 }
 
 }  // namespace

@@ -129,6 +129,8 @@ std::string UnescapeTranscriptText(const std::string& text) {
   return out;
 }
 
+bool MessagesScripted() { return Env("CORVANE_MSG_TRANSCRIPT") != nullptr; }
+
 bool ScriptedMessage(const char* source, int kind, int buttons, const char* text, int* answer) {
   const char* transcript = Env("CORVANE_MSG_TRANSCRIPT");
   if (!transcript) return false;

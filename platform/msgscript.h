@@ -22,6 +22,9 @@ namespace corvane {
 // caller shows its real window. source is "TQMSG" or "PLAIN".
 bool ScriptedMessage(const char* source, int kind, int buttons, const char* text, int* answer);
 
+// True when message boxes are answered by the script (a transcript is set).
+bool MessagesScripted();
+
 // What an unattended OK / Yes-No / Yes-No-Cancel box answers: 1 (OK) for
 // buttons 1, 6 (yes) for buttons 3 and 4, 0 when nothing is asked.
 int DefaultMessageAnswer(int buttons);

@@ -1,5 +1,6 @@
 #include "ui/controls.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,11 +8,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -74,14 +77,74 @@ class IpWidget : public QWidget {
     lay->setSpacing(0);
     for (int i = 0; i < 4; ++i) {
       fields[i] = new QLineEdit(this);
-      fields[i]->setValidator(new QIntValidator(0, 255, fields[i]));
+      // Digits only; a value over 255 is taken down to 255 as it is typed.
+      fields[i]->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), fields[i]));
       fields[i]->setAlignment(Qt::AlignCenter);
       fields[i]->setFrame(false);
+      fields[i]->installEventFilter(this);
+      QObject::connect(fields[i], &QLineEdit::textEdited, this, [this, i] { Typed(i); });
       lay->addWidget(fields[i]);
       if (i < 3) lay->addWidget(new QLabel(".", this));
     }
   }
   QLineEdit* fields[4];
+
+ protected:
+  // The keyboard of the address control: "." (or a blank) moves on from a
+  // field with digits before the caret; Backspace at a field's start and
+  // Left / Right at its ends cross to the neighbour field.
+  bool eventFilter(QObject* obj, QEvent* ev) override {
+    if (ev->type() != QEvent::KeyPress) return false;
+    int i = 0;
+    while (i < 4 && fields[i] != obj) ++i;
+    if (i == 4) return false;
+    QLineEdit* f = fields[i];
+    auto* ke = static_cast<QKeyEvent*>(ev);
+    const bool caretOnly = !f->hasSelectedText();
+    const QString t = ke->text();
+    if (t == "." || t == " ") {
+      if (caretOnly && f->cursorPosition() > 0 && !f->text().isEmpty()) GoTo(i + 1, true);
+      return true;
+    }
+    switch (ke->key()) {
+      case Qt::Key_Backspace:
+        if (caretOnly && f->cursorPosition() == 0 && i > 0) {
+          GoTo(i - 1, false);
+          return true;
+        }
+        return false;
+      case Qt::Key_Left:
+        if (caretOnly && f->cursorPosition() == 0 && i > 0) {
+          GoTo(i - 1, false);
+          return true;
+        }
+        return false;
+      case Qt::Key_Right:
+        if (caretOnly && f->cursorPosition() == f->text().size() && i < 3) {
+          GoTo(i + 1, false);
+          fields[i + 1]->setCursorPosition(0);
+          return true;
+        }
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  // A field keeps at most 255; its third digit moves on to the next field.
+  void Typed(int i) {
+    QLineEdit* f = fields[i];
+    if (f->text().toInt() > 255) f->setText(QStringLiteral("255"));
+    if (f->text().size() == 3 && f->cursorPosition() == 3 && i < 3) GoTo(i + 1, true);
+  }
+  // Into field i: all of it selected (as when moving on) or the caret at its end.
+  void GoTo(int i, bool selectAll) {
+    if (i < 0 || i > 3) return;
+    fields[i]->setFocus(Qt::OtherFocusReason);
+    if (selectAll) fields[i]->selectAll();
+    else fields[i]->end(false);
+  }
 };
 
 QImage ComboImage(const CImageList* list, int i) { return ImageListImage(list, i); }
@@ -225,6 +288,9 @@ WindowPeer* CreateControl(WindowPeer* parent, const char* cls, int id, const cha
     DWORD t = style & 3;
     cb->setEditable(t == CBS_DROPDOWN || t == CBS_SIMPLE);
     cb->setInsertPolicy(QComboBox::NoInsert);
+    // The edit of a combo box keeps what is typed: no completion from the
+    // list, as on Windows.
+    if (cb->isEditable()) cb->setCompleter(nullptr);
     cb->setMaxVisibleItems(30);
     w = cb;
     if (c == "COMBOBOXEX32") obj = std::make_unique<CComboBoxEx>();
@@ -872,9 +938,37 @@ void CEdit::SetReadOnly(BOOL ro) {
     else if (auto* pe = As<QPlainTextEdit>(this)) pe->setReadOnly(ro);
   });
 }
+namespace {
+// Draws an edit's hidden text with the character the program chose.
+class EchoCharStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* w, QStyleHintReturn* ret) const override {
+    if (hint == SH_LineEdit_PasswordCharacter && w) {
+      const QVariant c = w->property("corvaneEchoChar");
+      if (c.isValid()) return c.toInt();
+    }
+    return QProxyStyle::styleHint(hint, opt, w, ret);
+  }
+};
+}  // namespace
+
 void CEdit::SetPasswordChar(char ch) {
   OnGui([&] {
-    if (auto* e = As<QLineEdit>(this)) e->setEchoMode(ch ? QLineEdit::Password : QLineEdit::Normal);
+    auto* e = As<QLineEdit>(this);
+    if (!e) return;
+    // The character given is the one shown for each typed one; 0 shows the
+    // text itself.
+    if (ch) {
+      static EchoCharStyle* echo = new EchoCharStyle;
+      e->setProperty("corvaneEchoChar", static_cast<int>(static_cast<unsigned char>(ch)));
+      if (e->style() != echo) e->setStyle(echo);
+      QEvent changed(QEvent::StyleChange);  // the edit reads the character anew
+      QCoreApplication::sendEvent(e, &changed);
+      peer_->style |= ES_PASSWORD;
+    } else {
+      peer_->style &= ~ES_PASSWORD;
+    }
+    e->setEchoMode(ch ? QLineEdit::Password : QLineEdit::Normal);
   });
 }
 int CEdit::GetLineCount() const {

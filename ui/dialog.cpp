@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <QPointer>
 #include <cstring>
 #include <functional>
 
@@ -22,6 +24,55 @@ namespace corvane::ui {
 std::function<void(CWnd*)>& NextModalHook() {
   static std::function<void(CWnd*)> hook;
   return hook;
+}
+
+namespace {
+// Modal runs in progress, outermost first, each with the owner it disables.
+struct ModalRun {
+  QPointer<QWidget> dialog;
+  QPointer<QWidget> owner;
+};
+std::vector<ModalRun>& ModalRuns() {
+  static std::vector<ModalRun> runs;
+  return runs;
+}
+
+// The window the application runs: the main window set by the program, or
+// else the outermost modal run (a dialog-based program runs its main window
+// modally).
+QWidget* MainWindowWidget() {
+  if (CWnd* m = AfxGetMainWnd(); m && m->GetQWidget()) return m->GetQWidget()->window();
+  for (const ModalRun& r : ModalRuns())
+    if (r.dialog) return r.dialog;
+  return nullptr;
+}
+
+// The owner a modal run disables: the parent's top-level window; without a
+// parent, the window the user works in (the active one of ours that takes
+// input), else the innermost modal run, else the main window.
+QWidget* ModalOwner(CWnd* parent, QWidget* self) {
+  QWidget* o = parent && parent->GetQWidget() ? parent->GetQWidget()->window() : nullptr;
+  if (!o) {
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != self && WindowPeer::Of(active) && !IsInputBlocked(active->windowHandle())) o = active;
+  }
+  for (auto r = ModalRuns().rbegin(); !o && r != ModalRuns().rend(); ++r) o = r->dialog;
+  if (!o) o = MainWindowWidget();
+  return o == self ? nullptr : o;
+}
+}  // namespace
+
+bool IsInputBlocked(const QWindow* window) {
+  if (!window) return false;
+  for (const ModalRun& r : ModalRuns())
+    if (r.owner && r.owner->windowHandle() == window) return true;
+  return false;
+}
+
+QWidget* BlockingModal(const QWindow* window) {
+  for (auto r = ModalRuns().rbegin(); r != ModalRuns().rend(); ++r)
+    if (r->owner && r->dialog && r->owner->windowHandle() == window) return r->dialog;
+  return nullptr;
 }
 }  // namespace corvane::ui
 
@@ -60,8 +111,11 @@ BOOL CDialog::BuildFromTemplate(UINT templateId, CWnd* parent, bool modal) {
         f |= Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
         if (t->style & WS_MINIMIZEBOX) f |= Qt::WindowMinimizeButtonHint;
       }
-      w = new QWidget(parentWidget ? parentWidget->window() : nullptr, f);
-      if (modal) w->setWindowModality(Qt::ApplicationModal);
+      // A modeless window created without a parent is owned by the main
+      // window: it stays above it and goes with it. A modal run disables
+      // only its owner (DoModal), so no Qt modality blocks other windows.
+      QWidget* owner = parentWidget ? parentWidget->window() : modal ? nullptr : MainWindowWidget();
+      w = new QWidget(owner, f);
     }
     auto* peer = new WindowPeer(w, Kind::Dialog, this, child ? static_cast<int>(templateId) : 0, t->style, 0);
     peer->tmpl = t;
@@ -119,7 +173,14 @@ INT_PTR CDialog::DoModal() {
       // the first tab stop gets the focus, as the default does
     }
     if (!CWnd::FromHandle(self) || ended_) return;
-    peer_->widget->show();
+    QWidget* dialog = peer_->widget;
+    QPointer<QWidget> owner = ModalOwner(parentWnd_, dialog);
+    if (owner && !dialog->parentWidget()) {
+      dialog->winId();  // stays above its owner, as an owned window does
+      if (dialog->windowHandle()) dialog->windowHandle()->setTransientParent(owner->windowHandle());
+    }
+    ModalRuns().push_back(ModalRun{dialog, owner});
+    dialog->show();
     if (auto& hook = NextModalHook()) {
       auto fn = std::move(hook);
       hook = nullptr;
@@ -129,6 +190,11 @@ INT_PTR CDialog::DoModal() {
     loop_ = &loop;
     if (!ended_) loop.exec(QEventLoop::DialogExec);
     loop_ = nullptr;
+    auto& runs = ModalRuns();
+    for (auto r = runs.begin(); r != runs.end();) r = (r->dialog == dialog || !r->dialog) ? runs.erase(r) : r + 1;
+    // The owner takes input again and is activated, as on the end of a
+    // modal run; its focus control gets the focus back.
+    if (owner && owner->isVisible() && !IsInputBlocked(owner->windowHandle())) owner->activateWindow();
   });
   modal_ = false;
   if (CWnd::FromHandle(self) == this) DestroyWindow();

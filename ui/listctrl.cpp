@@ -601,7 +601,7 @@ class ListView : public QTableView {
     for (NMLISTVIEW& nm : out) NotifyParent(peer, &nm.hdr);
   }
 
-  void SendClick(UINT code, const QPoint& pos) {
+  LRESULT SendClick(UINT code, const QPoint& pos) {
     QModelIndex idx = indexAt(pos);
     NMITEMACTIVATE nm{};
     nm.hdr.idFrom = peer->id;
@@ -610,7 +610,7 @@ class ListView : public QTableView {
     nm.iSubItem = idx.isValid() ? idx.column() : 0;
     QPoint vp = viewport()->mapTo(this, pos);
     nm.ptAction = POINT{vp.x(), vp.y()};
-    NotifyParent(peer, &nm.hdr);
+    return NotifyParent(peer, &nm.hdr);
   }
 
   void mouseReleaseEvent(QMouseEvent* e) override {
@@ -621,8 +621,15 @@ class ListView : public QTableView {
     bool second = afterDouble;
     afterDouble = false;
     if (second) return;
-    if (e->button() == Qt::LeftButton) SendClick(NM_CLICK, e->position().toPoint());
-    else if (e->button() == Qt::RightButton) SendClick(NM_RCLICK, e->position().toPoint());
+    if (e->button() == Qt::LeftButton) {
+      SendClick(NM_CLICK, e->position().toPoint());
+    } else if (e->button() == Qt::RightButton && !SendClick(NM_RCLICK, e->position().toPoint()) && self && peer &&
+               !peer->dying && peer->owner) {
+      // An NM_RCLICK left to the default becomes WM_CONTEXTMENU at the
+      // mouse, which the list passes to its parent unless it handles it.
+      const QPoint g = e->globalPosition().toPoint();
+      peer->owner->OnContextMenu(peer->owner, CPoint(g.x(), g.y()));
+    }
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     QPointer<ListView> self(this);

@@ -1,6 +1,8 @@
 #include "ui/msgbox.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "platform/msgscript.h"
 #include "ui/app.h"
@@ -17,9 +19,30 @@ int ScriptButtons(UINT type) {
 }
 }  // namespace
 
+namespace corvane::ui {
+int AsMessageBox(const std::function<int()>& ask) {
+  if (!corvane::MessagesScripted() || !QCoreApplication::instance()) return ask();
+  QPointer<QWidget> had = OnGui([] {
+    QPointer<QWidget> f = QApplication::focusWidget();
+    if (f) f->clearFocus();
+    return f;
+  });
+  const int answer = ask();
+  OnGui([&] {
+    if (had && had->isVisible() && had->isEnabled() && !QApplication::focusWidget()) had->setFocus(Qt::ActiveWindowFocusReason);
+  });
+  return answer;
+}
+}  // namespace corvane::ui
+
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  int answer = 0;
-  if (corvane::ScriptedMessage("PLAIN", 0, ScriptButtons(type), text ? text : "", &answer)) return answer;
+  if (corvane::MessagesScripted()) {
+    return corvane::ui::AsMessageBox([&] {
+      int answer = 0;
+      corvane::ScriptedMessage("PLAIN", 0, ScriptButtons(type), text ? text : "", &answer);
+      return answer;
+    });
+  }
   corvane::ui::EnsureApplication();
   return corvane::ui::OnGui([&]() -> int {
     QMessageBox box;

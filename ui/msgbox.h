@@ -2,6 +2,8 @@
 // mode (tests) they are answered by the script and recorded instead.
 #pragma once
 
+#include <functional>
+
 #include "ui/wnd.h"
 
 #define MB_OK 0x00000000L
@@ -29,3 +31,11 @@
 // GUI thread and the answer comes back.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
+
+namespace corvane::ui {
+// Runs ask (a message box of ours or of the messaging module). A scripted
+// box shows no window, yet it takes the focus while it answers and gives it
+// back, as a shown box does: the control that had it gets its kill-focus
+// and set-focus notifications. Any thread.
+int AsMessageBox(const std::function<int()>& ask);
+}  // namespace corvane::ui

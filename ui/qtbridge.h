@@ -18,6 +18,7 @@
 #include "ui/wnd.h"
 
 class QTimer;
+class QWindow;
 class QPainter;
 
 namespace corvane::ui {
@@ -104,6 +105,11 @@ void ListStyleChanged(WindowPeer* list);
 // A static without SS_NOTIFY lets the mouse through to what lies under it
 // (HTTRANSPARENT); set on creation and on each style change (controls.cpp).
 void StaticMouseFromStyle(WindowPeer* p);
+
+// True while a modal run disables the window (its owner): it takes no input.
+bool IsInputBlocked(const QWindow* window);
+// The innermost modal run that disables window; null when none.
+QWidget* BlockingModal(const QWindow* window);
 
 // Enter/Escape and manual window drags, once per application.
 void InstallAppFilter();

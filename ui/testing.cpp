@@ -1,9 +1,16 @@
 #include "ui/testing.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QAbstractItemView>
+#include <QWindow>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -30,6 +37,14 @@ std::deque<std::optional<std::string>>& ChooserAnswers();
 std::vector<ChooserShown>& ShownChoosers();
 }
 
+// The window system's way in, as QTest uses it: an event enters at a
+// top-level window and Qt applies modality, routing and focus to it.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
+
 namespace corvane::ui::test {
 namespace {
 WindowPeer* Control(CWnd* dlg, int id) {
@@ -37,16 +52,136 @@ WindowPeer* Control(CWnd* dlg, int id) {
   return c ? c->Peer() : nullptr;
 }
 
-void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button) {
-  Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-  if (type == QEvent::MouseMove) buttons = Qt::NoButton;
-  QMouseEvent ev(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
-  QApplication::sendEvent(w, &ev);
+// Simulated clock of the input: a click's events are close together, and
+// separate clicks far apart, so that only a double click is one.
+int g_inputTime = 0;
+Qt::MouseButtons g_buttons;
+QPointer<QWindow> g_mouseWindow;  // the window the mouse is in
+
+// The shown top-level window of w; null when a user could not reach it.
+QWindow* TopWindow(QWidget* w) {
+  if (!w || !w->isVisible()) return nullptr;
+  return w->window()->windowHandle();
 }
 
-void ClickAt(QWidget* w, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
-  SendMouse(w, QEvent::MouseButtonPress, pos, button);
-  SendMouse(w, QEvent::MouseButtonRelease, pos, button);
+// A click on a window the user is not in activates it first, as the
+// window manager does; a window disabled by a modal run stays as it is.
+void Activate(QWindow* win) {
+  if (QGuiApplication::focusWindow() == win || IsInputBlocked(win)) return;
+  win->requestActivate();
+  for (int i = 0; i < 50 && QGuiApplication::focusWindow() != win; ++i) ProcessPendingEvents(1);
+}
+
+// One mouse event at pos of w (w's coordinates), entering at w's window.
+bool SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button) {
+  QWindow* win = TopWindow(w);
+  if (!win) return false;
+  QWidget* top = w->window();
+  const QPoint at = w->mapTo(top, pos);
+  if (type == QEvent::MouseButtonPress) {
+    Activate(win);
+    g_buttons |= button;
+  } else if (type == QEvent::MouseButtonRelease) {
+    g_buttons &= ~Qt::MouseButtons(button);
+  }
+  g_inputTime += 1;
+  QPointer<QWindow> guard(win);
+  if (g_mouseWindow != win) {
+    // The mouse comes into this window: the window system says so first.
+    if (g_mouseWindow) {
+      QEvent leave(QEvent::Leave);
+      QCoreApplication::sendEvent(g_mouseWindow, &leave);
+    }
+    g_mouseWindow = win;
+    const QPointF local(at);
+    QEnterEvent enter(local, local, win->mapToGlobal(local));
+    QCoreApplication::sendEvent(win, &enter);
+    if (!guard) return true;
+  }
+  qt_handleMouseEvent(win, QPointF(at), win->mapToGlobal(QPointF(at)), g_buttons,
+                      type == QEvent::MouseMove ? Qt::NoButton : button, type, Qt::NoModifier, g_inputTime);
+  return true;
+}
+
+bool ClickAt(QWidget* w, QPoint pos, Qt::MouseButton button = Qt::LeftButton) {
+  QPointer<QWidget> guard(w);
+  if (!SendMouse(w, QEvent::MouseButtonPress, pos, button)) return false;
+  // The window may have gone with the press: the release still comes.
+  if (guard) SendMouse(w, QEvent::MouseButtonRelease, pos, button);
+  else g_buttons &= ~Qt::MouseButtons(button);
+  g_inputTime += 1000;
+  return true;
+}
+
+bool DoubleClickAt(QWidget* w, QPoint pos, Qt::MouseButton button) {
+  QPointer<QWidget> guard(w);
+  if (!SendMouse(w, QEvent::MouseButtonPress, pos, button)) return false;
+  if (guard) SendMouse(w, QEvent::MouseButtonRelease, pos, button);
+  // Qt makes the second press a double click.
+  if (guard) SendMouse(w, QEvent::MouseButtonPress, pos, button);
+  if (guard) SendMouse(w, QEvent::MouseButtonRelease, pos, button);
+  g_buttons &= ~Qt::MouseButtons(button);
+  g_inputTime += 1000;
+  return true;
+}
+
+// One key stroke into the window of w, to whatever has its focus there.
+bool SendKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
+  QWindow* win = TopWindow(w);
+  if (!win) return false;
+  QPointer<QWindow> guard(win);
+  qt_handleKeyEvent(win, QEvent::KeyPress, key, mods, text, false, 1);
+  if (guard) qt_handleKeyEvent(win, QEvent::KeyRelease, key, mods, text, false, 1);
+  return true;
+}
+
+// Where a user aims at a control: a check box or radio button by its box
+// (Qt takes clicks only on the box and label), anything else by its middle.
+QPoint AimPoint(QWidget* w) {
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    QStyle::SubElement box = qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxIndicator
+                             : qobject_cast<QRadioButton*>(w) ? QStyle::SE_RadioButtonIndicator
+                                                               : QStyle::SE_PushButtonContents;
+    if (box != QStyle::SE_PushButtonContents) {
+      QRect r = b->style()->subElementRect(box, &opt, b);
+      if (r.isValid()) return r.center();
+    }
+  }
+  return w->rect().center();
+}
+
+// Where a user can click w: the preferred point when nothing covers it
+// there, else the first point of w that shows (a control partly under
+// another is clicked where it shows). False when all of w is covered.
+bool Reachable(QWidget* w, QPoint preferred, QPoint* out) {
+  QWidget* top = w->window();
+  auto shows = [&](QPoint p) {
+    if (!w->rect().contains(p)) return false;
+    QWidget* at = top->childAt(w->mapTo(top, p));
+    return at == w || (at && w->isAncestorOf(at));
+  };
+  if (shows(preferred)) {
+    *out = preferred;
+    return true;
+  }
+  for (int iy = 1; iy < 4; ++iy)
+    for (int ix = 1; ix < 8; ++ix) {
+      const QPoint p(w->width() * ix / 8, w->height() * iy / 4);
+      if (shows(p)) {
+        *out = p;
+        return true;
+      }
+    }
+  return false;
+}
+
+// Gives the control the focus as the user's click into it would, keeping
+// an edit's selection.
+void FocusControl(QWidget* w) {
+  if (QWindow* win = TopWindow(w)) Activate(win);
+  if (!w->hasFocus()) w->setFocus(Qt::MouseFocusReason);
 }
 
 QTableView* ViewOf(CListCtrl* list) {
@@ -69,15 +204,8 @@ bool Click(CWnd* dlg, int id) {
   return OnGui([&]() -> bool {
     QWidget* w = p->widget;
     if (!w->isVisibleTo(w->window()) || !w->isEnabled()) return false;
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-      // The press moves the focus first, as a mouse press does.
-      if (b->focusPolicy() & Qt::ClickFocus) b->setFocus(Qt::MouseFocusReason);
-      b->click();  // emits clicked as a mouse click does
-      return true;
-    }
-    QPoint c = w->rect().center();
-    ClickAt(w, c);
-    return true;
+    QPoint at;
+    return Reachable(w, AimPoint(w), &at) && ClickAt(w, at);
   });
 }
 
@@ -86,35 +214,76 @@ bool SelectComboItem(CWnd* dlg, int id, int index) {
   if (!p) return false;
   return OnGui([&]() -> bool {
     auto* cb = qobject_cast<QComboBox*>(p->widget);
-    if (!cb || !cb->isEnabled() || index < 0 || index >= cb->count()) return false;
-    cb->setCurrentIndex(index);  // no notification: programChange is not set, but currentIndexChanged is not bound
-    emit cb->activated(index);
+    if (!cb || !cb->isEnabled() || index < 0 || index >= cb->count() || !TopWindow(cb)) return false;
+    // A click on the arrow drops the list down; the keys then pick the
+    // item and Enter takes it, as a user does.
+    QStyleOptionComboBox opt;
+    opt.initFrom(cb);
+    opt.editable = cb->isEditable();
+    QRect arrow = cb->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, cb);
+    if (!arrow.isValid()) arrow = QRect(cb->width() - 8, 0, 8, cb->height());
+    QPoint at;
+    if (!Reachable(cb, arrow.center(), &at) || !ClickAt(cb, at)) return false;
+    QAbstractItemView* v = cb->view();
+    if (!v || !v->isVisible()) return false;
+    SendKey(v, Qt::Key_Home);
+    for (int i = 0; i < index; ++i) SendKey(v, Qt::Key_Down);
+    SendKey(v, Qt::Key_Return);
+    // The drop-down's window is gone: the dialog is active again once the
+    // window system has said so.
+    ProcessPendingEvents(0);
+    if (QWindow* win = TopWindow(cb)) Activate(win);
     return true;
   });
 }
+
+namespace {
+// Types text key by key into the focused control of w's window; a line
+// break ("\r\n" or "\n") is one Enter.
+void TypeKeys(QWidget* w, const QString& text) {
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == '\b') {
+      SendKey(w, Qt::Key_Backspace);
+      continue;
+    }
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      SendKey(w, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      continue;
+    }
+    int key = c.toUpper().unicode();
+    if (key >= 0x80 || !c.isPrint()) key = Qt::Key_unknown;
+    SendKey(w, key, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+  }
+}
+
+// The widget that takes typing for an edit-like control; null when none.
+QWidget* TypingTarget(QWidget* w) {
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->isReadOnly() ? nullptr : e;
+  if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) return pe->isReadOnly() ? nullptr : pe;
+  if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->lineEdit()) return cb->lineEdit();
+  // An address control: typing starts in its first field.
+  const QList<QLineEdit*> fields = w->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+  if (WindowPeer* p = WindowPeer::Of(w); p && p->kind == Kind::IpAddress && !fields.isEmpty()) return fields[0];
+  return nullptr;
+}
+}  // namespace
 
 bool TypeText(CWnd* dlg, int id, const char* text) {
   WindowPeer* p = Control(dlg, id);
   if (!p) return false;
   return OnGui([&]() -> bool {
-    if (!p->widget->isEnabled()) return false;
-    if (auto* e = qobject_cast<QLineEdit*>(p->widget)) {
-      if (e->isReadOnly()) return false;
-      if (!e->hasSelectedText()) e->end(false);
-      e->insert(Q(text));  // an edit by the user: emits textEdited
-      return true;
-    }
-    if (auto* pe = qobject_cast<QPlainTextEdit*>(p->widget)) {
-      if (pe->isReadOnly()) return false;
-      pe->insertPlainText(Q(text));
-      return true;
-    }
-    if (auto* cb = qobject_cast<QComboBox*>(p->widget); cb && cb->lineEdit()) {
-      if (!cb->lineEdit()->hasSelectedText()) cb->lineEdit()->end(false);
-      cb->lineEdit()->insert(Q(text));
-      return true;
-    }
-    return false;
+    QWidget* target = TypingTarget(p->widget);
+    if (!target || !p->widget->isEnabled() || !TopWindow(target)) return false;
+    FocusControl(target);
+    if (!target->hasFocus()) return false;
+    bool selected = false;
+    if (auto* e = qobject_cast<QLineEdit*>(target)) selected = e->hasSelectedText();
+    else if (auto* pe = qobject_cast<QPlainTextEdit*>(target)) selected = pe->textCursor().hasSelection();
+    if (!selected) SendKey(target, Qt::Key_End, qobject_cast<QPlainTextEdit*>(target) ? Qt::ControlModifier : Qt::NoModifier);
+    TypeKeys(target, Q(text ? text : ""));
+    return true;
   });
 }
 
@@ -122,13 +291,19 @@ bool TypeIpAddress(CWnd* dlg, int id, const char* fields) {
   WindowPeer* p = Control(dlg, id);
   if (!p || !fields) return false;
   return OnGui([&]() -> bool {
-    if (!p->widget->isEnabled()) return false;
+    if (!p->widget->isEnabled() || !TopWindow(p->widget)) return false;
     const QList<QLineEdit*> edits = p->widget->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+    if (edits.size() != 4) return false;
     const QStringList parts = QString::fromLatin1(fields).split('.');
-    if (edits.size() != 4 || parts.size() != 4) return false;
+    if (parts.size() != 4) return false;
+    // Each field clicked, emptied and typed into, as a user fills one field
+    // after the other.
     for (int i = 0; i < 4; ++i) {
-      edits[i]->clear();
-      edits[i]->insert(parts[i]);  // an edit by the user, as TypeText
+      FocusControl(edits[i]);
+      if (!edits[i]->hasFocus()) return false;
+      SendKey(edits[i], Qt::Key_End);
+      for (int n = edits[i]->text().size(); n > 0; --n) SendKey(edits[i], Qt::Key_Backspace);
+      TypeKeys(edits[i], parts[i]);
     }
     return true;
   });
@@ -145,12 +320,11 @@ bool PressKey(CWnd* dlg, UINT vk, int focusId) {
   int key = QtKeyOf(vk);
   if (!key) return false;
   return OnGui([&]() -> bool {
-    target->setFocus(Qt::OtherFocusReason);
-    static quint64 ts = 1;
-    QKeyEvent ev(QEvent::KeyPress, key, Qt::NoModifier);
-    ev.setTimestamp(++ts);
-    QApplication::sendEvent(target, &ev);
-    return true;
+    QWindow* win = TopWindow(target);
+    if (!win) return false;
+    if (focusId) FocusControl(target);
+    else Activate(win);
+    return SendKey(target, key);
   });
 }
 
@@ -170,7 +344,7 @@ bool ClickListCheckbox(CListCtrl* list, int row) {
     QRect box = v->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, v);
     if (box.isValid()) pos = box.center();
     bool before = v->model()->data(i, Qt::CheckStateRole).toInt() == Qt::Checked;
-    ClickAt(v->viewport(), pos);
+    if (!ClickAt(v->viewport(), pos)) return false;
     bool after = v->model()->data(i, Qt::CheckStateRole).toInt() == Qt::Checked;
     return before != after;
   });
@@ -185,12 +359,7 @@ bool ListMouse(CListCtrl* list, int row, int col, Qt::MouseButton button, bool d
     if (r.isEmpty()) return false;
     // Away from the check box of the first column.
     QPoint pos(std::min(r.right() - 2, r.left() + r.width() * 3 / 4), r.center().y());
-    ClickAt(v->viewport(), pos, button);
-    if (dbl) {
-      SendMouse(v->viewport(), QEvent::MouseButtonDblClick, pos, button);
-      SendMouse(v->viewport(), QEvent::MouseButtonRelease, pos, button);
-    }
-    return true;
+    return dbl ? DoubleClickAt(v->viewport(), pos, button) : ClickAt(v->viewport(), pos, button);
   });
 }
 }  // namespace
@@ -207,8 +376,13 @@ bool ClickListHeader(CListCtrl* list, int col) {
     QHeaderView* h = v->horizontalHeader();
     if (col < 0 || col >= h->count() || h->isSectionHidden(col)) return false;
     int x = h->sectionViewportPosition(col) + h->sectionSize(col) / 2;
-    ClickAt(h->viewport(), QPoint(x, h->height() / 2));
-    return true;
+    if (x < 0 || x >= h->viewport()->width()) {
+      // Out of sight: the user scrolls the list sideways to it first.
+      if (v->model()->rowCount() > 0) v->scrollTo(v->model()->index(std::max(v->rowAt(0), 0), col));
+      else h->setOffsetToSectionPosition(h->visualIndex(col));
+      x = h->sectionViewportPosition(col) + std::min(h->sectionSize(col), h->viewport()->width()) / 2;
+    }
+    return ClickAt(h->viewport(), QPoint(x, h->height() / 2));
   });
 }
 
@@ -222,12 +396,11 @@ bool DragListHeaderDivider(CListCtrl* list, int col, int dx) {
     int before = h->sectionSize(col);
     int edge = h->sectionViewportPosition(col) + h->sectionSize(col) - 1;
     QPoint a(edge, h->height() / 2), b(edge + dx, h->height() / 2);
-    SendMouse(h->viewport(), QEvent::MouseMove, a, Qt::NoButton);
+    if (!SendMouse(h->viewport(), QEvent::MouseMove, a, Qt::NoButton)) return false;
     SendMouse(h->viewport(), QEvent::MouseButtonPress, a, Qt::LeftButton);
-    QMouseEvent move(QEvent::MouseMove, QPointF(b), QPointF(h->viewport()->mapToGlobal(b)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(h->viewport(), &move);
+    SendMouse(h->viewport(), QEvent::MouseMove, b, Qt::NoButton);
     SendMouse(h->viewport(), QEvent::MouseButtonRelease, b, Qt::LeftButton);
+    g_inputTime += 1000;
     return h->sectionSize(col) != before;
   });
 }
@@ -258,48 +431,58 @@ bool Scroll(CScrollBar* bar, UINT code, int pos) {
 
 bool MouseMove(CWnd* wnd, CPoint pt) {
   if (!wnd || !wnd->GetQWidget()) return false;
-  OnGui([&] {
-    QWidget* w = wnd->GetQWidget();
-    QEvent enter(QEvent::Enter);
-    if (!w->underMouse()) QApplication::sendEvent(w, &enter);
-    SendMouse(w, QEvent::MouseMove, QPoint(pt.x, pt.y), Qt::NoButton);
-  });
-  return true;
+  return OnGui([&] { return SendMouse(wnd->GetQWidget(), QEvent::MouseMove, QPoint(pt.x, pt.y), Qt::NoButton); });
 }
 bool MouseLeave(CWnd* wnd) {
   if (!wnd || !wnd->GetQWidget()) return false;
-  OnGui([&] {
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(wnd->GetQWidget(), &leave);
-  });
-  return true;
-}
-bool MouseDown(CWnd* wnd, CPoint pt) {
-  if (!wnd || !wnd->GetQWidget()) return false;
-  OnGui([&] { SendMouse(wnd->GetQWidget(), QEvent::MouseButtonPress, QPoint(pt.x, pt.y), Qt::LeftButton); });
-  return true;
-}
-bool MouseUp(CWnd* wnd, CPoint pt) {
-  if (!wnd || !wnd->GetQWidget()) return false;
-  OnGui([&] { SendMouse(wnd->GetQWidget(), QEvent::MouseButtonRelease, QPoint(pt.x, pt.y), Qt::LeftButton); });
-  return true;
-}
-bool ClickPoint(CWnd* wnd, CPoint pt) {
-  if (!wnd || !wnd->GetQWidget()) return false;
   return OnGui([&]() -> bool {
     QWidget* w = wnd->GetQWidget();
-    const QPoint at(pt.x, pt.y);
-    if (!w->rect().contains(at)) return false;
-    QWidget* target = w->childAt(at);
-    if (!target) target = w;
-    ClickAt(target, target->mapFrom(w, at));
+    if (!TopWindow(w)) return false;
+    // The mouse goes to a place of the window outside w; when w fills its
+    // window, out of the window (no way in for that: Qt's own leave).
+    const QRect mine(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    const QRect all = w->window()->rect();
+    for (QPoint p : {all.topLeft(), all.bottomRight(), all.topRight(), all.bottomLeft()}) {
+      if (!mine.contains(p)) return SendMouse(w->window(), QEvent::MouseMove, p, Qt::NoButton);
+    }
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w, &leave);
     return true;
   });
 }
+bool MouseDown(CWnd* wnd, CPoint pt) {
+  if (!wnd || !wnd->GetQWidget()) return false;
+  return OnGui([&] { return SendMouse(wnd->GetQWidget(), QEvent::MouseButtonPress, QPoint(pt.x, pt.y), Qt::LeftButton); });
+}
+bool MouseUp(CWnd* wnd, CPoint pt) {
+  if (!wnd || !wnd->GetQWidget()) return false;
+  return OnGui([&] {
+    bool ok = SendMouse(wnd->GetQWidget(), QEvent::MouseButtonRelease, QPoint(pt.x, pt.y), Qt::LeftButton);
+    g_inputTime += 1000;
+    return ok;
+  });
+}
+namespace {
+bool ClickPointWith(CWnd* wnd, CPoint pt, Qt::MouseButton button) {
+  if (!wnd || !wnd->GetQWidget()) return false;
+  return OnGui([&]() -> bool {
+    QWidget* w = wnd->GetQWidget();
+    if (!w->rect().contains(QPoint(pt.x, pt.y))) return false;
+    return ClickAt(w, QPoint(pt.x, pt.y), button);
+  });
+}
+}  // namespace
+bool ClickPoint(CWnd* wnd, CPoint pt) { return ClickPointWith(wnd, pt, Qt::LeftButton); }
+bool RightClickPoint(CWnd* wnd, CPoint pt) { return ClickPointWith(wnd, pt, Qt::RightButton); }
 bool CloseWindow(CWnd* wnd) {
   if (!wnd || !wnd->GetQWidget()) return false;
-  OnGui([&] { wnd->GetQWidget()->close(); });
-  return true;
+  return OnGui([&]() -> bool {
+    QWindow* win = TopWindow(wnd->GetQWidget());
+    // A window disabled by a modal run takes no click on its close box.
+    if (!win || IsInputBlocked(win) || !wnd->GetQWidget()->window()->isEnabled()) return false;
+    wnd->GetQWidget()->window()->close();
+    return true;
+  });
 }
 
 COLORREF GrabPixel(CWnd* wnd, CPoint pt) {

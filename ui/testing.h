@@ -1,6 +1,9 @@
-// Acting on controls as a user would, for tests. Each call goes through the
-// same path a real user action takes (Qt signals or synthesized events), so
-// notifications fire as they would for a person.
+// Acting on controls as a user would, for tests. Mouse and key events enter
+// at the top-level window at a point, through the window system's way in,
+// so Qt applies modality (a window disabled by a modal run takes nothing),
+// routes a click to what lies under the point and moves the focus as for a
+// person; a click activates its window first, as a window manager does. A
+// window that is not shown takes no input: the calls then return FALSE.
 #pragma once
 
 #include "ui/filedlg.h"
@@ -14,14 +17,17 @@ namespace corvane::ui::test {
 bool Click(CWnd* dlg, int id);
 // Picks item index of a combo box as the user does from the drop-down.
 bool SelectComboItem(CWnd* dlg, int id, int index);
-// Types text into an edit, replacing its selection or else after its text
-// (as after a click past the end), one EN_CHANGE per call.
+// Types text key by key into an edit (or the first field of an address
+// control), replacing its selection or else after its text (as after a
+// click past the end): one EN_CHANGE per character. "\b" is Backspace, a
+// line break is Enter.
 bool TypeText(CWnd* dlg, int id, const char* text);
 // Types into the four fields of an IP address control, one text per field
-// separated by dots ("127.0..1" leaves the third field blank).
+// separated by dots ("127.0..1" leaves the third field blank): each field
+// is clicked, emptied and typed into.
 bool TypeIpAddress(CWnd* dlg, int id, const char* fields);
-// Presses a key (VK_RETURN, VK_ESCAPE, VK_F11, ...) in dlg with the focus on
-// control focusId (0: the dialog itself).
+// Presses a key (VK_RETURN, VK_ESCAPE, VK_F11, VK_APPS, ...) in dlg with the
+// focus on control focusId (0: wherever the focus is in dlg's window).
 bool PressKey(CWnd* dlg, UINT vk, int focusId = 0);
 // Toggles the check box of a list row with the mouse.
 bool ClickListCheckbox(CListCtrl* list, int row);
@@ -45,7 +51,9 @@ bool MouseUp(CWnd* wnd, CPoint pt);
 // the topmost visible child there that takes the mouse (a static without
 // SS_NOTIFY lets it through), or on wnd. FALSE when pt is outside wnd.
 bool ClickPoint(CWnd* wnd, CPoint pt);
-// Closes a top-level window as the window manager would (WM_CLOSE).
+bool RightClickPoint(CWnd* wnd, CPoint pt);
+// Closes a top-level window by its close box (WM_CLOSE); FALSE when a modal
+// run disables it.
 bool CloseWindow(CWnd* wnd);
 // Renders a window into a 32-bit image; returns the pixel (COLORREF) at pt.
 COLORREF GrabPixel(CWnd* wnd, CPoint pt);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QEvent>
 #include <QFocusEvent>
@@ -276,6 +277,10 @@ bool WindowPeer::eventFilter(QObject* obj, QEvent* ev) {
       if (kind == Kind::Edit) NotifyCommand(this, ev->type() == QEvent::FocusIn ? EN_SETFOCUS : EN_KILLFOCUS);
       else if (kind == Kind::Combo) NotifyCommand(this, ev->type() == QEvent::FocusIn ? CBN_SETFOCUS : CBN_KILLFOCUS);
       return false;
+    case QEvent::ContextMenu:
+      // The menu key sent WM_CONTEXTMENU on its own (HandleKeyPress); a
+      // mouse click on the button's release.
+      return static_cast<QContextMenuEvent*>(ev)->reason() == QContextMenuEvent::Keyboard && kind != Kind::Edit;
     case QEvent::Enter:
       SetCursorFor(this, WM_MOUSEMOVE);
       return false;
@@ -331,6 +336,16 @@ bool Undecorated(const QWidget* w) {
 }
 }  // namespace
 
+namespace {
+// The parent's text colour is for an enabled control: a disabled one draws
+// its text greyed whatever the parent says, as on Windows.
+void SetEnabledColor(QPalette& pal, QPalette::ColorRole role, const QColor& c) {
+  pal.setColor(QPalette::Active, role, c);
+  pal.setColor(QPalette::Inactive, role, c);
+  pal.setColor(QPalette::Disabled, role, ToQColor(GetSysColor(COLOR_GRAYTEXT)));
+}
+}  // namespace
+
 bool WindowPeer::ApplyCtlColor() {
   CWnd* parent = Parent();
   if (!parent || !owner) return false;
@@ -376,10 +391,10 @@ bool WindowPeer::ApplyCtlColor() {
       // A group box takes the text colour; its frame stays see-through.
       fill = bg.isValid() && buttonType != BS_GROUPBOX;
       if (fill) pal.setColor(QPalette::Window, bg);
-      pal.setColor(QPalette::WindowText, fg);
+      SetEnabledColor(pal, QPalette::WindowText, fg);
     } else {
       if (bg.isValid()) pal.setColor(QPalette::Base, bg);
-      pal.setColor(QPalette::Text, fg);
+      SetEnabledColor(pal, QPalette::Text, fg);
     }
   }
   if (pal != widget->palette()) widget->setPalette(pal);
@@ -1164,7 +1179,13 @@ void CWnd::OnSysCommand(UINT id, LPARAM) {
   }
 }
 void CWnd::OnShowWindow(BOOL, UINT) {}
-void CWnd::OnContextMenu(CWnd*, CPoint) {}
+// Not handled here: a child passes it to its parent, as the default window
+// procedure does (an edit has its own menu and keeps it).
+void CWnd::OnContextMenu(CWnd* wnd, CPoint pos) {
+  if (!peer_ || peer_->dying || peer_->kind == Kind::Edit || peer_->widget->isWindow()) return;
+  WindowPeer* parent = peer_->parentPeer;
+  if (parent && !parent->dying && parent->owner) parent->owner->OnContextMenu(wnd, pos);
+}
 int CWnd::OnCreate(LPCREATESTRUCT) { return 0; }
 void CWnd::OnVScroll(UINT, UINT, CScrollBar*) {}
 void CWnd::OnHScroll(UINT, UINT, CScrollBar*) {}
@@ -1404,6 +1425,7 @@ UINT VirtualKeyOf(int k) {
     case Qt::Key_PageDown: return VK_NEXT;
     case Qt::Key_Shift: return VK_SHIFT;
     case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Menu: return VK_APPS;
     default: return 0;
   }
 }
@@ -1427,6 +1449,7 @@ int QtKeyOf(UINT vk) {
     case VK_END: return Qt::Key_End;
     case VK_PRIOR: return Qt::Key_PageUp;
     case VK_NEXT: return Qt::Key_PageDown;
+    case VK_APPS: return Qt::Key_Menu;
     default: return 0;
   }
 }
@@ -1441,6 +1464,13 @@ bool HandleKeyPress(QWidget* target, int qtKey, Qt::KeyboardModifiers) {
   if (!vk) return false;
   MSG m = MakeMsg(p, WM_KEYDOWN, vk, 1);
   if (WalkPreTranslate(p, &m)) return true;
+  if (vk == VK_APPS) {
+    // The menu key: WM_CONTEXTMENU without a point, to the focus window
+    // (an edit shows its own menu).
+    if (p->kind == Kind::Edit || !p->owner) return false;
+    p->owner->OnContextMenu(p->owner, CPoint(-1, -1));
+    return true;
+  }
   if (vk != VK_RETURN && vk != VK_ESCAPE) return false;
   // The dialog that owns the focus handles Enter and Escape.
   WindowPeer* dlg = p;
@@ -1451,7 +1481,7 @@ bool HandleKeyPress(QWidget* target, int qtKey, Qt::KeyboardModifiers) {
   WindowPeer* from = nullptr;
   if (vk == VK_RETURN) {
     DWORD bt = p->style & BS_TYPEMASK;
-    if (p->kind == Kind::Button && (bt <= BS_DEFPUSHBUTTON || bt == BS_OWNERDRAW)) {
+    if (p->kind == Kind::Button && bt <= BS_DEFPUSHBUTTON) {
       id = p->id;  // Enter on a focused push button presses it
       from = p;
     } else {
@@ -1468,18 +1498,58 @@ bool HandleKeyPress(QWidget* target, int qtKey, Qt::KeyboardModifiers) {
 // ---------------------------------------------------------------- app-wide filter
 
 namespace {
+bool IsUserInput(QEvent::Type t) {
+  switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::Close:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The top-level window an event for obj reaches.
+QWindow* EventWindow(QObject* obj) {
+  if (auto* w = qobject_cast<QWidget*>(obj)) return w->window()->windowHandle();
+  return qobject_cast<QWindow*>(obj);
+}
+
 class KeyAndDragFilter : public QObject {
  public:
   bool eventFilter(QObject* obj, QEvent* ev) override {
+    // A window disabled by a modal run takes no input from the user; a
+    // click on it brings the modal dialog forward instead.
+    if (ev->spontaneous() && IsUserInput(ev->type()) && IsInputBlocked(EventWindow(obj))) {
+      if (ev->type() == QEvent::MouseButtonPress)
+        if (QWidget* modal = BlockingModal(EventWindow(obj))) modal->activateWindow();
+      return true;
+    }
     switch (ev->type()) {
       case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(ev);
         QWidget* w = qobject_cast<QWidget*>(obj);
         if (!w) return false;
         // Key events travel up the parents; act once, at the first receiver.
-        if (ke == last_ && ke->timestamp() == lastTs_) return false;
+        // Two key strokes may share an address and a millisecond: only a
+        // parent of the last receiver sees the same one travelling, and
+        // never the window's own focus widget, where a key stroke starts.
+        QWidget* start = w->window()->focusWidget() ? w->window()->focusWidget() : w->window();
+        if (w != start && ke == last_ && ke->timestamp() == lastTs_ && ke->key() == lastKey_ && lastTarget_ &&
+            w->isAncestorOf(lastTarget_))
+          return false;
         last_ = ke;
         lastTs_ = ke->timestamp();
+        lastKey_ = ke->key();
+        lastTarget_ = w;
         return HandleKeyPress(w, ke->key(), ke->modifiers());
       }
       case QEvent::MouseButtonPress: {
@@ -1513,6 +1583,8 @@ class KeyAndDragFilter : public QObject {
  private:
   const QKeyEvent* last_ = nullptr;
   quint64 lastTs_ = ~0ull;
+  int lastKey_ = 0;
+  QPointer<QWidget> lastTarget_;
 };
 }  // namespace
 

@@ -281,6 +281,7 @@ TEST_F(Groups, TheWatcherRunsOnAfterGroupChanges) {
   root.writeFile(kData + "\\TQSTATUS\\KEYAAAAAAAA9.stat", "[Status]\n");
   RunMainDialog(dlg, [&](CCorvaneDlg& d) {
     ASSERT_NE(d.m_pStatusWatcher, nullptr);
+    ASSERT_TRUE(uitest::Click(&d, 1006));  // the group chooser shows beside a list
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(uitest::SelectComboItem(&d, 1288, 1 + i % 2));
     ASSERT_TRUE(uitest::SelectComboItem(&d, 1288, 1));
     const unsigned long before = d.m_pStatusWatcher->Handled();

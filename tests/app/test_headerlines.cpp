@@ -276,6 +276,8 @@ TEST_F(Choosers, EveryEntryReachesItsOpener) {
   reportTargets.push_back({kOpenWindowsUpdatesTool, -1});
 
   RunMainDialog(dlg, [&](CCorvaneDlg& d) {
+    // The choosers show beside a list, not on Home.
+    ASSERT_TRUE(corvane::ui::test::Click(&d, 1006));
     d.m_lstClients.InsertItem(0, "1");
     d.m_lstClients.SetItemText(0, 3, "ABCD12345678");
     d.m_lstClients.SetCheck(0, TRUE);

@@ -67,6 +67,8 @@ class Openers : public ::testing::Test {
   // Runs the main window; inside acts on it once it is up.
   void Inside(const std::function<void()>& inside) {
     RunMainDialog(dlg, [&](CCorvaneDlg&) {
+      // The choosers show beside a list, not on Home.
+      ASSERT_TRUE(uitest::Click(&dlg, 1006));
       g_nCurrentView = 0;
       dlg.m_lstClients.DeleteAllItems();
       inside();

@@ -138,7 +138,9 @@ TEST_F(RowMenu, ItemsByMarkTrafficViewAndGroup) {
       d.m_cmbGroup.SetCurSel(c.combo);
       EXPECT_EQ(ShownMenu(d), c.ids) << c.name;
     }
-    // A right click on a row marks it and opens the menu.
+    // A right click on a row marks it and opens the menu; the list shows
+    // in a list view, not on Home.
+    ASSERT_TRUE(uitest::Click(&d, 1006));
     g_nCurrentView = 6;
     uitest::ClearPoppedMenus();
     uitest::OnNextMenu([](const corvane::ui::PoppedMenu&) -> UINT { return 0; });
@@ -238,6 +240,7 @@ TEST_F(RowMenu, RemoveWithABadPolicyNameOrAFailedMove) {
 TEST_F(RowMenu, UngroupRemovesTheGroupAndTheRowsOfTheGroupShown) {
   RunMainDialog(dlg, [&](CCorvaneDlg& d) {
     CListCtrl& list = d.m_lstClients;
+    ASSERT_TRUE(uitest::Click(&d, 1006));  // the group chooser shows beside a list
     ASSERT_TRUE(uitest::SelectComboItem(&d, 1288, 3));  // Sales
     ASSERT_EQ(list.GetItemCount(), 4);
     CheckKeys(list, {Key(2), Key(3)});

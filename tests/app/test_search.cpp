@@ -103,7 +103,9 @@ TEST(IpFilter, PrefixForPartsWholeAddressForFour) {
 
 class Search : public ::testing::Test {
  protected:
+  // The main window's working size, so that every control lies inside it.
   Search() {
+    corvane::ui::SetWorkAreaForTesting(CRect(0, 0, 1366, 728));
     g_nCurrentView = 0;
     g_nSortColumn = 0;
     for (int& f : g_bSortDescending) f = 0;
@@ -112,6 +114,7 @@ class Search : public ::testing::Test {
     Client("KEYAAAAAAA03", "127.0.1.5", "lab-b");
     Client("KEYAAAAAAA04", "127.1.0.1", "lab-c");
   }
+  ~Search() override { corvane::ui::SetWorkAreaForTesting(CRect()); }
   void Client(const std::string& key, const std::string& ip, const std::string& host) {
     root.writeFile(kData + "\\ClientUPDH\\" + key + ".ini", "[Status]\nIP=" + ip + "\nHost=" + host + "\n");
   }
@@ -168,8 +171,9 @@ TEST_F(Search, FindNextWrapAndCue) {
     d.OnSearch();
     EXPECT_EQ(list.GetSelectionMark(), 0);
 
-    // Enter in the edit runs the search and leaves the window open.
-    d.m_editSearch.SetWindowText("desk");
+    // Enter in the edit runs the search and leaves the window open. The
+    // edit empties as the focus comes: the text is typed after.
+    ASSERT_TRUE(uitest::TypeText(&d, 1025, "desk"));
     ASSERT_TRUE(uitest::PressKey(&d, VK_RETURN, 1025));
     EXPECT_EQ(list.GetSelectionMark(), 1);
     EXPECT_TRUE(d.IsWindowVisible());

@@ -37,7 +37,7 @@ const DlgItem kItems[] = {
     {kIp, "SysIPAddress32", "", kChild, 0, 100, 60, 80, 12},
     {kNumber, "EDIT", "", kChild | ES_NUMBER, 0, 150, 100, 40, 12},
 };
-const DlgTemplate kTemplate = {9001, "Test dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER, 0, 0, 200, 120,
+const DlgTemplate kTemplate = {9001, "Test dialog", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER, 0, 0, 200, 120,
                                "Verdana", 8, kItems, static_cast<int>(std::size(kItems))};
 
 class COwnerButton : public CButton {
@@ -217,7 +217,7 @@ TEST_F(DialogTest, ProgramChangesNeverNotifyUserActionsDo) {
       {"combo box", [&] { dlg.m_combo.SetCurSel(2); dlg.m_combo.SelectString(-1, "one"); },
        [&] { return test::SelectComboItem(&dlg, kCombo, 2); }, &dlg.selChanges},
       {"edit", [&] { dlg.m_edit.SetWindowText("typed by program"); dlg.m_edit.ReplaceSel("x"); },
-       [&] { return test::TypeText(&dlg, kEdit, "abc"); }, &dlg.editChanges},
+       [&] { return test::TypeText(&dlg, kEdit, "c"); }, &dlg.editChanges},  // one key, one EN_CHANGE
       {"notify static", [&] { dlg.SetDlgItemText(kLabel, "changed"); },
        [&] { return test::Click(&dlg, kLabel); }, &dlg.labelClicks},
   };
@@ -234,7 +234,7 @@ TEST_F(DialogTest, ProgramChangesNeverNotifyUserActionsDo) {
   EXPECT_EQ(dlg.m_combo.GetCurSel(), 2);
   CString s;
   dlg.m_edit.GetWindowText(s);
-  EXPECT_EQ(s.Right(3), "abc");
+  EXPECT_EQ(s.Right(1), "c");
 }
 
 TEST_F(DialogTest, MessageMapWalksBaseClassMaps) {

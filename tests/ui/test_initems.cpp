@@ -49,6 +49,7 @@ TEST(TemplateItemsTest, ControlsStartWithTheirItems) {
   RegisterDialogTemplate(&kTemplate);
   CItemsDlg dlg;
   ASSERT_TRUE(dlg.Create(9401));
+  dlg.ShowWindow(SW_SHOW);  // the user picks from a shown dialog
   EXPECT_EQ(ComboItems(&dlg, 1001), (std::vector<std::string>{"Daily", "Weekly", "monthly"}));
   EXPECT_EQ(ComboItems(&dlg, 1002), (std::vector<std::string>{"a", "b", "C"}));  // sorted, case ignored
   EXPECT_EQ(ComboItems(&dlg, 1005), std::vector<std::string>{});
