@@ -27,32 +27,11 @@ namespace {
 
 constexpr const char* kNoItem = "No item found. Search again ?";
 
-// A shown message box takes the focus and gives it back when answered: the
-// scripted answer does the same around the real (scripted) call.
-PFN_SETMESSAGEBOX g_scriptedBox = nullptr;
-CWnd* g_focusWhileAsked = nullptr;
-int FocusTakingBox(int kind, int buttons, const char* text) {
-  CWnd* had = CWnd::GetFocus();
-  if (g_focusWhileAsked) g_focusWhileAsked->SetFocus();
-  uitest::Pump();
-  const int answer = g_scriptedBox(kind, buttons, text);
-  if (had) had->SetFocus();
-  uitest::Pump();
-  return answer;
-}
-
 class MainFlows : public FlowTest {
  protected:
   MainFlows() {
     g_nSortColumn = 0;
     for (int& f : g_bSortDescending) f = 0;
-  }
-  ~MainFlows() override { g_focusWhileAsked = nullptr; }
-  // Message boxes of this window take the focus to `holder` while asked.
-  void BoxesTakeFocus(CCorvaneDlg& d, CWnd* holder) {
-    g_scriptedBox = d.m_pfnSetMessageBox;
-    g_focusWhileAsked = holder;
-    d.m_pfnSetMessageBox = FocusTakingBox;
   }
 };
 
@@ -66,7 +45,6 @@ TEST_F(MainFlows, SearchByEnterRepeatsWithTheTypedText) {
   RunMainDialog(dlg, [&](CCorvaneDlg& d) {
     CListCtrl& list = d.m_lstClients;
     ASSERT_TRUE(uitest::Click(&d, 1006));  // Update: the rows keep their order
-    BoxesTakeFocus(d, &list);
     d.m_editSearch.SetFocus();
     uitest::Pump();
     EXPECT_EQ(Text(d.m_editSearch), "");
@@ -95,11 +73,11 @@ TEST_F(MainFlows, ScanSearchRepeatsWithTheTypedText) {
                                     {{"127.0.9.10", "desk", "Windows", "02"}},
                                     {{"127.0.9.11", "lab-b", "linux", "03"}}});
     CListCtrl& list = d.m_lstLanScan;
-    BoxesTakeFocus(d, &list);
     d.m_editScanSearch.SetFocus();
     uitest::Pump();
     ASSERT_TRUE(uitest::TypeText(&d, 1052, "linux"));
-    d.SendMessage(WM_COMMAND, MAKEWPARAM(1040, BN_CLICKED), 0);  // the focus stays in the edit
+    // The button's command as a keyboard accelerator sends it: the focus stays in the edit.
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(1040, BN_CLICKED), 0);
     EXPECT_EQ(list.GetSelectionMark(), 0);
     d.SendMessage(WM_COMMAND, MAKEWPARAM(1040, BN_CLICKED), 0);
     EXPECT_EQ(list.GetSelectionMark(), 2);
