@@ -613,6 +613,12 @@ class ListView : public QTableView {
     return NotifyParent(peer, &nm.hdr);
   }
 
+  void mousePressEvent(QMouseEvent* e) override {
+    // A press starts a new click: the release of a double click that went
+    // elsewhere (the list was disabled meanwhile) leaves nothing behind.
+    afterDouble = false;
+    QTableView::mousePressEvent(e);
+  }
   void mouseReleaseEvent(QMouseEvent* e) override {
     QPointer<ListView> self(this);
     QTableView::mouseReleaseEvent(e);

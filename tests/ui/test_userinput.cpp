@@ -148,8 +148,9 @@ TEST_F(UserInputTest, ModalRunDisablesItsOwnerOnlyAndAModelessWindowWorksBeside)
   side.DestroyWindow();
 }
 
-// A click lands on what lies under the point and moves the focus there.
-TEST_F(UserInputTest, ClickGoesToTheControlUnderThePointAndTakesTheFocus) {
+// A click lands on what lies under the point: a control the user cannot
+// see there (covered by another, or hidden) takes none.
+TEST_F(UserInputTest, ClickGoesToWhatLiesUnderThePoint) {
   CInputDlg dlg;
   Open(dlg);
   CRect rc;
@@ -157,13 +158,13 @@ TEST_F(UserInputTest, ClickGoesToTheControlUnderThePointAndTakesTheFocus) {
   dlg.ScreenToClient(&rc);
   ASSERT_TRUE(test::ClickPoint(&dlg, rc.CenterPoint()));
   EXPECT_EQ(dlg.clicks, 1);
-  ASSERT_NE(CWnd::GetFocus(), nullptr);
-  EXPECT_EQ(CWnd::GetFocus()->GetDlgCtrlID(), kButton);
-  // Hidden, it takes no click: the dialog under it gets the press.
-  dlg.GetDlgItem(kButton)->ShowWindow(SW_HIDE);
+  EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(kButton));
+  // The list laid over the button takes the click.
+  List(dlg).SetWindowPos(&CWnd::wndTop, rc.left, rc.top, rc.Width(), rc.Height(), 0);
   EXPECT_FALSE(test::Click(&dlg, kButton));
   ASSERT_TRUE(test::ClickPoint(&dlg, rc.CenterPoint()));
   EXPECT_EQ(dlg.clicks, 1);
+  EXPECT_EQ(CWnd::GetFocus(), &List(dlg));
   dlg.DestroyWindow();
 }
 
@@ -243,6 +244,9 @@ TEST_F(UserInputTest, AddressControlKeyboard) {
     DWORD a = 0;
     EXPECT_EQ(ip->GetAddress(a), c.filled) << c.typed;
     EXPECT_EQ(a, c.address) << c.typed << " " << std::hex << a;
+    // What shows is what counts: no field over 255.
+    for (QLineEdit* f : ip->GetQWidget()->findChildren<QLineEdit*>())
+      EXPECT_LE(f->text().toInt(), 255) << c.typed;
     dlg.DestroyWindow();
   }
 }
