@@ -23,7 +23,7 @@ int FindClientRowByText(const CListCtrl& list, int start, const char* text);
 // or the cue): from the row after the selection mark (the first row when
 // there is none), the hit becomes the one selected row, marked and scrolled
 // into view; no hit asks "No item found. Search again ?" and, yes, searches
-// again from the first row.
+// again from the first row for the same text.
 void SearchListByText(CListCtrl& list, CEdit& edit, const char* cue, std::initializer_list<int> columns);
 // Focus leaving a search edit puts its cue back, unless it went to the
 // edit's search button.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/agentchannel.h"
 #include "app/corvanedlg.h"
@@ -34,6 +35,24 @@ std::string InstallationMail() {
                   "InstallationEmailID", nullptr, value, &size) == ERROR_SUCCESS)
     return std::string(value, strnlen(value, sizeof value));
   return std::string();
+}
+
+// A stored "TrackHW" value whole, however long: an address too long for
+// the edit is shown as it is and refused, not cut.
+std::string ReadTrackValue(const char* key, const char* ini) {
+  std::string value(128, '\0');
+  for (;;) {
+    const DWORD n = GetPrivateProfileStringA("TrackHW", key, "", value.data(), static_cast<DWORD>(value.size()), ini);
+    if (n + 1 < value.size()) {
+      value.resize(n);
+      return value;
+    }
+    value.resize(value.size() * 2);
+  }
+}
+
+bool IsTrackingAddress(const char* address) {
+  return strlen(address) <= static_cast<size_t>(kMaxMailAddress) && IsUsableMailAddress(address);
 }
 
 }  // namespace
@@ -86,6 +105,8 @@ void CTrackHW::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, kTrack, m_chkTrack);
   DDX_Control(pDX, kInstant, m_chkInstant);
   DDX_Control(pDX, kAutoMail, m_chkAutoMail);
+  DDX_Control(pDX, kMail, m_editMail);
+  DDX_Control(pDX, kCc, m_editCc);
   DDX_Control(pDX, kFreq, m_cmbFreq);
   DDX_Control(pDX, IDOK, m_btnSave);
   DDX_Control(pDX, IDCANCEL, m_btnCancel);
@@ -98,6 +119,8 @@ BOOL CTrackHW::OnInitDialog() {
   m_btnCancel.LoadBitmaps(198);
   m_btnSendNow.LoadBitmaps(309);
   snprintf(m_szPollingIni, sizeof m_szPollingIni, "%s", PollingIni().c_str());
+  m_editMail.SetLimitText(kMaxMailAddress);
+  m_editCc.SetLimitText(kMaxMailAddress);
   LoadTrackingSettings();
   return TRUE;
 }
@@ -109,12 +132,9 @@ void CTrackHW::LoadTrackingSettings() {
   m_chkInstant.EnableWindow(m_chkTrack.GetCheck() == BST_CHECKED);
   m_chkAutoMail.SetCheck(GetPrivateProfileIntA(s, "TrackingMail", 0, m_szPollingIni) == 1 ? BST_CHECKED
                                                                                            : BST_UNCHECKED);
-  char mail[64];
-  GetPrivateProfileStringA(s, "TrackMail", "", mail, sizeof mail, m_szPollingIni);
-  SetDlgItemText(kMail, mail[0] ? std::string(mail).c_str() : InstallationMail().c_str());
-  char cc[64];
-  GetPrivateProfileStringA(s, "TrackMailCC", "", cc, sizeof cc, m_szPollingIni);
-  SetDlgItemText(kCc, cc);
+  const std::string mail = ReadTrackValue("TrackMail", m_szPollingIni);
+  SetDlgItemText(kMail, !mail.empty() ? mail.c_str() : InstallationMail().c_str());
+  SetDlgItemText(kCc, ReadTrackValue("TrackMailCC", m_szPollingIni).c_str());
   m_cmbFreq.SetCurSel(GetPrivateProfileIntA(s, "TrackingMailFreq", 0, m_szPollingIni));
   ShowLastSent();
 }
@@ -145,7 +165,7 @@ BOOL CTrackHW::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
 
 BOOL CTrackHW::CheckAddressEdit(int id, CString* text, bool mayBeEmpty) {
   GetDlgItemText(id, *text);
-  if ((mayBeEmpty && text->IsEmpty()) || IsUsableMailAddress(*text)) return TRUE;
+  if ((mayBeEmpty && text->IsEmpty()) || IsTrackingAddress(*text)) return TRUE;
   HubMessageBox(1, 1, "Please enter valid mail id...");
   SetDlgItemText(id, "");
   GetDlgItem(id)->SetFocus();
@@ -190,12 +210,11 @@ void CTrackHW::OnSave() {
 }
 
 void CTrackHW::OnSendNow() {
-  char stored[64];
-  GetPrivateProfileStringA("TrackHW", "TrackMail", "", stored, sizeof stored, m_szPollingIni);
+  const std::string stored = ReadTrackValue("TrackMail", m_szPollingIni);
   CString mail;
   GetDlgItemText(kMail, mail);
   // An unchanged stored address is sent as it is; a typed one is checked.
-  if (!(stored[0] && _stricmp(stored, mail) == 0 && IsUsableMailAddress(stored))) {
+  if (!(!stored.empty() && _stricmp(stored.c_str(), mail) == 0 && IsTrackingAddress(stored.c_str()))) {
     if (!CheckAddressEdit(kMail, &mail, false)) return;
     WritePrivateProfileStringA("TrackHW", "TrackMail", mail, m_szPollingIni);
   }

@@ -9,6 +9,10 @@
 #include "ui/afxwin.h"
 #include "widgets/hoverbtn.h"
 
+// The longest tracking address; a longer one is refused, never cut (a cut
+// address would mail someone else).
+inline constexpr int kMaxMailAddress = 63;
+
 // A mail address the web service may take as one form field: contains "@"
 // and ".", and none of "&", "=", "#", "?", "%" or a blank (each would end
 // or change the field).
@@ -47,11 +51,12 @@ class CTrackHW : public CDialog {
   void OnOK() override { OnSave(); }
 
   CButton m_chkTrack, m_chkInstant, m_chkAutoMail;
+  CEdit m_editMail, m_editCc;
   CComboBox m_cmbFreq;
 
  private:
   // FALSE (message shown, edit emptied and focused) when the edit's
-  // address is not usable.
+  // address is not usable or longer than kMaxMailAddress.
   BOOL CheckAddressEdit(int id, CString* text, bool mayBeEmpty);
   void ShowLastSent();
 

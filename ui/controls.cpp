@@ -58,6 +58,16 @@ auto Program(WindowPeer* p, F&& f) -> decltype(f()) {
 
 bool User(WindowPeer* p) { return p && !p->programChange && !p->dying; }
 
+// An edit's text limit bounds what the user types, not what the program
+// sets (as EM_LIMITTEXT): Qt's maxLength also cuts set texts, so it follows
+// the text while that is longer than the limit.
+constexpr int kDefaultEditLimit = 32767;
+void FitEditLimit(QLineEdit* e) {
+  const QVariant v = e->property("corvaneEditLimit");
+  const int limit = v.isValid() ? v.toInt() : kDefaultEditLimit;
+  e->setMaxLength(std::max(limit, static_cast<int>(e->text().size())));
+}
+
 DWORD ButtonType(DWORD style) { return style & BS_TYPEMASK; }
 
 // The IP-address control: four fields.
@@ -294,13 +304,14 @@ WindowPeer* CreateControl(WindowPeer* parent, const char* cls, int id, const cha
       if (style & ES_NUMBER) e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
       if (style & ES_CENTER) e->setAlignment(Qt::AlignCenter);
       else if (style & ES_RIGHT) e->setAlignment(Qt::AlignRight);
-      e->setMaxLength(32767);
+      FitEditLimit(e);
       w = e;
       obj = std::make_unique<CEdit>();
       peer = new WindowPeer(w, kind, obj.get(), id, style, ex);
       QObject::connect(e, &QLineEdit::textEdited, peer, [peer] {
         if (User(peer)) NotifyCommand(peer, EN_CHANGE);
       });
+      QObject::connect(e, &QLineEdit::textChanged, e, [e] { FitEditLimit(e); });
     }
     w->setAttribute(Qt::WA_InputMethodEnabled);
   } else if (c == "COMBOBOX" || c == "COMBOBOXEX32") {
@@ -495,6 +506,7 @@ void SetControlText(WindowPeer* p, const std::string& text) {
     else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(q);
     else if (auto* e = qobject_cast<QLineEdit*>(w)) {
       // An edit given a text shows it from its start, caret at 0.
+      e->setMaxLength(std::max(e->maxLength(), static_cast<int>(q.size())));
       e->setText(q);
       e->setCursorPosition(0);
     } else if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) pe->setPlainText(q);
@@ -894,13 +906,18 @@ BOOL CEdit::Create(DWORD style, const RECT& rc, CWnd* parent, UINT id) {
 }
 void CEdit::SetLimitText(UINT max) {
   OnGui([&] {
-    if (auto* e = As<QLineEdit>(this)) e->setMaxLength(max == 0 ? 32767 : static_cast<int>(std::min<UINT>(max, 0x7FFFFFFE)));
+    if (auto* e = As<QLineEdit>(this)) {
+      e->setProperty("corvaneEditLimit", max == 0 ? kDefaultEditLimit : static_cast<int>(std::min<UINT>(max, 0x7FFFFFFE)));
+      FitEditLimit(e);
+    }
   });
 }
 UINT CEdit::GetLimitText() const {
   return OnGui([&]() -> UINT {
     auto* e = As<QLineEdit>(this);
-    return e ? e->maxLength() : 0;
+    if (!e) return 0;
+    const QVariant v = e->property("corvaneEditLimit");
+    return v.isValid() ? v.toUInt() : kDefaultEditLimit;
   });
 }
 void CEdit::GetSel(int& start, int& end) const {
