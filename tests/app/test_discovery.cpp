@@ -105,4 +105,23 @@ TEST(Discovery, SetUpStartsTheWalkAndTheButtonShowsTheFind) {
   EXPECT_EQ(NonHv(root), kFound);
 }
 
+// A window ended by EndDialog from elsewhere (not its close button) still
+// stops its walk: none outlives the window, writes into a machine root that
+// is going, or races the statics torn down at exit.
+TEST(Discovery, WindowEndedWithoutItsCloseButtonStopsTheWalk) {
+  constexpr int kComputers = 3000;
+  corvane::test::MachineRoot root;
+  std::string net = "Microsoft Windows Network\n  WORKGROUP\n";
+  for (int i = 0; i < kComputers; ++i) net += "    \\\\WALK" + std::to_string(i) + "\n";
+  std::ofstream(corvane::MachineRoot() + "/network.txt") << net;
+  {
+    CCorvaneDlg dlg;
+    corvane::test::RunMainDialog(dlg, [](CCorvaneDlg&) {});
+  }
+  // A walk left running would be waited for here, to its end.
+  JoinDiscoveryThread();
+  const std::string ini = std::string(corvane::test::kDataDir) + "\\NonHV.ini";
+  EXPECT_LT(GetPrivateProfileIntA("NONHV", "COUNT", 0, ini.c_str()), static_cast<UINT>(kComputers));
+}
+
 }  // namespace
