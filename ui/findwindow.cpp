@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #include "platform/path.h"
@@ -46,7 +46,9 @@ struct Registration {
 };
 
 std::mutex g_mutex;
-std::set<RemoteWindow*> g_remotes;
+// Proxies are handed out as handles and never closed, as on Windows; the
+// table owns them (one per remote window), so none outlives the process.
+std::map<const RemoteWindow*, std::unique_ptr<RemoteWindow>> g_remotes;
 std::map<const CWnd*, Registration> g_registered;
 
 QString Folder() { return QString::fromStdString(corvane::MachineRoot()) + "/.windows"; }
@@ -269,16 +271,16 @@ void TitleChanged(CWnd* wnd) {
 
 bool IsRemoteWindow(HWND hwnd) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  return g_remotes.count(static_cast<RemoteWindow*>(hwnd)) != 0;
+  return g_remotes.count(static_cast<const RemoteWindow*>(hwnd)) != 0;
 }
 
 bool RaiseRemoteWindow(HWND hwnd, int nCmdShow, int timeoutMs) {
   RemoteWindow r;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
-    auto* p = static_cast<RemoteWindow*>(hwnd);
-    if (!g_remotes.count(p)) return false;
-    r = *p;
+    auto it = g_remotes.find(static_cast<const RemoteWindow*>(hwnd));
+    if (it == g_remotes.end()) return false;
+    r = *it->second;
   }
   QByteArray reply;
   QByteArray req = "raise " + QByteArray::number(nCmdShow) + "\n" + QByteArray::fromStdString(r.title) + "\n";
@@ -327,11 +329,12 @@ HWND FindWindowA(LPCSTR, LPCSTR title) {
     // One handle per remote window, as on Windows: finding it again hands
     // out the same proxy instead of a new one each time.
     std::lock_guard<std::mutex> lock(g_mutex);
-    for (RemoteWindow* known : g_remotes)
-      if (known->server == server.toStdString() && known->title == t) return known;
-    auto* r = new RemoteWindow{server.toStdString(), t};
-    g_remotes.insert(r);
-    return r;
+    for (const auto& [handle, known] : g_remotes)
+      if (known->server == server.toStdString() && known->title == t) return known.get();
+    auto r = std::make_unique<RemoteWindow>(RemoteWindow{server.toStdString(), t});
+    RemoteWindow* h = r.get();
+    g_remotes.emplace(h, std::move(r));
+    return h;
   }
   return nullptr;
 }
