@@ -6,9 +6,8 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QSaveFile>
-#include <QSemaphore>
+#include <QTimer>
 #include <QThread>
 #include <QUuid>
 #include <chrono>
@@ -17,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 
 #include "platform/path.h"
@@ -94,10 +94,12 @@ class ServerThread : public QThread {
     server.setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(path_);
     if (server.listen(path_)) fullName = server.fullServerName();
+    // Decided before the release: a thread that failed is deleted at once.
+    const bool listening = !fullName.isEmpty();
     ready_.release();
-    if (fullName.isEmpty()) return;
+    if (!listening) return;
     QObject::connect(&server, &QLocalServer::newConnection, &server, [&server] {
-      while (QLocalSocket* s = server.nextPendingConnection()) Serve(s, &server);
+      while (QLocalSocket* s = server.nextPendingConnection()) Serve(s);
     });
     exec();
     server.close();
@@ -110,9 +112,9 @@ class ServerThread : public QThread {
     s->disconnectFromServer();
   }
 
-  static void Serve(QLocalSocket* s, QObject* server) {
+  static void Serve(QLocalSocket* s) {
     QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-    QObject::connect(s, &QLocalSocket::readyRead, s, [s, server] {
+    QObject::connect(s, &QLocalSocket::readyRead, s, [s] {
       // Both lines must be there: a request may arrive in pieces.
       if (s->property("answered").toBool() || s->peek(s->bytesAvailable()).count('\n') < 2) return;
       s->setProperty("answered", true);
@@ -130,24 +132,46 @@ class ServerThread : public QThread {
         return;
       }
       // Windows belong to the GUI thread: raise there, answer from here.
+      // The answer comes back through a locked slot this thread looks at
+      // (a timer owned by the socket, so it goes with it), not through a
+      // call queued on Qt's event queue, which ThreadSanitizer cannot see.
       const int cmd = first.mid(6).toInt();
-      QPointer<QLocalSocket> back(s);
-      PostToGuiThread([t, cmd, back, server] {
+      auto raised = std::make_shared<RaiseAnswer>();
+      PostToGuiThread([t, cmd, raised] {
         QByteArray answer = "gone";
         if (CWnd* w = LocalWindowTitled(t)) {
           if (cmd >= 0) w->ShowWindow(cmd);
           w->SetForegroundWindow();
           answer = "ok";
         }
-        QMetaObject::invokeMethod(server, [back, answer] {
-          if (back) Reply(back, answer);
-        }, Qt::QueuedConnection);
+        std::lock_guard<std::mutex> lock(raised->mu);
+        raised->answer = answer;
       });
+      auto* poll = new QTimer(s);
+      poll->setInterval(5);
+      QObject::connect(poll, &QTimer::timeout, s, [s, poll, raised] {
+        QByteArray answer;
+        {
+          std::lock_guard<std::mutex> lock(raised->mu);
+          answer = raised->answer;
+        }
+        if (answer.isEmpty()) return;
+        poll->stop();
+        Reply(s, answer);
+      });
+      poll->start();
     });
   }
 
+  struct RaiseAnswer {
+    std::mutex mu;
+    QByteArray answer;  // empty until the GUI thread has tried
+  };
+
   QString path_;
-  QSemaphore ready_;
+  // A std semaphore, not Qt's: the hand-off of fullName stays visible to
+  // ThreadSanitizer.
+  std::binary_semaphore ready_{0};
 };
 
 ServerThread* g_serverThread = nullptr;

@@ -48,7 +48,11 @@ int ChildMain(const char* title) {
   while (std::chrono::steady_clock::now() < until) {
     test::Pump(10);
     if (!dlg.IsIconic() && dlg.IsWindowVisible()) {
-      std::ofstream(std::string(std::getenv("CORVANE_UI_CHILD_READY")) + ".raised") << "raised\n";
+      const std::string ready = std::getenv("CORVANE_UI_CHILD_READY");
+      std::ofstream(ready + ".raised") << "raised\n";
+      // Stays until the first process has its answer: leaving at once
+      // could end this process before its server thread replied.
+      while (!std::filesystem::exists(ready + ".done") && std::chrono::steady_clock::now() < until) test::Pump(10);
       return 0;
     }
   }
@@ -120,6 +124,7 @@ class FindWindowTest : public ::testing::Test {
   // same request waits that long (a child still busy answers late).
   void ExpectRaised(HWND h, pid_t pid, const std::string& ready, int ackMs = 0) {
     EXPECT_TRUE(ackMs ? RaiseRemoteWindow(h, SW_SHOWNORMAL, ackMs) : ShowWindow(h, SW_SHOWNORMAL));
+    std::ofstream(ready + ".done") << "done\n";
     EXPECT_EQ(Reap(pid, 60000), 0);
     EXPECT_TRUE(fs::exists(ready + ".raised"));
   }
