@@ -113,11 +113,9 @@ CCorvaneDlg::CCorvaneDlg(CWnd* pParent) : CDialogSK(102, pParent) {
 
 CCorvaneDlg::~CCorvaneDlg() {
   // A dialog ended without the close handlers (EndDialog from elsewhere)
-  // still has its watcher running: no thread may outlive the window whose
-  // rows it writes.
-  StopStatusWatcher();
-  StopNetworkScanThread();
-  StopRemoteRequest();
+  // still has its workers running: no thread may outlive the window whose
+  // rows it writes, nor reach the statics torn down at exit.
+  StopWorkers();
   if (m_hbrWindowButtons) DeleteObject(m_hbrWindowButtons);
 }
 
@@ -483,12 +481,17 @@ void CCorvaneDlg::OnOK() {
   OnSearch();
 }
 
-void CCorvaneDlg::OnClose() {
-  // The watcher may be inside the messaging module: stop it before the
-  // module goes.
+void CCorvaneDlg::StopWorkers() {
   StopStatusWatcher();
   StopDiscoveryThread();
   StopNetworkScanThread();
+  StopRemoteRequest();
+}
+
+void CCorvaneDlg::OnClose() {
+  // The watcher may be inside the messaging module: stop it before the
+  // module goes.
+  StopWorkers();
   if (m_hMessagingModule) {
     // A late caller finds no function and falls back, rather than calling
     // into the unloaded module.
@@ -500,9 +503,7 @@ void CCorvaneDlg::OnClose() {
 }
 
 void CCorvaneDlg::OnCloseButton() {
-  StopStatusWatcher();
-  StopDiscoveryThread();
-  StopNetworkScanThread();
+  StopWorkers();
   EndDialog(IDCANCEL);
 }
 

@@ -162,6 +162,9 @@ class CCorvaneDlg : public CDialogSK {
   // pause is taken at the watcher's safe point.
   void StartStatusWatcher();
   void StopStatusWatcher();
+  // Asks every worker of the window (watcher, discovery walk, LAN scan,
+  // remote request) to stop and joins it; each way the window ends calls it.
+  void StopWorkers();
   BOOL PauseStatusWatcher(DWORD ms = 5000);
   void ResumeStatusWatcher();
   // Reload one row / its acknowledgement mark from the status files of the

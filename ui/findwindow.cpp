@@ -6,17 +6,17 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QSaveFile>
-#include <QSemaphore>
+#include <QTimer>
 #include <QThread>
 #include <QUuid>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <set>
+#include <semaphore>
 #include <thread>
 
 #include "platform/path.h"
@@ -46,7 +46,9 @@ struct Registration {
 };
 
 std::mutex g_mutex;
-std::set<RemoteWindow*> g_remotes;
+// Proxies are handed out as handles and never closed, as on Windows; the
+// table owns them (one per remote window), so none outlives the process.
+std::map<const RemoteWindow*, std::unique_ptr<RemoteWindow>> g_remotes;
 std::map<const CWnd*, Registration> g_registered;
 
 QString Folder() { return QString::fromStdString(corvane::MachineRoot()) + "/.windows"; }
@@ -92,10 +94,12 @@ class ServerThread : public QThread {
     server.setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(path_);
     if (server.listen(path_)) fullName = server.fullServerName();
+    // Decided before the release: a thread that failed is deleted at once.
+    const bool listening = !fullName.isEmpty();
     ready_.release();
-    if (fullName.isEmpty()) return;
+    if (!listening) return;
     QObject::connect(&server, &QLocalServer::newConnection, &server, [&server] {
-      while (QLocalSocket* s = server.nextPendingConnection()) Serve(s, &server);
+      while (QLocalSocket* s = server.nextPendingConnection()) Serve(s);
     });
     exec();
     server.close();
@@ -108,9 +112,9 @@ class ServerThread : public QThread {
     s->disconnectFromServer();
   }
 
-  static void Serve(QLocalSocket* s, QObject* server) {
+  static void Serve(QLocalSocket* s) {
     QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-    QObject::connect(s, &QLocalSocket::readyRead, s, [s, server] {
+    QObject::connect(s, &QLocalSocket::readyRead, s, [s] {
       // Both lines must be there: a request may arrive in pieces.
       if (s->property("answered").toBool() || s->peek(s->bytesAvailable()).count('\n') < 2) return;
       s->setProperty("answered", true);
@@ -128,24 +132,46 @@ class ServerThread : public QThread {
         return;
       }
       // Windows belong to the GUI thread: raise there, answer from here.
+      // The answer comes back through a locked slot this thread looks at
+      // (a timer owned by the socket, so it goes with it), not through a
+      // call queued on Qt's event queue, which ThreadSanitizer cannot see.
       const int cmd = first.mid(6).toInt();
-      QPointer<QLocalSocket> back(s);
-      PostToGuiThread([t, cmd, back, server] {
+      auto raised = std::make_shared<RaiseAnswer>();
+      PostToGuiThread([t, cmd, raised] {
         QByteArray answer = "gone";
         if (CWnd* w = LocalWindowTitled(t)) {
           if (cmd >= 0) w->ShowWindow(cmd);
           w->SetForegroundWindow();
           answer = "ok";
         }
-        QMetaObject::invokeMethod(server, [back, answer] {
-          if (back) Reply(back, answer);
-        }, Qt::QueuedConnection);
+        std::lock_guard<std::mutex> lock(raised->mu);
+        raised->answer = answer;
       });
+      auto* poll = new QTimer(s);
+      poll->setInterval(5);
+      QObject::connect(poll, &QTimer::timeout, s, [s, poll, raised] {
+        QByteArray answer;
+        {
+          std::lock_guard<std::mutex> lock(raised->mu);
+          answer = raised->answer;
+        }
+        if (answer.isEmpty()) return;
+        poll->stop();
+        Reply(s, answer);
+      });
+      poll->start();
     });
   }
 
+  struct RaiseAnswer {
+    std::mutex mu;
+    QByteArray answer;  // empty until the GUI thread has tried
+  };
+
   QString path_;
-  QSemaphore ready_;
+  // A std semaphore, not Qt's: the hand-off of fullName stays visible to
+  // ThreadSanitizer.
+  std::binary_semaphore ready_{0};
 };
 
 ServerThread* g_serverThread = nullptr;
@@ -269,16 +295,16 @@ void TitleChanged(CWnd* wnd) {
 
 bool IsRemoteWindow(HWND hwnd) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  return g_remotes.count(static_cast<RemoteWindow*>(hwnd)) != 0;
+  return g_remotes.count(static_cast<const RemoteWindow*>(hwnd)) != 0;
 }
 
 bool RaiseRemoteWindow(HWND hwnd, int nCmdShow, int timeoutMs) {
   RemoteWindow r;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
-    auto* p = static_cast<RemoteWindow*>(hwnd);
-    if (!g_remotes.count(p)) return false;
-    r = *p;
+    auto it = g_remotes.find(static_cast<const RemoteWindow*>(hwnd));
+    if (it == g_remotes.end()) return false;
+    r = *it->second;
   }
   QByteArray reply;
   QByteArray req = "raise " + QByteArray::number(nCmdShow) + "\n" + QByteArray::fromStdString(r.title) + "\n";
@@ -327,11 +353,12 @@ HWND FindWindowA(LPCSTR, LPCSTR title) {
     // One handle per remote window, as on Windows: finding it again hands
     // out the same proxy instead of a new one each time.
     std::lock_guard<std::mutex> lock(g_mutex);
-    for (RemoteWindow* known : g_remotes)
-      if (known->server == server.toStdString() && known->title == t) return known;
-    auto* r = new RemoteWindow{server.toStdString(), t};
-    g_remotes.insert(r);
-    return r;
+    for (const auto& [handle, known] : g_remotes)
+      if (known->server == server.toStdString() && known->title == t) return known.get();
+    auto r = std::make_unique<RemoteWindow>(RemoteWindow{server.toStdString(), t});
+    RemoteWindow* h = r.get();
+    g_remotes.emplace(h, std::move(r));
+    return h;
   }
   return nullptr;
 }

@@ -1075,7 +1075,7 @@ BOOL CListCtrl::GetItem(LVITEM* item) const {
   if ((item->mask & LVIF_TEXT) && item->pszText && item->cchTextMax > 0) {
     std::string_view v = r.Cell(item->iSubItem);
     int n = std::min<int>(static_cast<int>(v.size()), item->cchTextMax - 1);
-    std::memcpy(item->pszText, v.data(), n);
+    if (n > 0) std::memcpy(item->pszText, v.data(), n);  // a missing cell has no data pointer
     item->pszText[n] = '\0';
   }
   if (item->mask & LVIF_IMAGE) {
@@ -1133,7 +1133,7 @@ int CListCtrl::GetItemText(int row, int col, LPSTR buf, int len) const {
   }
   std::string_view v = store_->rows[row].Cell(col);
   int n = std::min<int>(static_cast<int>(v.size()), len - 1);
-  std::memcpy(buf, v.data(), n);
+  if (n > 0) std::memcpy(buf, v.data(), n);  // a missing cell has no data pointer
   buf[n] = '\0';
   return n;
 }

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/discovery.h"
@@ -131,6 +133,39 @@ TEST(Discovery, SetUpStartsTheWalkAndTheButtonShowsTheFind) {
     EXPECT_EQ(g_nNonProtectedBitmap.load(), 341);
   });
   EXPECT_EQ(NonHv(root), kFound);
+}
+
+// A window ended by EndDialog from elsewhere (not its close button) still
+// stops its walk: none outlives the window, writes into a machine root that
+// is going, or races the statics torn down at exit. Every name is looked up
+// in a long hosts file, so the walk lasts far longer than the window (without
+// holding any lock the window needs).
+TEST(Discovery, WindowEndedWithoutItsCloseButtonStopsTheWalk) {
+  constexpr int kComputers = 800, kHostLines = 40000;
+  corvane::test::MachineRoot root;
+  std::string net = "Microsoft Windows Network\n  WORKGROUP\n";
+  for (int i = 0; i < kComputers; ++i) net += "    \\\\WALK" + std::to_string(i) + "\n";
+  std::ofstream(corvane::MachineRoot() + "/network.txt") << net;
+  std::string hosts;
+  for (int i = 0; i < kHostLines; ++i)
+    hosts += "127.0." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1) + " other" + std::to_string(i) + "\r\n";
+  root.writeFile("C:\\Windows\\System32\\drivers\\etc\\hosts", hosts);
+  const std::string ini = std::string(corvane::test::kDataDir) + "\\NonHV.ini";
+  g_bUnprotectedScanDone = FALSE;
+  {
+    CCorvaneDlg dlg;
+    corvane::test::RunMainDialog(dlg, [&](CCorvaneDlg&) {
+      // The walk is under way while the window is open.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (GetPrivateProfileIntA("NONHV", "COUNT", 0, ini.c_str()) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      EXPECT_GT(GetPrivateProfileIntA("NONHV", "COUNT", 0, ini.c_str()), 0u);
+    });
+  }
+  // A walk left running would be waited for here, to its end.
+  JoinDiscoveryThread();
+  EXPECT_FALSE(g_bUnprotectedScanDone.load());
+  EXPECT_LT(GetPrivateProfileIntA("NONHV", "COUNT", 0, ini.c_str()), static_cast<UINT>(kComputers));
 }
 
 }  // namespace

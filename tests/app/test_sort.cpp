@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -255,10 +256,16 @@ TEST_F(SortRows, RowsRefreshedByKeyWhileSortsRepeatKeepTheirCells) {
     }
   });
   const int columns[] = {kColIp, kColHost, kColKey, kColOs, kColSrNo, kColExpiry};
-  for (int i = 0; i < 60; ++i) SortClientRows(list, columns[i % 6], i % 4 == 1);
+  // At least 60 sorts, and on until the refresher has written rows meanwhile
+  // (a loaded machine may start it late), within a generous deadline.
+  constexpr long kWrites = 2 * kRows;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int sorts = 0;
+  for (; sorts < 60 || (writes < kWrites && std::chrono::steady_clock::now() < until); ++sorts)
+    SortClientRows(list, columns[sorts % 6], sorts % 4 == 1);
   stop = true;
   refresher.join();
-  EXPECT_GT(writes.load(), 0);
+  EXPECT_GE(writes.load(), kWrites);
   ASSERT_EQ(list.GetItemCount(), kRows);
   for (int i = 0; i < kRows; ++i) {
     const std::string key = list.GetItemText(i, kColKey).GetString();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -129,20 +130,24 @@ TEST_F(DirWatchTest, ChangesThatAreNotWrittenFilesAreNotReported) {
 TEST_F(DirWatchTest, StopEndsABlockedWaitPromptlyAndForGood) {
   DirWatch w(dir_);
   R got = R::Name;
-  long long took = -1;
+  std::atomic<bool> waiting{false};
+  Clock::time_point returned;
   std::thread t([&] {
-    auto start = Clock::now();
     std::string n;
+    waiting = true;
     got = w.Next(&n, -1);
-    took = MsSince(start);
+    returned = Clock::now();
   });
+  // The wait has begun (a loaded machine may start the thread late).
+  const auto until = Clock::now() + std::chrono::seconds(60);
+  while (!waiting && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   auto asked = Clock::now();
   w.RequestStop();
   t.join();
   EXPECT_EQ(got, R::Stopped);
   EXPECT_LT(MsSince(asked), 1000);
-  EXPECT_GE(took, 40);
+  EXPECT_GE(returned, asked);  // it waited for the stop
   // Later calls stop too, even with changes waiting.
   Write(dir_ + "/A", "x");
   std::string n;

@@ -74,7 +74,7 @@ TEST(Event, WaitersReleasedPerResetMode) {
     std::vector<std::thread> waiters;
     for (int i = 0; i < 3; ++i)
       waiters.emplace_back([&] {
-        if (WaitForSingleObject(e, 3000) == WAIT_OBJECT_0) through++;
+        if (WaitForSingleObject(e, 60000) == WAIT_OBJECT_0) through++;
       });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     SetEvent(e);
@@ -82,16 +82,17 @@ TEST(Event, WaitersReleasedPerResetMode) {
       for (auto& w : waiters) w.join();
       EXPECT_EQ(through.load(), 3);
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      EXPECT_EQ(through.load(), 1);
-      // Setting a set event does nothing, so one signal per released waiter.
-      for (int want = 2; want <= 3; ++want) {
-        SetEvent(e);
+      // Each signal lets exactly one waiter through and is used up by it;
+      // the next is given only then (setting a set event does nothing).
+      for (int want = 1; want <= 3; ++want) {
+        if (want > 1) SetEvent(e);
         auto t = Clock::now();
-        while (through < want && MsSince(t) < 2000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (through < want && MsSince(t) < 60000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(through.load(), want);
       }
       for (auto& w : waiters) w.join();
       EXPECT_EQ(through.load(), 3);
+      EXPECT_EQ(WaitForSingleObject(e, 0), (DWORD)WAIT_TIMEOUT);
     }
     CloseHandle(e);
   }
@@ -111,7 +112,7 @@ TEST(Event, StopsAThreadThroughAnExitEvent) {
       exitEvent, 0, nullptr);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   SetEvent(exitEvent);
-  EXPECT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(t, 60000), WAIT_OBJECT_0);
   CloseHandle(t);
   CloseHandle(exitEvent);
 }
@@ -204,9 +205,10 @@ TEST_F(MachineRootTest, OnlyOneOfManyRacingProcessesCreatesTheName) {
   const int kProcs = 8;
   for (int round = 0; round < 5; ++round) {
     std::string name = "Global\\Race " + std::to_string(round);
-    int go[2], hold[2];
+    int go[2], hold[2], made[2];
     ASSERT_EQ(pipe(go), 0);
     ASSERT_EQ(pipe(hold), 0);
+    ASSERT_EQ(pipe(made), 0);
     std::vector<pid_t> kids;
     for (int i = 0; i < kProcs; ++i) {
       pid_t p = fork();
@@ -214,10 +216,12 @@ TEST_F(MachineRootTest, OnlyOneOfManyRacingProcessesCreatesTheName) {
       if (p == 0) {
         close(go[1]);
         close(hold[1]);
+        close(made[0]);
         char c;
         (void)!read(go[0], &c, 1);  // start together
         HANDLE m = CreateMutexA(nullptr, FALSE, name.c_str());
         int code = !m ? 2 : GetLastError() == 0 ? 0 : GetLastError() == ERROR_ALREADY_EXISTS ? 1 : 3;
+        (void)!write(made[1], "c", 1);
         while (read(hold[0], &c, 1) > 0) {  // hold the handle until all created
         }
         _exit(code);
@@ -226,8 +230,14 @@ TEST_F(MachineRootTest, OnlyOneOfManyRacingProcessesCreatesTheName) {
     }
     close(go[0]);
     close(hold[0]);
+    close(made[1]);
     close(go[1]);  // EOF releases every child at once
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // No handle may close before every child has made its call: a name
+    // freed early would be created twice. (EOF: a child died before.)
+    char c;
+    for (int i = 0; i < kProcs && read(made[0], &c, 1) == 1; ++i) {
+    }
+    close(made[0]);
     close(hold[1]);
     int created = 0, existed = 0;
     for (pid_t p : kids) {

@@ -83,14 +83,24 @@ TEST_F(ProfileWriters, TwoProcessesLoseNoKeyOverTwoThousandAddsAndUpdates) {
       char c;
       if (read(go[0], &c, 1) != 1) return 3;
       int failed = 0;
+      // The other writer may hold the lock past the wait limit on a loaded
+      // machine: that failure is said (sharing violation) and is tried
+      // again, as a caller would; any other failure counts.
+      auto write = [](const std::string& key, const std::string& value) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        for (;;) {
+          if (WritePrivateProfileStringA("data", key.c_str(), value.c_str(), kIni)) return true;
+          if (GetLastError() != ERROR_SHARING_VIOLATION || std::chrono::steady_clock::now() > until) return false;
+        }
+      };
       for (int i = 0; i < kAdds; ++i) {
         const std::string key = "P" + std::to_string(p) + "_" + std::to_string(i);
-        failed += !WritePrivateProfileStringA("data", key.c_str(), std::to_string(i).c_str(), kIni);
+        failed += !write(key, std::to_string(i));
         if (i % 5 == 0) {
           const int j = (i / 5) % kOwned;
           const std::string own = "U" + std::to_string(p) + "_" + std::to_string(j);
           const std::string value = "v" + std::to_string(i / 5 / kOwned);
-          failed += !WritePrivateProfileStringA("data", own.c_str(), value.c_str(), kIni);
+          failed += !write(own, value);
         }
       }
       return failed ? 1 : 0;

@@ -3,7 +3,10 @@
 // exports, the password history, the launchers and the headless mail run.
 #include "reports/hwinventory.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -167,6 +170,16 @@ TEST_F(HwInventory, SetUpBuildsListsComboAndCharts) {
 // row arrives after the page is gone.
 TEST_F(HwInventory, EveryEndDuringALoadJoinsTheLoader) {
   for (int i = 1; i <= 2000; ++i) Add({Key(i), "PC-" + std::to_string(i)});
+  // Another writer holds the status files past the first twenty: each costs
+  // the loader the read-lock wait, so the load is surely under way when the
+  // page ends, however the machine schedules the two threads.
+  std::vector<int> held;
+  for (int i = 21; i <= 120; ++i) {
+    const int fd = open(hub.root.hostPath(kData + "\\ClientUPDH\\" + Key(i) + ".ini").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    held.push_back(fd);
+  }
   const struct {
     const char* how;
     std::function<void(CHWInventory&)> end;
@@ -178,13 +191,15 @@ TEST_F(HwInventory, EveryEndDuringALoadJoinsTheLoader) {
   };
   for (const auto& e : ends) {
     SCOPED_TRACE(e.how);
+    corvane::ProfileCacheClear();  // every load reads the files again
     CHWInventory dlg;
     bool loading = false;
     Run(
         dlg,
         [&](CHWInventory& d) {
           // Some rows in: the loader is between files.
-          for (int i = 0; i < 2000 && d.m_lstInventory.GetItemCount() < 20; ++i) uitest::Pump(1);
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+          while (d.m_lstInventory.GetItemCount() < 20 && std::chrono::steady_clock::now() < until) uitest::Pump(1);
           loading = d.IsLoading();
           if (loading) {
             EXPECT_FALSE(uitest::Click(&d, CHWInventory::kExport));  // disabled during a load
@@ -201,6 +216,7 @@ TEST_F(HwInventory, EveryEndDuringALoadJoinsTheLoader) {
     EXPECT_EQ(dlg.m_lstInventory.GetItemCount(), rows);
     EXPECT_TRUE(loading);
   }
+  for (int fd : held) close(fd);
 }
 
 TEST_F(HwInventory, GroupChangeReloadsAndSavesTheGroup) {

@@ -120,7 +120,7 @@ TEST_F(Printers, RowsAreTheTextModeLinesOfA512ByteBuffer) {
       line + std::string(511 - line.size(), 'x') + "\r\nnext\r\n",  // the break alone on the next record
       line + std::string(510 - line.size(), 'x') + "\r\nnext\r\n",  // CR LF across the cut
       std::string(1200, 'y') + "\n" + std::string(1022, '#') + "z\n",
-      std::string("a#\0#b\nc\0\n\0\nd", 14),
+      std::string("a#\0#b\nc\0\n\0\nd", 12),  // every byte but the literal's own end
       "######\n########x\n",
   };
   for (const std::string& text : cases) {

@@ -241,7 +241,11 @@ void FakeAgentModel::work() {
     // The earliest due first; equal times in the order they came.
     auto next = std::min_element(jobs_.begin(), jobs_.end(), [](const Job& a, const Job& b) { return a.due < b.due; });
     if (next->due > std::chrono::steady_clock::now()) {
-      cv_.wait_until(l, std::min(next->due, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)));
+      // A copy: a job scheduled during the wait may move the vector, and the
+      // wait reads its deadline again when it wakes.
+      const std::chrono::steady_clock::time_point until =
+          std::min(next->due, std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+      cv_.wait_until(l, until);
       continue;
     }
     std::function<void()> run = std::move(next->run);

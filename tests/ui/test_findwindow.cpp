@@ -44,11 +44,15 @@ int ChildMain(const char* title) {
   dlg.ShowWindow(SW_MINIMIZE);
   test::Pump(10);
   if (!busy) std::ofstream(std::getenv("CORVANE_UI_CHILD_READY")) << "ready\n";
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (std::chrono::steady_clock::now() < until) {
     test::Pump(10);
     if (!dlg.IsIconic() && dlg.IsWindowVisible()) {
-      std::ofstream(std::string(std::getenv("CORVANE_UI_CHILD_READY")) + ".raised") << "raised\n";
+      const std::string ready = std::getenv("CORVANE_UI_CHILD_READY");
+      std::ofstream(ready + ".raised") << "raised\n";
+      // Stays until the first process has its answer: leaving at once
+      // could end this process before its server thread replied.
+      while (!std::filesystem::exists(ready + ".done") && std::chrono::steady_clock::now() < until) test::Pump(10);
       return 0;
     }
   }
@@ -116,9 +120,12 @@ class FindWindowTest : public ::testing::Test {
   }
 
   // Raises the child's window and sees the child leave because of it.
-  void ExpectRaised(HWND h, pid_t pid, const std::string& ready) {
-    EXPECT_TRUE(ShowWindow(h, SW_SHOWNORMAL));
-    EXPECT_EQ(Reap(pid, 15000), 0);
+  // ackMs 0: through ShowWindow and its own wait for the answer; else the
+  // same request waits that long (a child still busy answers late).
+  void ExpectRaised(HWND h, pid_t pid, const std::string& ready, int ackMs = 0) {
+    EXPECT_TRUE(ackMs ? RaiseRemoteWindow(h, SW_SHOWNORMAL, ackMs) : ShowWindow(h, SW_SHOWNORMAL));
+    std::ofstream(ready + ".done") << "done\n";
+    EXPECT_EQ(Reap(pid, 60000), 0);
     EXPECT_TRUE(fs::exists(ready + ".raised"));
   }
 
@@ -136,7 +143,7 @@ class FindWindowTest : public ::testing::Test {
 TEST_F(FindWindowTest, SecondProcessFindsAndRaisesTheFirstWindow) {
   const std::string ready = root + "/ready";
   pid_t pid = Spawn("Halvorn Dunmark", ready);
-  ASSERT_TRUE(WaitFor(ready, 15000));
+  ASSERT_TRUE(WaitFor(ready, 60000));
 
   struct Case {
     const char* title;
@@ -157,10 +164,10 @@ TEST_F(FindWindowTest, SecondProcessFindsAndRaisesTheFirstWindow) {
 TEST_F(FindWindowTest, DeadProcessIsNotFound) {
   const std::string ready = root + "/ready";
   pid_t pid = Spawn("Stale Console", ready);
-  ASSERT_TRUE(WaitFor(ready, 15000));
+  ASSERT_TRUE(WaitFor(ready, 60000));
   ASSERT_NE(FindWindowA(nullptr, "Stale Console"), nullptr);
   kill(pid, SIGKILL);
-  Reap(pid, 5000);
+  Reap(pid, 60000);
   EXPECT_EQ(FindWindowA(nullptr, "Stale Console"), nullptr);
   // Its registration is cleaned up on the way.
   int left = 0;
@@ -185,12 +192,14 @@ TEST_F(FindWindowTest, OwnWindowsAreFoundDirectly) {
 TEST_F(FindWindowTest, WindowOfABusySetUpIsWaitedForAndKept) {
   const std::string ready = root + "/ready";
   pid_t pid = Spawn("Busy Console", ready, 2500);
-  ASSERT_TRUE(WaitFor(ready, 15000));
+  ASSERT_TRUE(WaitFor(ready, 60000));
   ASSERT_EQ(Registrations().size(), 1u);
   HWND h = FindWindowA(nullptr, "Busy Console");
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(Registrations().size(), 1u);
-  ExpectRaised(h, pid, ready);
+  // Found while its set-up may still run (a loaded machine answers a probe
+  // late, and a late answer counts as alive): the raise waits for it.
+  ExpectRaised(h, pid, ready, 60000);
 }
 
 // A registration goes only with its process: a stopped process that cannot
@@ -200,7 +209,7 @@ TEST_F(FindWindowTest, WindowOfABusySetUpIsWaitedForAndKept) {
 TEST_F(FindWindowTest, RegistrationIsDeletedOnlyWhenItsProcessIsGone) {
   const std::string ready = root + "/ready";
   pid_t pid = Spawn("Stopped Console", ready);
-  ASSERT_TRUE(WaitFor(ready, 15000));
+  ASSERT_TRUE(WaitFor(ready, 60000));
   kill(pid, SIGSTOP);
   EXPECT_NE(FindWindowA(nullptr, "Stopped Console"), nullptr);
   ASSERT_EQ(Registrations().size(), 1u);
@@ -214,7 +223,7 @@ TEST_F(FindWindowTest, RegistrationIsDeletedOnlyWhenItsProcessIsGone) {
     std::getline(in, server);
   }
   kill(pid, SIGKILL);
-  Reap(pid, 5000);
+  Reap(pid, 60000);
   struct Case {
     const char* name;
     pid_t owner;

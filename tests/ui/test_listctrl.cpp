@@ -227,6 +227,7 @@ TEST_F(ListTest, WorkerWritesWhileGuiReadsRowsStayWhole) {
     list().SetRowTexts(row, cells.data(), kCols);
   };
   std::atomic<bool> stop{false};
+  std::atomic<int> writes{0};
   std::thread writer([&] {
     int key = 0;
     while (!stop) {
@@ -241,15 +242,17 @@ TEST_F(ListTest, WorkerWritesWhileGuiReadsRowsStayWhole) {
         fill(row, key);
       }
       ++key;
+      ++writes;
     }
   });
   int bad = 0, reads = 0;
-  // Read for at least 600 ms and until enough rows were read; a loaded
-  // machine gets more time instead of a failure.
-  const auto start = std::chrono::steady_clock::now();
+  // Read until enough rows were read while the worker made enough changes
+  // (however long a loaded machine takes, within a generous deadline).
+  constexpr int kReads = 1000, kWrites = 3000;
+  const int writesBefore = writes;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   auto running = [&] {
-    const auto spent = std::chrono::steady_clock::now() - start;
-    return spent < std::chrono::milliseconds(600) || (reads <= 100 && spent < std::chrono::seconds(20));
+    return (reads < kReads || writes - writesBefore < kWrites) && std::chrono::steady_clock::now() < until;
   };
   while (running()) {
     test::Pump(1);
@@ -272,7 +275,8 @@ TEST_F(ListTest, WorkerWritesWhileGuiReadsRowsStayWhole) {
   stop = true;
   writer.join();
   test::Pump(20);
-  EXPECT_GT(reads, 100);
+  EXPECT_GE(reads, kReads);
+  EXPECT_GE(writes - writesBefore, kWrites);
   EXPECT_EQ(bad, 0);
 }
 TEST_F(ListTest, KeyCheckedWriteRunsOnlyOnTheRowStillHoldingTheKey) {
