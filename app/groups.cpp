@@ -221,6 +221,20 @@ BOOL CGroup::AssignKey(const char* key, const char* group, const char* groupId) 
   return ok;
 }
 
+namespace {
+
+// A group that did not reach every PC's files is not reported as assigned.
+// TRUE when there were failures (and they were shown).
+bool ReportAssignFailures(int failed) {
+  if (failed == 0) return false;
+  char text[96];
+  std::snprintf(text, sizeof text, "Group could not be assigned for %d PC(s)", failed);
+  HubMessageBox(3, 1, text);
+  return true;
+}
+
+}  // namespace
+
 void CGroup::OnAssign() {
   const int sel = m_cmbAssign.GetCurSel();
   if (sel < 1) {
@@ -247,9 +261,10 @@ void CGroup::OnAssign() {
       HubMessageBox(5, 1, "Please paste keys you want to assign group");
       return;
     }
-    for (const std::string& key : keys) AssignKey(key.c_str(), group, groupId);
+    int failed = 0;
+    for (const std::string& key : keys) failed += AssignKey(key.c_str(), group, groupId) ? 0 : 1;
     m_editKeys.SetWindowText("");
-    HubMessageBox(11, 1, "Group assigned for entered keys");
+    if (!ReportAssignFailures(failed)) HubMessageBox(11, 1, "Group assigned for entered keys");
   } else {
     CCorvaneDlg* hub = g_pMainDlg;
     if (!hub) return;
@@ -260,6 +275,7 @@ void CGroup::OnAssign() {
     }
     WriteLog("Assign Group to Selected Keys");
     CListCtrl& list = hub->m_lstClients;
+    int failed = 0;
     for (int row = 0, n = list.GetItemCount(); row < n; ++row) {
       if (!list.GetCheck(row)) continue;
       char key[16];
@@ -268,9 +284,9 @@ void CGroup::OnAssign() {
         LogPair("Skipped PC with invalid key number :", key);
         continue;
       }
-      AssignKey(key, group, groupId);
+      failed += AssignKey(key, group, groupId) ? 0 : 1;
     }
-    HubMessageBox(11, 1, "Group assigned for selected PCs");
+    if (!ReportAssignFailures(failed)) HubMessageBox(11, 1, "Group assigned for selected PCs");
   }
   if (g_pMainDlg) g_pMainDlg->RefillClientListForGroup();
 }

@@ -145,8 +145,12 @@ void CCorvaneDlg::OnUngroupPc() {
   ForEachCheckedPc(m_lstClients, [&](const char* key) {
     char status[sizeof m_szDataFolder + 48];
     std::snprintf(status, sizeof status, "%s\\ClientUPDH\\%s.ini", m_szDataFolder, key);
-    WritePrivateProfileStringA("Status", "GroupID", nullptr, status);
-    WritePrivateProfileStringA("Status", "GroupName", nullptr, status);
+    if (!WritePrivateProfileStringA("Status", "GroupID", nullptr, status) ||
+        !WritePrivateProfileStringA("Status", "GroupName", nullptr, status)) {
+      // Still in its group: the row stays.
+      LogLine("Ungroup PC failed : %s", status);
+      return false;
+    }
     return groupShown;  // no longer in the group shown
   });
 }

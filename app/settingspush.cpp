@@ -73,6 +73,15 @@ BOOL IsUsableKeyNo(const char* keyNo) {
   return strspn(keyNo, ". ") != 12;
 }
 
+std::string ReadWholeSetting(const char* file, const char* section, const char* key, const char* def) {
+  std::vector<char> buf(1024);
+  for (;;) {
+    const DWORD n = GetPrivateProfileStringA(section, key, def, buf.data(), static_cast<DWORD>(buf.size()), file);
+    if (n + 1 < buf.size()) return std::string(buf.data(), n);
+    buf.resize(buf.size() * 4);
+  }
+}
+
 const char* NextLocalToggle(const char* clientSettingsFile) {
   // The section name list answers "is the file there" from the same look
   // the profile cache takes anyway (a first push meets only new files).
@@ -91,45 +100,60 @@ const char* NextLocalToggle(const char* clientSettingsFile) {
   }
 }
 
-void CSettingsTarget::AddHeld(std::vector<const SettingsSection*>& held, std::span<const SettingsSection> sections) {
-  for (const SettingsSection& s : sections) held.push_back(&s);
+void CSettingsTarget::AddHeld(std::vector<Held>& held, std::span<const SettingsSection> sections) {
+  for (const SettingsSection& s : sections) held.push_back(Held{&s, {}, {}, {}, true});
 }
 
-BOOL CSettingsTarget::WriteWithHeld(const char* file, std::vector<const SettingsSection*>& held, const char* section,
-                                    const std::pair<const char*, const char*>* keys, size_t n) {
-  if (held.empty() && n == 1) return WriteLogged(section, keys[0].first, keys[0].second, file);
-  std::vector<corvane::ProfileEdit> edits;
-  edits.reserve(held.size() + n);
-  for (const SettingsSection* s : held) edits.push_back(corvane::ProfileEdit::Section(s->name, s->body));
-  for (size_t i = 0; i < n; ++i) edits.push_back(corvane::ProfileEdit::Key(section, keys[i].first, keys[i].second));
-  held.clear();
-  if (corvane::WritePrivateProfileEdits(file, edits.data(), edits.size())) return TRUE;
+void CSettingsTarget::AddKey(std::vector<Held>& held, const char* section, const char* key, const char* value) {
+  held.push_back(Held{nullptr, section ? section : "", key ? key : "", value ? value : "", value != nullptr});
+}
+
+BOOL CSettingsTarget::WriteOut(const char* file, std::vector<Held>& held) {
+  if (held.empty()) return TRUE;
+  BOOL ok;
+  if (held.size() == 1 && !held[0].whole) {
+    const Held& h = held[0];
+    ok = WritePrivateProfileStringA(h.section.c_str(), h.key.c_str(), h.hasValue ? h.value.c_str() : nullptr, file);
+  } else {
+    std::vector<corvane::ProfileEdit> edits;
+    edits.reserve(held.size());
+    for (const Held& h : held)
+      edits.push_back(h.whole ? corvane::ProfileEdit::Section(h.whole->name, h.whole->body)
+                              : corvane::ProfileEdit::Key(h.section.c_str(), h.key.c_str(),
+                                                          h.hasValue ? h.value.c_str() : nullptr));
+    ok = corvane::WritePrivateProfileEdits(file, edits.data(), edits.size());
+  }
   // The log reads as it did with a write per section and per key.
-  for (size_t i = 0; i < edits.size(); ++i) LogWriteFailure(file);
-  return FALSE;
+  if (!ok)
+    for (size_t i = 0; i < held.size(); ++i) LogWriteFailure(file);
+  held.clear();
+  return ok;
 }
 
 BOOL CSettingsTarget::WriteSetting(const char* section, const char* key, const char* value) {
-  const std::pair<const char*, const char*> one[] = {{key, value}};
-  return WriteSettings(section, one, 1);
+  AddKey(heldSettings_, section, key, value);
+  return TRUE;
 }
 
 BOOL CSettingsTarget::WriteSettings(const char* section, const std::pair<const char*, const char*>* keys,
                                     size_t n) {
-  if (WriteWithHeld(settingsFile, heldSettings_, section, keys, n)) return TRUE;
-  settingsWriteFailed = true;
-  return FALSE;
+  for (size_t i = 0; i < n; ++i) AddKey(heldSettings_, section, keys[i].first, keys[i].second);
+  return TRUE;
 }
 
 BOOL CSettingsTarget::WriteLastSetting(const char* section, const char* key, const char* value) {
-  const std::pair<const char*, const char*> one[] = {{key, value}};
-  return WriteWithHeld(lastSettingsFile, heldLast_, section, one, 1);
+  AddKey(heldLast_, section, key, value);
+  return TRUE;
 }
 
 void CSettingsTarget::WriteHeld() {
-  if (!heldSettings_.empty() && !WriteWithHeld(settingsFile, heldSettings_, nullptr, nullptr, 0))
-    settingsWriteFailed = true;
-  if (!heldLast_.empty()) WriteWithHeld(lastSettingsFile, heldLast_, nullptr, nullptr, 0);
+  if (!WriteOut(settingsFile, heldSettings_)) settingsWriteFailed = true;
+  if (settingsWriteFailed) {
+    // The copy says what the PC was sent: it was sent nothing.
+    heldLast_.clear();
+    return;
+  }
+  WriteOut(lastSettingsFile, heldLast_);
 }
 
 CSettingsPush::CSettingsPush(bool writeLastSettings) : writeLastSettings_(writeLastSettings) {
@@ -271,8 +295,7 @@ void ResetPushedRow(int row) {
   list.SetCheck(row, FALSE);
 }
 
-void PushSettingsToCheckedClients(const char* caption, const SettingsWriter& writer, CDialog* dialog,
-                                  PushOrder order) {
+void PushSettingsToCheckedClients(const char* caption, const SettingsWriter& writer, CDialog* dialog) {
   CSettingsPush push;
   WriteLog(caption ? caption : "");
   CListCtrl& list = g_pMainDlg->m_lstClients;
@@ -284,11 +307,10 @@ void PushSettingsToCheckedClients(const char* caption, const SettingsWriter& wri
     CSettingsTarget target;
     target.row = row;
     if (!push.Begin(target, keyNo, ip)) continue;
-    if (order == PushOrder::ResetFirst) ResetPushedRow(row);
     if (writer && !writer(target)) continue;
-    if (order == PushOrder::WriteFirst) ResetPushedRow(row);
     push.WriteStamps(target);
-    push.Finish(target);
+    // Only a PC whose file was written is shown as sent.
+    if (push.Finish(target)) ResetPushedRow(row);
   }
   push.Complete();
   push.ReportOutcome("Settings will apply shortly");
@@ -310,17 +332,13 @@ void CCorvaneDlg::FireCommandToSelectedPcs(const char* command) {
   // All files first, the notices after (Complete() writes the stamps
   // between): an agent woken early finds every PC's command in place.
   std::vector<char> notify(m_lstClients.GetItemCount(), 0);
-  std::vector<char> skipped(notify.size(), 0);
   for (int row = 0; row < static_cast<int>(notify.size()); ++row) {
     if (!m_lstClients.GetCheck(row)) continue;
     char keyNo[32], ip[32];
     CopyCell(m_lstClients, row, kKeyColumn, keyNo, sizeof(keyNo));
     CopyCell(m_lstClients, row, kIpColumn, ip, sizeof(ip));
     CSettingsTarget target;
-    if (!push.Begin(target, keyNo, ip)) {
-      skipped[row] = 1;
-      continue;
-    }
+    if (!push.Begin(target, keyNo, ip)) continue;
     push.WriteStamps(target);
     const std::pair<const char*, const char*> keys[] = {{command, "TRUE"}, {"ScannowSilent", "TRUE"}};
     target.WriteSettings("data", keys, silent ? 2 : 1);
@@ -329,9 +347,9 @@ void CCorvaneDlg::FireCommandToSelectedPcs(const char* command) {
   }
   push.Complete();
   for (int row = 0; row < static_cast<int>(notify.size()) && row < m_lstClients.GetItemCount(); ++row) {
-    if (!m_lstClients.GetCheck(row) || skipped[row]) continue;
+    // A PC whose file could not be written keeps its row as it was.
+    if (!notify[row] || !m_lstClients.GetCheck(row)) continue;
     ResetPushedRow(row);
-    if (!notify[row]) continue;
     char ip[32];
     CopyCell(m_lstClients, row, kIpColumn, ip, sizeof(ip));
     NotifyClientSettings(ip);

@@ -30,6 +30,10 @@ BOOL FormatSettingsStampIni(char* out, size_t size);
 // them a path separator, drive colon, wildcard or control character.
 BOOL IsUsableKeyNo(const char* keyNo);
 
+// A value of a settings file whole, however long it has grown (pending
+// orders are joined into one value): def when the key is missing.
+std::string ReadWholeSetting(const char* file, const char* section, const char* key, const char* def);
+
 // The LOCAL value to write next into a settings file: "1" when the file
 // does not exist, else from the old value: 0 -> "2", 1 -> "1", other -> "0".
 const char* NextLocalToggle(const char* clientSettingsFile);
@@ -41,8 +45,14 @@ struct SettingsSection {
   corvane::ProfileBody body;
 };
 
-// One PC of a push: its identity, its file paths, and whether any write to
-// its settings file failed (then it gets no notice).
+// One PC of a push: its identity, its file paths, and whether the write of
+// its settings file failed (then it gets no notice, its row stays as it
+// was and its console copy is left alone).
+//
+// Writes are held and go out together when the PC's turn ends (Finish,
+// WriteHeld, the destructor): the settings file in one write, then, only
+// when that succeeded, the console's copy in one write. So the copy never
+// shows values the PC's file did not get.
 class CSettingsTarget {
  public:
   CSettingsTarget() = default;
@@ -58,33 +68,37 @@ class CSettingsTarget {
   const char* localToggle = "1";
   bool settingsWriteFailed = false;
 
-  // Into the PC's settings file; a failure is logged with the path and
-  // marks the target failed.
+  // Into the PC's settings file (held). A failure is logged with the path
+  // and marks the target failed.
   BOOL WriteSetting(const char* section, const char* key, const char* value);
-  // Several keys of one section into the PC's settings file in one write,
-  // as the same WriteSetting calls in order would leave it.
+  // Several keys of one section, as the same WriteSetting calls in order.
   BOOL WriteSettings(const char* section, const std::pair<const char*, const char*>* keys, size_t n);
-  // Into the console's copy; a failure is logged with the path.
+  // Into the console's copy (held); a failure is logged with the path.
   BOOL WriteLastSetting(const char* section, const char* key, const char* value);
 
   // Whole sections for the settings file or the console's copy, each as the
-  // single section writes in order would leave it. They are held back and
-  // go out with the next write of that file (the stamps), so each file of
-  // the PC is written once; WriteHeld (Finish, the destructor) writes what
-  // is still held. The sections must outlive the PC's turn.
+  // single section writes in order would leave it. The sections must
+  // outlive the PC's turn.
   void HoldSettingSections(std::span<const SettingsSection> sections) { AddHeld(heldSettings_, sections); }
   void HoldLastSettingSections(std::span<const SettingsSection> sections) { AddHeld(heldLast_, sections); }
+  // Writes what is held: the settings file, then the copy unless the
+  // settings file failed.
   void WriteHeld();
 
  private:
-  static void AddHeld(std::vector<const SettingsSection*>& held, std::span<const SettingsSection> sections);
-  // The held sections of file, then keys of section, in one write; FALSE
-  // (logged once per section and key, as the single writes log) when it
-  // failed. Clears held.
-  static BOOL WriteWithHeld(const char* file, std::vector<const SettingsSection*>& held, const char* section,
-                            const std::pair<const char*, const char*>* keys, size_t n);
+  // One held change: a whole section, or one key (a null value deletes it).
+  struct Held {
+    const SettingsSection* whole = nullptr;
+    std::string section, key, value;
+    bool hasValue = true;
+  };
+  static void AddHeld(std::vector<Held>& held, std::span<const SettingsSection> sections);
+  static void AddKey(std::vector<Held>& held, const char* section, const char* key, const char* value);
+  // The held changes of file in one write; FALSE (logged once per change,
+  // as single writes would log) when it failed. Clears held.
+  static BOOL WriteOut(const char* file, std::vector<Held>& held);
 
-  std::vector<const SettingsSection*> heldSettings_, heldLast_;
+  std::vector<Held> heldSettings_, heldLast_;
 };
 
 // A dialog's own keys for one PC. FALSE refuses the PC: nothing more is
@@ -144,19 +158,14 @@ class CSettingsPush {
 BOOL WriteProfileKeys(const char* section, const std::vector<std::string>& keys, const char* value,
                       const char* path);
 
-enum class PushOrder {
-  ResetFirst,  // row reset, then the writer (most dialogs)
-  WriteFirst,  // the writer first; a refused PC keeps its row untouched
-};
-
 // The settings push of every settings dialog: for each checked row of the
-// main client list, in row order, reset the row (image 0, column 22 "0",
-// check cleared), write the dialog's keys with the PC's LOCAL and stamps,
-// and notify the agent. Logs caption first; ends with the closing message
-// and closes dialog as by OK (when given). Rows whose key number cannot
-// name a file are left as they are.
-void PushSettingsToCheckedClients(const char* caption, const SettingsWriter& writer, CDialog* dialog,
-                                  PushOrder order = PushOrder::ResetFirst);
+// main client list, in row order, write the dialog's keys with the PC's
+// LOCAL and stamps, reset the row (image 0, column 22 "0", check cleared)
+// and notify the agent. A PC the writer refuses, or whose settings file
+// cannot be written, keeps its row as it was. Logs caption first; ends
+// with the closing message and closes dialog as by OK (when given). Rows
+// whose key number cannot name a file are left as they are.
+void PushSettingsToCheckedClients(const char* caption, const SettingsWriter& writer, CDialog* dialog);
 
 // Resets a pushed row: image 0, acknowledgement mark "0", check cleared.
 void ResetPushedRow(int row);

@@ -249,12 +249,17 @@ namespace {
 
 // OpenRegularFile on a Windows path; host is set to the host path tried last.
 int OpenMappedRegularFile(const char* winPath, int flags, unsigned mode, struct stat* st, std::string& host) {
+  // A write never follows a link out of the machine root.
+  const bool writes = (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
+  auto openChecked = [&](const std::string& h) {
+    return writes && !WriteStaysInRoot(h) ? -1 : OpenRegularFile(h, flags, mode, st);
+  };
   // Spelled as on disk, the commonest case, it opens without a lookup; a
   // create must not make a second spelling of a name that is there in
   // another case, so it maps first.
   if (!(flags & O_CREAT)) {
     host = SpelledPath(winPath);
-    int fd = OpenRegularFile(host, flags, mode, st);
+    int fd = openChecked(host);
     if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
     const int e = errno;
     std::string mapped = MapPath(winPath);
@@ -266,7 +271,7 @@ int OpenMappedRegularFile(const char* winPath, int flags, unsigned mode, struct 
   } else {
     host = MapPath(winPath);
   }
-  return OpenRegularFile(host, flags, mode, st);
+  return openChecked(host);
 }
 
 }  // namespace
@@ -290,6 +295,7 @@ time_t UnixFromFileTime(const FILETIME& ft) { return ToTimespec(ft).tv_sec; }
 
 bool SetFileWriteTime(const char* winPath, time_t t) {
   std::string host = MapPath(winPath);
+  if (!WriteStaysInRoot(host)) return false;
   timespec ts[2];
   ts[0].tv_sec = t;
   ts[0].tv_nsec = 0;
@@ -515,6 +521,7 @@ BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return FailErrno(host);
   if (S_ISDIR(st.st_mode)) return TRUE;
+  if (!corvane::WriteStaysInRoot(host)) return Fail(ERROR_ACCESS_DENIED);
   mode_t m = st.st_mode & 07777;
   m = (attributes & FILE_ATTRIBUTE_READONLY) ? (m & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (m | S_IWUSR);
   if (chmod(host.c_str(), m) != 0) return FailErrno(host);
@@ -527,6 +534,7 @@ BOOL DeleteFileA(LPCSTR path) {
   struct stat st;
   if (lstat(host.c_str(), &st) != 0) return FailErrno(host);
   if (S_ISDIR(st.st_mode) || corvane::ReadOnly(st)) return Fail(ERROR_ACCESS_DENIED);
+  if (!corvane::WriteStaysInRoot(host, false)) return Fail(ERROR_ACCESS_DENIED);
   if (unlink(host.c_str()) != 0) return FailErrno(host);
   return TRUE;
 }
@@ -534,6 +542,7 @@ BOOL DeleteFileA(LPCSTR path) {
 BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES) {
   if (!path || !*path) return Fail(ERROR_INVALID_PARAMETER);
   std::string host = MapPath(path);
+  if (!corvane::WriteStaysInRoot(host, false)) return Fail(ERROR_ACCESS_DENIED);
   if (mkdir(host.c_str(), 0755) != 0) {
     if (errno == ENOENT) return Fail(ERROR_PATH_NOT_FOUND);
     return FailErrno(host);
@@ -547,6 +556,7 @@ BOOL RemoveDirectoryA(LPCSTR path) {
   struct stat st;
   if (lstat(host.c_str(), &st) != 0) return FailErrno(host);
   if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
+  if (!corvane::WriteStaysInRoot(host, false)) return Fail(ERROR_ACCESS_DENIED);
   if (rmdir(host.c_str()) != 0) {
     if (errno == ENOTEMPTY || errno == EEXIST) return Fail(ERROR_DIR_NOT_EMPTY);
     return FailErrno(host);
@@ -558,6 +568,7 @@ BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL failIfExists) {
   if (!existing || !target || !*existing || !*target) return Fail(ERROR_INVALID_PARAMETER);
   std::string src = MapPath(existing);
   std::string dst = MapPath(target);
+  if (!corvane::WriteStaysInRoot(dst)) return Fail(ERROR_ACCESS_DENIED);
   struct stat sst;
   int in = corvane::OpenRegularFile(src, O_RDONLY, 0, &sst);
   if (in < 0) return FailErrno(src);
@@ -610,6 +621,10 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
   std::string dst = MapPath(target);
   struct stat sst;
   if (lstat(src.c_str(), &sst) != 0) return FailErrno(src);
+  // A move writes both folders; a link at either name is moved or
+  // replaced, not followed.
+  if (!corvane::WriteStaysInRoot(src, false) || !corvane::WriteStaysInRoot(dst, false))
+    return Fail(ERROR_ACCESS_DENIED);
   struct stat dstSt;
   if (lstat(dst.c_str(), &dstSt) == 0) {
     if (dstSt.st_dev == sst.st_dev && dstSt.st_ino == sst.st_ino) {
@@ -821,6 +836,10 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
     return static_cast<corvane::KernelObject*>(new corvane::FileObject(fd));
   }
   host = MapPath(path);
+  if (!corvane::WriteStaysInRoot(host)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
   bool existed = stat(host.c_str(), &st) == 0;
   switch (disposition) {
     case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;

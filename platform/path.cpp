@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -420,6 +421,116 @@ std::string UnmapPath(const std::string& hostPath) {
   }
   if (out.size() == 2) out += '\\';
   return out;
+}
+
+namespace {
+
+// base itself or something below it.
+bool Within(const std::string& path, const std::string& base) {
+  if (base == "/") return !path.empty() && path[0] == '/';
+  return path.compare(0, base.size(), base) == 0 && (path.size() == base.size() || path[base.size()] == '/');
+}
+
+std::string RealPath(const std::string& host) {
+  char* real = realpath(host.c_str(), nullptr);
+  if (!real) return std::string();
+  std::string out(real);
+  free(real);
+  return out;
+}
+
+// Folders already judged, by identity: a write checks its folder with one
+// stat. A folder cannot be swapped behind its identity; one put in place of
+// a checked folder (or a link to elsewhere) has another and is judged anew.
+class RootFence {
+ public:
+  bool Allows(const std::string& host, bool followsName) {
+    const std::string root = MachineRoot();
+    if (!Within(host, root) || host == root) return true;
+    const std::string folder = HostParent(host);
+    struct stat st;
+    // No folder: the write fails on its own.
+    if (stat(folder.c_str(), &st) != 0) return true;
+    const std::string desktop = root + "/drive_c/Users/Public/Desktop";
+    if (Within(host, desktop) && IsLink(desktop)) return ThroughDesktop(host, desktop, followsName);
+    if (!FolderInside(root, folder, st)) return false;
+    if (!followsName || !IsLink(host)) return true;
+    const std::string real = RealPath(host);
+    return !real.empty() && Within(real, RealRoot(root));
+  }
+
+ private:
+  struct Id {
+    dev_t dev;
+    ino_t ino;
+    bool operator==(const Id& o) const { return dev == o.dev && ino == o.ino; }
+  };
+  struct IdHash {
+    size_t operator()(const Id& id) const { return std::hash<uint64_t>()(uint64_t(id.dev) * 0x9E3779B97F4A7C15ull ^ id.ino); }
+  };
+
+  static bool IsLink(const std::string& host) {
+    struct stat st;
+    return lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  }
+
+  // The export desktop leads where the platform pointed it.
+  static bool ThroughDesktop(const std::string& host, const std::string& desktop, bool followsName) {
+    const std::string base = RealPath(desktop);
+    const std::string real = followsName && IsLink(host) ? RealPath(host) : RealPath(HostParent(host));
+    return !base.empty() && !real.empty() && Within(real, base);
+  }
+
+  std::string RealRoot(const std::string& root) {
+    std::lock_guard<std::mutex> lock(mu_);
+    Reset(root);
+    return realRoot_;
+  }
+
+  bool FolderInside(const std::string& root, const std::string& folder, const struct stat& st) {
+    const Id id{st.st_dev, st.st_ino};
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      Reset(root);
+      auto it = judged_.find(id);
+      if (it != judged_.end()) return it->second;
+    }
+    const std::string real = RealPath(folder);
+    std::lock_guard<std::mutex> lock(mu_);
+    Reset(root);
+    const bool inside = !real.empty() && !realRoot_.empty() && Within(real, realRoot_);
+    if (real.empty()) return false;
+    if (judged_.size() >= kMaxFolders) judged_.clear();
+    judged_.emplace(id, inside);
+    return inside;
+  }
+
+  // A new machine root (tests switch it) forgets every verdict.
+  void Reset(const std::string& root) {
+    if (root == root_) return;
+    root_ = root;
+    realRoot_ = RealPath(root);
+    judged_.clear();
+  }
+
+  static constexpr size_t kMaxFolders = 4096;
+  std::mutex mu_;
+  std::string root_, realRoot_;
+  std::unordered_map<Id, bool, IdHash> judged_;
+};
+
+RootFence& Fence() {
+  static RootFence* fence = new RootFence;  // outlives static destructors
+  return *fence;
+}
+
+}  // namespace
+
+bool WriteStaysInRoot(const std::string& hostPath, bool followsName) {
+  if (Fence().Allows(hostPath, followsName)) return true;
+  std::fprintf(stderr, "write refused: %s leads out of the machine root\n", hostPath.c_str());
+  errno = EACCES;
+  return false;
 }
 
 std::string HostParent(const std::string& hostPath) {

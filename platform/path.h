@@ -31,6 +31,16 @@ std::string SpelledPath(const char* winPath);
 // Paths outside the root come back unchanged.
 std::string UnmapPath(const std::string& hostPath);
 
+// Whether a write at hostPath stays inside the machine root: the folder it
+// lands in lies inside the root with every link on the way followed, and,
+// when followsName, the name itself is no link leading out of it. A path
+// the caller named outside the root is the caller's own (true). Writes
+// through the desktop link that the platform makes for exports may leave
+// the root to where it leads. A refusal is logged and sets errno EACCES.
+// Folders are checked once and remembered by identity, so a folder put in
+// place of a checked one is checked anew.
+bool WriteStaysInRoot(const std::string& hostPath, bool followsName = true);
+
 // Small host-path helpers shared by the file, process and shell calls.
 std::string HostParent(const std::string& hostPath);  // "/a/b" -> "/a", "b" -> "."
 bool HostIsDir(const std::string& hostPath);

@@ -1731,6 +1731,11 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
     // plan is made again from a fresh look.
     const Peek peek = mayPeek ? PeekLast(file, cur) : Peek::None;
     mayPeek = false;
+    // No write follows a link out of the machine root.
+    if (peek != Peek::None && !corvane::WriteStaysInRoot(cur.host)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
     if (peek != Peek::None) --attempt;  // a wrong guess costs no try
     if (peek == Peek::Cached) {
       // Appending to the file this process wrote last, within its last
@@ -1756,6 +1761,10 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
       continue;  // anything else: a fresh look under the lock
     }
     const std::string host = peek != Peek::None ? cur.host : HostOf(file);
+    if (peek == Peek::None && !corvane::WriteStaysInRoot(host)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
     if (!flk.Holds(host)) {
       if (int e = flk.Take(host)) {
         SetLastError(e == EBUSY ? ERROR_SHARING_VIOLATION : WinError(e, true));

@@ -463,7 +463,10 @@ class Store {
     } catch (const std::bad_alloc&) {
       return Fail();
     }
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Our own name: whatever is there (a link planted there included) is
+    // replaced, never followed.
+    ::unlink(tmp.c_str());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return Fail();
     size_t off = 0;
     while (off < text.size()) {

@@ -98,11 +98,13 @@ void SendClientSettingCommand(const char* key, const char* pcName, const char* v
   if (keyNo.empty()) return;
 
   CSettingsPush push(false);
-  push.PushTo(keyNo.c_str(), ip.c_str(), [&](CSettingsTarget& t) {
+  const BOOL sent = push.PushTo(keyNo.c_str(), ip.c_str(), [&](CSettingsTarget& t) {
     t.WriteSetting("data", key, value);
     return TRUE;
   });
-  if (strcmp(key, "Uninstall Software") == 0) HubMessageBox(5, 1, "Selected software will be removed shortly..");
+  // An order that never reached the PC's file is not announced.
+  if (strcmp(key, "Uninstall Software") == 0)
+    HubMessageBox(sent ? 5 : 3, 1, sent ? "Selected software will be removed shortly.." : "Failed to send command");
 }
 
 std::string SafeFileNamePart(const char* host) {

@@ -648,7 +648,8 @@ void CHWInventory::OnDestroy() {
 
 void CHWInventory::SaveGroup() {
   const std::string ini = std::string(g_pMainDlg->m_szDataFolder) + "\\PollingSet.ini";
-  WritePrivateProfileStringA("HWIGroup", "LastSelGroup", GroupText().c_str(), ini.c_str());
+  if (!WritePrivateProfileStringA("HWIGroup", "LastSelGroup", GroupText().c_str(), ini.c_str()))
+    WriteLog(("Error in writing :" + ini).c_str());
 }
 
 void CHWInventory::OnGroupChange() {
@@ -843,6 +844,9 @@ void CHWInventory::OnSaveNote() {
   const std::pair<const char*, const char*> keys[] = {{"NOTE", note.c_str()}, {"NOTE_TIME", stamp.c_str()}};
   if (!corvane::WritePrivateProfileKeys(ini.c_str(), "COMMENT", keys, 2)) {
     WriteLog(("Error in writing :" + ini).c_str());
+    // The note would vanish with the dialog: say it was not kept.
+    snprintf(text, sizeof text, "Note cannot be saved for PC - %s", host.c_str());
+    HubMessageBox(1, 1, text);
     return;
   }
   m_lstInventory.SetItem(row, 0, LVIF_IMAGE, nullptr, 0, 0, 0, 0);
@@ -862,8 +866,12 @@ void CHWInventory::OnRemoveNote() {
     return;
   }
   const std::string ini = HostNoteIni(host);
-  WritePrivateProfileStringA("COMMENT", "NOTE", nullptr, ini.c_str());
-  WritePrivateProfileStringA("COMMENT", "NOTE_TIME", nullptr, ini.c_str());
+  if (!WritePrivateProfileStringA("COMMENT", "NOTE", nullptr, ini.c_str()) ||
+      !WritePrivateProfileStringA("COMMENT", "NOTE_TIME", nullptr, ini.c_str())) {
+    // The note is still there: the row keeps showing it.
+    WriteLog(("Error in writing :" + ini).c_str());
+    return;
+  }
   SetDlgItemText(kNote, "");
   SetDlgItemText(kNoteTime, "");
   m_lstInventory.SetItem(row, 0, LVIF_IMAGE, nullptr, 1, 0, 0, 0);
@@ -966,7 +974,8 @@ void CHWInventory::OnFaq() {
 
 void CHWInventory::OnLowSpace() {
   const std::string ini = std::string(g_pMainDlg->m_szDataFolder) + "\\TQLowSpace.ini";
-  WritePrivateProfileStringA("LDS", "LDSPOPup", m_chkLowSpace.GetCheck() == BST_CHECKED ? "1" : "0", ini.c_str());
+  if (!WritePrivateProfileStringA("LDS", "LDSPOPup", m_chkLowSpace.GetCheck() == BST_CHECKED ? "1" : "0", ini.c_str()))
+    WriteLog(("Error in writing :" + ini).c_str());
 }
 
 void CHWInventory::OnExport() {

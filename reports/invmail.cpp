@@ -114,7 +114,8 @@ void SendInventoryReportMail(int mode, const InventoryTotals& totals) {
     char sent[32];
     std::snprintf(sent, sizeof sent, "%02d/%02d/%04d %02d:%02d", now.wDay, now.wMonth, now.wYear, now.wHour,
                   now.wMinute);
-    WritePrivateProfileStringA("TrackHW", "TrackMailSent", sent, ini);
+    // The mail went: only the record of it is lost.
+    if (!WritePrivateProfileStringA("TrackHW", "TrackMailSent", sent, ini)) WriteLog("TrackMailSent write failed");
     if (mode == 2) HubMessageBox(11, 1, "Hardware Tracking mail sent successfully");
   } else {
     if (mode == 2) HubMessageBox(3, 1, "Hardware Tracking mail sending failed");

@@ -85,17 +85,6 @@ std::vector<TargetRow> CheckedRows() {
   return rows;
 }
 
-// The settings file's pending "Process" value, however long it has grown.
-std::string PendingProcess(const char* settingsFile) {
-  std::vector<char> buf(1024);
-  for (;;) {
-    const DWORD n = GetPrivateProfileStringA("data", "Process", "-", buf.data(), static_cast<DWORD>(buf.size()),
-                                             settingsFile);
-    if (n + 1 < buf.size()) return std::string(buf.data(), n);
-    buf.resize(buf.size() * 4);
-  }
-}
-
 std::string OrderValue(const std::string& word, const std::string& field, long long id) {
   char tail[32];
   snprintf(tail, sizeof tail, "%lldL", id);
@@ -124,7 +113,7 @@ bool WriteOrders(const CommandOrders& o, CSettingsTarget& target, const char* ho
     if (id > 0) {
       const std::string value = OrderValue(o.processWord, o.processName, id);
       // An order the agent has not fetched yet stays in front of the new one.
-      const std::string pending = PendingProcess(target.settingsFile);
+      const std::string pending = ReadWholeSetting(target.settingsFile, "data", "Process", "-");
       file.emplace_back("Process", pending != "-" ? pending + "," + value : value);
       mirror.emplace_back("Process", value);
     } else {
@@ -151,14 +140,8 @@ bool WriteOrders(const CommandOrders& o, CSettingsTarget& target, const char* ho
     auto p = pairs(file);
     target.WriteSettings("data", p.data(), p.size());
   }
-  if (!mirror.empty()) {
-    auto p = pairs(mirror);
-    if (!corvane::WritePrivateProfileKeys(target.lastSettingsFile, "Commands", p.data(), p.size())) {
-      char line[320];
-      snprintf(line, sizeof line, "Failed to write %s", target.lastSettingsFile);
-      WriteLog(line);
-    }
-  }
+  // The copy goes out with the PC's file, and only when that was written.
+  for (const auto& [key, value] : mirror) target.WriteLastSetting("Commands", key.c_str(), value.c_str());
   return complete;
 }
 
@@ -177,7 +160,9 @@ CommandSendResult SendCommandsToSelectedPCs(const CommandOrders& orders) {
     if (!push.Begin(target, r.keyNo, r.ip)) continue;
     const bool complete = WriteOrders(orders, target, r.host, dbPath);
     push.WriteStamps(target);
-    if (push.Finish(target) && !complete) ++result.failed;
+    // A PC whose file could not be written keeps its row.
+    if (!push.Finish(target)) continue;
+    if (!complete) ++result.failed;
     handled.push_back(&r);
   }
   // Second pass: the rows of the PCs written, found again by their key in

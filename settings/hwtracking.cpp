@@ -43,7 +43,7 @@ BOOL IsUsableMailAddress(const char* address) {
   return IsPlainFormValue(address);
 }
 
-void PushHardwareTracking(BOOL on) {
+BOOL PushHardwareTracking(BOOL on) {
   const std::string ini = PollingIni();
   char group[256];
   GetPrivateProfileStringA("HWIGroup", "LastSelGroup", "-", group, sizeof group, ini.c_str());
@@ -52,7 +52,7 @@ void PushHardwareTracking(BOOL on) {
   const std::string pattern = std::string(g_pMainDlg->m_szDataFolder) + "\\ClientUPDH\\*.ini";
   WIN32_FIND_DATAA fd;
   HANDLE find = FindFirstFileA(pattern.c_str(), &fd);
-  if (find == INVALID_HANDLE_VALUE) return;
+  if (find == INVALID_HANDLE_VALUE) return TRUE;
   do {
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     std::string title = fd.cFileName;
@@ -73,6 +73,7 @@ void PushHardwareTracking(BOOL on) {
   } while (FindNextFileA(find, &fd));
   FindClose(find);
   push.Complete();
+  return push.Failed() == 0;
 }
 
 BEGIN_MESSAGE_MAP(CTrackHW, CDialog)
@@ -153,15 +154,22 @@ BOOL CTrackHW::CheckAddressEdit(int id, CString* text, bool mayBeEmpty) {
 
 void CTrackHW::OnSave() {
   const char* s = "TrackHW";
-  WritePrivateProfileStringA(s, "OnOff", m_chkTrack.GetCheck() == BST_CHECKED ? "1" : "0", m_szPollingIni);
-  WritePrivateProfileStringA(s, "InstMail", m_chkInstant.GetCheck() == BST_CHECKED ? "1" : "0", m_szPollingIni);
-  WritePrivateProfileStringA(s, "TrackingMail", m_chkAutoMail.GetCheck() == BST_CHECKED ? "1" : "0",
-                             m_szPollingIni);
+  // Each write's outcome counts: a setting that was not saved is not
+  // reported as saved.
+  bool ok = true;
+  auto write = [&](const char* key, const char* value) {
+    if (WritePrivateProfileStringA(s, key, value, m_szPollingIni)) return;
+    ok = false;
+    WriteLog((std::string("Hardware tracking write failed :") + m_szPollingIni + " " + key).c_str());
+  };
+  write("OnOff", m_chkTrack.GetCheck() == BST_CHECKED ? "1" : "0");
+  write("InstMail", m_chkInstant.GetCheck() == BST_CHECKED ? "1" : "0");
+  write("TrackingMail", m_chkAutoMail.GetCheck() == BST_CHECKED ? "1" : "0");
   CString mail, cc;
   if (!CheckAddressEdit(kMail, &mail, false)) return;
-  WritePrivateProfileStringA(s, "TrackMail", mail, m_szPollingIni);
+  write("TrackMail", mail);
   if (!CheckAddressEdit(kCc, &cc, true)) return;
-  WritePrivateProfileStringA(s, "TrackMailCC", cc, m_szPollingIni);
+  write("TrackMailCC", cc);
   const int freq = m_cmbFreq.GetCurSel();
   if (freq < 0 && m_chkAutoMail.GetCheck() == BST_CHECKED) {
     HubMessageBox(1, 1, "Please select mail sending frequency..");
@@ -171,9 +179,13 @@ void CTrackHW::OnSave() {
   if (freq >= 0) {
     char text[16];
     snprintf(text, sizeof text, "%d", freq);
-    WritePrivateProfileStringA(s, "TrackingMailFreq", text, m_szPollingIni);
+    write("TrackingMailFreq", text);
   }
-  PushHardwareTracking(m_chkTrack.GetCheck() == BST_CHECKED);
+  if (!PushHardwareTracking(m_chkTrack.GetCheck() == BST_CHECKED)) ok = false;
+  if (!ok) {
+    HubMessageBox(3, 1, "Failed to save Hardware Tracking Setting");
+    return;
+  }
   HubMessageBox(11, 1, "Hardware Tracking Setting saved ..");
 }
 

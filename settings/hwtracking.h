@@ -16,8 +16,9 @@ BOOL IsUsableMailAddress(const char* address);
 
 // Writes "TrackHW" = on ("1"/"0") and "HWInfoReport" = "ON" with LOCAL and
 // the stamp into the settings file of every client of the last chosen
-// group (all for "All Groups") and notifies each.
-void PushHardwareTracking(BOOL on);
+// group (all for "All Groups") and notifies each. FALSE when a PC's file
+// could not be written (logged).
+BOOL PushHardwareTracking(BOOL on);
 
 class CTrackHW : public CDialog {
  public:

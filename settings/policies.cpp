@@ -53,12 +53,15 @@ bool UsableOrLogged(const char* key, const char* where) {
 
 // The assignment into the status file in one write: the policy (when
 // given), its date, and the agent's applied mark removed.
-void SetAssignment(const char* key, const std::string& date, const char* policy = nullptr) {
+// FALSE (logged) when the status file could not be written.
+BOOL SetAssignment(const char* key, const std::string& date, const char* policy = nullptr) {
   const std::string status = StatusFile(key);
   const std::pair<const char*, const char*> all[] = {
       {"AppConPolicy", policy}, {"AppConPolicyAssign", date.c_str()}, {"AppConPolApply", nullptr}};
   const auto* keys = policy ? all : all + 1;
-  corvane::WritePrivateProfileKeys(status.c_str(), "Status", keys, policy ? 3 : 2);
+  if (corvane::WritePrivateProfileKeys(status.c_str(), "Status", keys, policy ? 3 : 2)) return TRUE;
+  WriteLog(("Policy assignment write failed :" + status).c_str());
+  return FALSE;
 }
 
 void WritePolicyOrder(CSettingsTarget& t, const char* policy) {
@@ -70,7 +73,12 @@ void WritePolicyOrder(CSettingsTarget& t, const char* policy) {
 void SetPcListValue(HKEY pcList, const char* key, const std::string& date) {
   char data[kDateBytes] = {};
   snprintf(data, sizeof data, "%s", date.c_str());
-  RegSetValueExA(pcList, key, 0, REG_SZ, reinterpret_cast<const BYTE*>(data), kDateBytes);
+  const LSTATUS rc = RegSetValueExA(pcList, key, 0, REG_SZ, reinterpret_cast<const BYTE*>(data), kDateBytes);
+  if (rc != ERROR_SUCCESS) {
+    char line[96];
+    snprintf(line, sizeof line, "PC_LIST value not set for %.16s : %d", key, static_cast<int>(rc));
+    WriteLog(line);
+  }
 }
 
 // The assignment date of the push's own moment.
@@ -143,12 +151,19 @@ void CCorvaneDlg::OnApplyPolicy() {
   }
   CString chosen;
   m_cmbPolicy.GetLBText(sel, chosen);
-  ApplyPolicyToCheckedRows(chosen);
+  const int failed = ApplyPolicyToCheckedRows(chosen);
   m_btnSelectAll.SetCheck(BST_UNCHECKED);
+  if (failed > 0) {
+    char text[96];
+    snprintf(text, sizeof text, "Policy could not be applied to %d PC(s)", failed);
+    HubMessageBox(3, 1, text);
+    return;
+  }
   HubMessageBox(5, 1, "Policy applied to selected PCs.");
 }
 
-void ApplyPolicyToCheckedRows(const char* chosen) {
+int ApplyPolicyToCheckedRows(const char* chosen) {
+  int failed = 0;
   CCorvaneDlg* hub = g_pMainDlg;
   const char* installFolder = hub->m_szInstallFolder;
   const char* dataFolder = hub->m_szDataFolder;
@@ -183,17 +198,19 @@ void ApplyPolicyToCheckedRows(const char* chosen) {
           RegCloseKey(oldList);
         }
       }
-      SetAssignment(key, date, policy.c_str());
+      bool written = SetAssignment(key, date, policy.c_str());
       if (pushed) {
         CSettingsTarget target;
         target.row = row;
         if (push.Begin(target, key, ip)) {
-          ResetPushedRow(row);
           push.WriteStamps(target);
           WritePolicyOrder(target, policy.c_str());
-          push.Finish(target);
+          // Only a PC whose settings file was written is shown as sent.
+          if (push.Finish(target)) ResetPushedRow(row);
+          else written = false;
         }
       }
+      if (!written) ++failed;
       if (newList) SetPcListValue(newList, key, date);
       ClientRow refreshed;
       ReadAppControlPolicyStatus(dataFolder, key, refreshed);
@@ -202,6 +219,7 @@ void ApplyPolicyToCheckedRows(const char* chosen) {
     if (newList) RegCloseKey(newList);
   }
   push.Complete();
+  return failed;
 }
 
 void CCorvaneDlg::OnEditPolicy() {

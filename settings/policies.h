@@ -24,7 +24,9 @@ std::string FormatAssignmentDate(const SYSTEMTIME& st);
 // value moves from its old policy's "PC_LIST" to the new one's, its status
 // file names the policy, and when the policy has its file (or is
 // "No Policy") the PC is told to fetch it. One registry save for all.
-void ApplyPolicyToCheckedRows(const char* policy);
+// Returns the number of PCs whose status or settings file could not be
+// written (their rows stay as they were).
+int ApplyPolicyToCheckedRows(const char* policy);
 
 // Asks every client of the group last chosen in the main window's filter
 // for its application-control report ("ApConReport" = "ON"): one stamp, the

@@ -5,6 +5,7 @@
 
 #include "app/agentchannel.h"
 #include "app/corvanedlg.h"
+#include "app/log.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "ui/filedlg.h"
@@ -55,6 +56,18 @@ BOOL FormatExclusionStore(char* out, size_t size) {
   }
   const int n = snprintf(out, size, "%s\\TQScanExclude.ini", g_pMainDlg->m_szDataFolder);
   return n > 0 && static_cast<size_t>(n) < size;
+}
+
+BOOL ExclusionStoreReadable(const char* storeFile) {
+  char names[4];
+  GetPrivateProfileSectionNamesA(names, sizeof names, storeFile);
+  switch (GetLastError()) {
+    case ERROR_SUCCESS:
+    case ERROR_MORE_DATA:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return TRUE;
+    default: return FALSE;
+  }
 }
 
 std::vector<std::string> ReadExclusionList(const char* storeFile, const char* section) {
@@ -212,8 +225,16 @@ void CScanExclude::OnSave() {
   }
   std::vector<std::string> entries;
   for (int i = 0; i < m_lstPaths.GetItemCount(); ++i) entries.emplace_back(m_lstPaths.GetItemText(i, 0).GetString());
-  if (m_szStore[0])
-    WritePrivateProfileSectionA(ExclusionSection(m_nMode), ExclusionSectionBody(entries).c_str(), m_szStore);
+  // A list that did not reach its store stays on screen: closing would
+  // lose it without a word.
+  if (!m_szStore[0] ||
+      !WritePrivateProfileSectionA(ExclusionSection(m_nMode), ExclusionSectionBody(entries).c_str(), m_szStore)) {
+    char line[320];
+    snprintf(line, sizeof line, "Failed to save exclusion list :%s", m_szStore);
+    WriteLog(line);
+    HubMessageBox(3, 1, "Failed to save exclusion list");
+    return;
+  }
   EndDialog(IDOK);
 }
 

@@ -18,6 +18,10 @@ const char* ExclusionSection(int mode);
 // than two are checked, else the console-wide file. FALSE when no store
 // can be named.
 BOOL FormatExclusionStore(char* out, size_t size);
+// Whether the store can be read: TRUE when it is missing (no lists yet) or
+// readable; FALSE when it is there but cannot be read, so its lists are
+// unknown and must not be replaced by empty ones.
+BOOL ExclusionStoreReadable(const char* storeFile);
 // Entries "1" to "Count" of a section, in order; numbers missing between
 // are skipped.
 std::vector<std::string> ReadExclusionList(const char* storeFile, const char* section);

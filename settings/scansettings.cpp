@@ -253,7 +253,15 @@ BOOL CScanSettings::ValidateSettings() {
     }
     chosen = true;
   }
-  if (Ticked(kScannerCheck) || Ticked(kShieldCheck)) chosen = true;
+  if (Ticked(kScannerCheck) || Ticked(kShieldCheck)) {
+    // Lists that cannot be read would go out as empty ones.
+    char store[256];
+    if (FormatExclusionStore(store, sizeof store) && !ExclusionStoreReadable(store)) {
+      HubMessageBox(3, 1, "Failed to read exclusion list");
+      return FALSE;
+    }
+    chosen = true;
+  }
   if (!chosen) {
     HubMessageBox(1, 1, "Please select atleast one setting to apply");
     return FALSE;

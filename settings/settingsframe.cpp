@@ -92,7 +92,8 @@ int PushToCheckedRowsFromWorker(CSettingsPush& push, const std::function<void(CS
       rows.push_back(r);
     }
   }
-  std::vector<const Row*> handled;
+  int handled = 0;
+  std::vector<const Row*> written;
   for (const Row& r : rows) {
     CSettingsTarget target;
     target.row = r.row;
@@ -101,13 +102,14 @@ int PushToCheckedRowsFromWorker(CSettingsPush& push, const std::function<void(CS
     write(ctx);
     if (ctx.Skipped()) continue;
     push.WriteStamps(target);
-    push.Finish(target);
-    handled.push_back(&r);
+    ++handled;
+    // A PC whose file could not be written keeps its row as it was.
+    if (push.Finish(target)) written.push_back(&r);
   }
-  for (const Row* r : handled)
+  for (const Row* r : written)
     list.UpdateRowIfKey(r->row, kKeyColumn, r->keyNo, [](int row) { ResetPushedRow(row); });
   push.Complete();
-  return static_cast<int>(handled.size());
+  return handled;
 }
 
 CSettingsFrame::CSettingsFrame(UINT templateId, UINT iconId, const char* saveCaption, SaveShape shape,
@@ -183,7 +185,6 @@ BOOL CSettingsFrame::OnInitDialog() {
 }
 
 int CSettingsFrame::PushToCheckedRows() {
-  const PushOrder order = m_shape == SaveShape::Refusable ? PushOrder::WriteFirst : PushOrder::ResetFirst;
   CSettingsPush push(m_options.stampCopy);
   WriteLog(m_pszSaveCaption);
   CListCtrl& list = g_pMainDlg->m_lstClients;
@@ -196,17 +197,17 @@ int CSettingsFrame::PushToCheckedRows() {
     CSettingsTarget target;
     target.row = row;
     if (!push.Begin(target, keyNo, ip)) continue;
-    if (order == PushOrder::ResetFirst) ResetPushedRow(row);
     CSettingsContext ctx(target, push.Stamp());
     if (m_options.stampsFirst) push.WriteStamps(target);
     WriteSettings(ctx);
     // A skip comes before anything of this PC is written (stamps first
     // has no skipping step).
     if (ctx.Skipped()) continue;
-    if (order == PushOrder::WriteFirst) ResetPushedRow(row);
     if (!m_options.stampsFirst) push.WriteStamps(target);
-    push.Finish(target);
     ++handled;
+    // The row is reset only once the PC's file holds what it says; a PC
+    // whose file could not be written keeps its row, copy and stamp.
+    if (push.Finish(target)) ResetPushedRow(row);
   }
   // Stamps of the whole push, then the notices.
   push.Complete();

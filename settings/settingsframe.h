@@ -37,7 +37,8 @@ class CSettingsContext {
   BOOL WriteSetting(const char* section, const char* key, const char* value) {
     return target_.WriteSetting(section, key, value);
   }
-  // Into the console's copy.
+  // Into the console's copy; it goes out only when the PC's settings file
+  // was written.
   BOOL WriteMirror(const char* section, const char* key, const char* value) {
     return target_.WriteLastSetting(section, key, value);
   }
@@ -87,14 +88,15 @@ BOOL SettingsHandCursor(CDialog& dlg, CWnd* wnd, std::span<const int> cursorIds)
 // each PC's keys first, then its LOCAL and stamps; the rows of the PCs
 // written are reset afterwards, found again by their key in case the list
 // moved meanwhile; then the stamp file and the notices (push.Complete()).
-// Returns the number of PCs handled; the closing message is the caller's
+// A PC whose file could not be written keeps its row. Returns the number
+// of PCs handled (written or failed); the closing message is the caller's
 // (on the user interface thread).
 int PushToCheckedRowsFromWorker(CSettingsPush& push, const std::function<void(CSettingsContext&)>& write);
 
 // How Save runs.
 enum class SaveShape {
-  // Every checked row is reset first, then written, stamped and notified;
-  // the closing message always follows.
+  // Every checked row is written, stamped, reset and notified; the
+  // closing message always follows.
   NoValidation,
   // ValidateSettings runs once before anything is written for any PC; a
   // refusal leaves every file, row and control as it was and the dialog

@@ -286,7 +286,7 @@ TEST_F(SettingsPush, WriterFirstRefusalKeepsTheRowChecked) {
     if (t.row == 0) return FALSE;
     return t.WriteSetting("data", "Smb1", "ON");
   };
-  PushSettingsToCheckedClients("SMB1", writer, nullptr, PushOrder::WriteFirst);
+  PushSettingsToCheckedClients("SMB1", writer, nullptr);
 
   EXPECT_TRUE(hub.dlg.m_lstClients.GetCheck(0));
   EXPECT_EQ(hub.image(0), 2);
