@@ -1,6 +1,8 @@
 #include "app/clientstatus.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -228,15 +230,17 @@ void ReadVulnerabilityCounts(const char* dataFolder, const char* key, ClientRow&
   char path[1024];
   std::snprintf(path, sizeof path, "%s\\TQNEWREPORTS\\%s.vul", dataFolder, key);
   static const char* const kSections[3] = {"Critical", "Important", "Moderate"};
-  int total = 0;
+  // Each count as an int (clamped as the Windows atoi does), summed without
+  // overflow whatever the agent wrote.
+  long long total = 0;
   const corvane::ProfileFile file(path);
   for (int i = 0; i < 3; ++i) {
     CString count = file.Section(kSections[i]).Get("count", "0", 16);
-    total += std::atoi(count);
+    total += std::clamp<long long>(std::strtoll(count, nullptr, 10), INT_MIN, INT_MAX);
     row.Set(kColVulCritical + i, count);
   }
   CString sum;
-  sum.Format("%d", total);
+  sum.Format("%lld", total);
   row.Set(kColVulTotal, sum);
 }
 

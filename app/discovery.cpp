@@ -10,6 +10,7 @@
 #include "app/corvanedlg.h"
 #include "app/openers.h"
 #include "platform/profile.h"
+#include "platform/readcap.h"
 #include "platform/shell.h"
 #include "platform/strings.h"
 #include "platform/winsock.h"
@@ -42,7 +43,7 @@ void RecordComputer(const char* name, const char* dataFolder) {
   GetPrivateProfileStringA("Clients", name, "-", known, sizeof known, all.c_str());
   if (std::strcmp(known, "-") != 0) return;
   const std::string ini = NonHvPath(dataFolder);
-  const int count = static_cast<int>(GetPrivateProfileIntA("NONHV", "COUNT", 0, ini.c_str()));
+  const int count = corvane::BoundedProfileCount("NONHV", "COUNT", "", ini.c_str());
   if (!IsNewUnprotectedName(name, count, ini.c_str())) return;
   std::string value = name;
   if (hostent* h = gethostbyname(name); h && h->h_addr_list && h->h_addr_list[0]) {
@@ -77,7 +78,8 @@ void DiscoveryMain(std::string dataFolder) {
 
 BOOL IsNewUnprotectedName(const char* name, int count, const char* nonHvIni) {
   if (_stricmp(name, "tsclient") == 0) return FALSE;
-  for (int i = 1; i <= count; ++i) {
+  // The entries present only: a missing one names no PC.
+  for (int i : corvane::ProfileKeyNumbers("NONHV", "", count, nonHvIni)) {
     char key[16], entry[512];
     std::snprintf(key, sizeof key, "%d", i);
     GetPrivateProfileStringA("NONHV", key, "-", entry, sizeof entry, nonHvIni);
@@ -176,8 +178,8 @@ BOOL CNonHV::OnInitDialog() {
 }
 
 void CNonHV::LoadUnprotectedPcs(const char* path) {
-  const int count = static_cast<int>(GetPrivateProfileIntA("NONHV", "COUNT", 0, path));
-  for (int i = 1; i <= count; ++i) {
+  const int count = corvane::ProfileCount("NONHV", "COUNT", path);
+  for (int i : corvane::ProfileKeyNumbers("NONHV", "", count, path)) {
     char key[16], entry[512];
     std::snprintf(key, sizeof key, "%d", i);
     GetPrivateProfileStringA("NONHV", key, "-", entry, sizeof entry, path);

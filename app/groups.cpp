@@ -12,6 +12,7 @@
 #include "app/views.h"
 #include "platform/file.h"
 #include "platform/profile.h"
+#include "platform/readcap.h"
 #include "platform/strings.h"
 
 namespace {
@@ -76,14 +77,16 @@ BOOL IsValidGroupName(const char* name) {
 
 namespace {
 
-// Walks the entries 1..count of the group list (a missing entry reads as
-// deleted) until visit returns true; returns that entry's number, or 0.
+// Walks the entries 1..count of the group list that are there (a missing
+// one is deleted) until visit returns true; returns that entry's number,
+// or 0.
 template <class Visit>
 int WalkGroupEntries(const char* dataFolder, Visit visit) {
   char list[1100];
   if (!FormatGroupListIni(list, sizeof list, dataFolder)) return 0;
-  const int count = static_cast<int>(GetPrivateProfileIntA(kGroupsSection, "count", 0, list));
-  for (int i = 1; i <= count; ++i) {
+  // Only the entries the list holds, whatever its count says.
+  const int count = corvane::ProfileCount(kGroupsSection, "count", list);
+  for (int i : corvane::ProfileKeyNumbers(kGroupsSection, "", count, list)) {
     char key[16], value[256];
     std::snprintf(key, sizeof key, "%d", i);
     GetPrivateProfileStringA(kGroupsSection, key, kDeletedGroup, value, sizeof value, list);
@@ -201,7 +204,7 @@ BOOL CGroup::AssignKey(const char* key, const char* group, const char* groupId) 
   // entry and status writes, but its member file could be another file of
   // the folder: it is left alone.
   if (IsValidGroupName(group) && FormatGroupMemberIni(member, sizeof member, DataFolder(), group)) {
-    const int n = static_cast<int>(GetPrivateProfileIntA("DATA", "COUNT", 0, member)) + 1;
+    const int n = corvane::BoundedProfileCount("DATA", "COUNT", "", member) + 1;
     char number[16];
     std::snprintf(number, sizeof number, "%d", n);
     // The entry first: a COUNT never points past what was written.
@@ -312,7 +315,7 @@ void CGroup::OnCreate() {
   }
   char list[1100];
   if (!FormatGroupListIni(list, sizeof list, DataFolder())) return;
-  const int n = static_cast<int>(GetPrivateProfileIntA(kGroupsSection, "count", 0, list)) + 1;
+  const int n = corvane::BoundedProfileCount(kGroupsSection, "count", "", list) + 1;
   char number[16];
   std::snprintf(number, sizeof number, "%d", n);
   // The name first: a count never points at an entry that was not written.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "app/companions.h"
 #include "app/corvanedlg.h"
@@ -18,6 +19,7 @@
 #include "platform/netenum.h"
 #include "platform/process.h"
 #include "platform/profile.h"
+#include "platform/readcap.h"
 #include "platform/strings.h"
 #include "platform/winsock.h"
 #include "ui/guithread.h"
@@ -28,6 +30,8 @@ namespace {
 
 constexpr int kScanList = 1405, kBusyPicture = 1133, kWaitText = 1421, kScanButton = 1420;
 constexpr int kScanSearchButton = 1040;
+// A result lists one subnet (256 addresses at most) in a few kilobytes.
+constexpr size_t kMaxScanResultBytes = size_t(1) << 20;
 constexpr DWORD kScannerPollMs = 50;
 
 std::string IpGroupPath(const char* dataFolder) { return std::string(dataFolder) + "\\IpGroup.ini"; }
@@ -44,21 +48,19 @@ std::string Trim(const std::string& s) {
   return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-// Lines of a text file without their line ends; false when it cannot be read.
-bool ReadLines(const char* path, std::vector<std::string>* lines) {
-  FILE* f = corvane::WinFopen(path, "rb");
-  if (!f) return false;
+// Calls fn(line) for each line of a text file, line ends and CRs dropped;
+// false when it cannot be read or is larger than cap.
+template <class Fn>
+bool ForEachFileLine(const char* path, size_t cap, Fn&& fn) {
   std::string text;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-  std::fclose(f);
-  size_t start = 0;
-  while (start < text.size()) {
+  if (!corvane::ReadCappedFile(path, &text, cap)) return false;
+  std::string line;
+  for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
+    line.assign(text, start, end - start);
     line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
-    lines->push_back(line);
+    fn(line);
     start = end + 1;
   }
   return true;
@@ -212,14 +214,11 @@ void InitIpGroups(const char* dataFolder) {
 }
 
 std::string ReadIpGroups(const char* dataFolder) {
-  std::vector<std::string> lines;
   std::string text;
-  if (!ReadLines(IpGroupPath(dataFolder).c_str(), &lines)) return text;
-  // The first line is the section header.
-  for (size_t i = 1; i < lines.size(); ++i) {
-    if (lines[i].empty()) continue;
-    text += " , " + lines[i].substr(0, lines[i].find('='));
-  }
+  bool header = true;  // the first line is the section header
+  ForEachFileLine(IpGroupPath(dataFolder).c_str(), corvane::kMaxAgentFileBytes, [&](const std::string& line) {
+    if (!std::exchange(header, false) && !line.empty()) text += " , " + line.substr(0, line.find('='));
+  });
   return text;
 }
 
@@ -245,12 +244,11 @@ std::vector<std::string> ScanPrefixes(const char* text) {
 
 std::vector<ScanRecord> ReadScanCsv(const char* path) {
   std::vector<ScanRecord> records;
-  std::vector<std::string> lines;
-  if (!ReadLines(path, &lines)) return records;
   int shortLines = 0;
-  for (size_t i = 1; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
-    if (Trim(line).empty()) continue;
+  bool header = true;
+  // One subnet's hosts: a file past the cap is no scanner's result.
+  ForEachFileLine(path, kMaxScanResultBytes, [&](const std::string& line) {
+    if (std::exchange(header, false) || Trim(line).empty()) return;
     ScanRecord r;
     int field = 0;
     size_t start = 0;
@@ -262,7 +260,7 @@ std::vector<ScanRecord> ReadScanCsv(const char* path) {
     }
     if (field < 3) ++shortLines;
     records.push_back(std::move(r));
-  }
+  });
   if (shortLines > 0) {
     char line[1200];
     std::snprintf(line, sizeof line, "Scan result %.1000s: %d lines with fewer than 4 fields", path, shortLines);

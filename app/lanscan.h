@@ -34,7 +34,8 @@ struct ScanRecord {
 };
 // The machines of a result file: the first line skipped, line ends dropped,
 // fields split at "," with empty ones kept in their place and further ones
-// ignored, blank lines skipped. Empty when the file cannot be read.
+// ignored, blank lines skipped. Empty when the file cannot be read or is
+// larger than a result of one subnet can be (1 MB).
 std::vector<ScanRecord> ReadScanCsv(const char* path);
 // Appends one row per record, column 0 numbered on from the list's count.
 void AppendScanRows(CListCtrl& list, const std::vector<ScanRecord>& records);

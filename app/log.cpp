@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/readcap.h"
 
 namespace {
 // One lock for the whole process: without it two threads can hold the file
@@ -57,3 +58,9 @@ void WriteLogEntries(const std::string* entries, size_t count) {
   std::vector<std::string_view> views(entries, entries + count);
   AppendEntries(views.data(), count);
 }
+
+namespace {
+// Files the platform layers refuse (over their size limit) are noted here
+// too: a refused write otherwise leaves no trace a person reads.
+const bool g_fileNotes = (corvane::SetFileNoteSink(WriteLog), true);
+}  // namespace

@@ -2,6 +2,7 @@
 #include "app/unattended.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/module.h"
 #include "platform/profile.h"
+#include "platform/readcap.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/strings.h"
@@ -31,13 +33,16 @@ void ReplaceAll(std::string& s, const char* from, const char* to) {
 }
 
 // Reads a text file line by line (line ends removed) into the report text.
+// The server's file is written outside the console: no more than the cap
+// of such files is read.
 bool AppendFileLines(const char* path, std::string& text, bool serverInfo) {
-  FILE* f = corvane::WinFopen(path, "rt");
-  if (!f) return false;
+  std::string bytes;
+  if (!corvane::ReadCappedFile(path, &bytes, serverInfo ? corvane::kMaxAgentFileBytes : SIZE_MAX)) return false;
   std::string line;
-  int c;
   bool any = false;
-  while ((c = std::fgetc(f)) != EOF) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;  // read as text
     any = true;
     if (c == '\n') {
       AppendReportLine(text, line, serverInfo);
@@ -48,7 +53,6 @@ bool AppendFileLines(const char* path, std::string& text, bool serverInfo) {
     }
   }
   if (any) AppendReportLine(text, line, serverInfo);
-  std::fclose(f);
   return true;
 }
 

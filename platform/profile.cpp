@@ -26,6 +26,7 @@
 
 #include "platform/path.h"
 #include "platform/profile_watch.h"
+#include "platform/readcap.h"
 #include "platform/testclock.h"
 
 namespace {
@@ -764,8 +765,13 @@ int Unreadable(const std::string& host, const struct stat& st) {
   if (S_ISDIR(st.st_mode)) return EISDIR;
   if (!S_ISREG(st.st_mode)) return EACCES;
   if (st.st_size > kMaxFileBytes) {
-    std::fprintf(stderr, "profile %s: %lld bytes, over the %lld-byte limit: not read\n", host.c_str(),
-                 static_cast<long long>(st.st_size), static_cast<long long>(kMaxFileBytes));
+    // A refused write goes to the program's log too: the caller may not say.
+    char line[1400];
+    std::snprintf(line, sizeof line, "profile %.1200s: %lld bytes, over the %lld-byte limit: not %s", host.c_str(),
+                  static_cast<long long>(st.st_size), static_cast<long long>(kMaxFileBytes),
+                  t_writing ? "written" : "read");
+    if (t_writing) corvane::FileNote(line);
+    else std::fprintf(stderr, "%s\n", line);
     return EFBIG;
   }
   return 0;

@@ -9,6 +9,7 @@
 #include "app/log.h"
 #include "platform/file.h"
 #include "platform/profile.h"
+#include "platform/readcap.h"
 #include "platform/strings.h"
 
 namespace {
@@ -96,22 +97,7 @@ void AddEntry(std::string_view line, DirListing* out) {
 
 }  // namespace
 
-BOOL ReadWholeFile(const char* winPath, std::string* out) {
-  out->clear();
-  FILE* f = corvane::WinFopen(winPath, "rb");
-  if (!f) return FALSE;
-  // One read into a buffer of the file's size where it can be known.
-  if (fseek(f, 0, SEEK_END) == 0) {
-    const long size = ftell(f);
-    if (size > 0) out->reserve(static_cast<size_t>(size));
-    fseek(f, 0, SEEK_SET);
-  }
-  char buf[1 << 16];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
-  fclose(f);
-  return TRUE;
-}
+BOOL ReadWholeFile(const char* winPath, std::string* out) { return corvane::ReadCappedFile(winPath, out); }
 
 bool IsListableName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -168,8 +154,6 @@ ULONGLONG ParseDateText(std::string_view text) {
 
 void ParseDirListing(std::string_view text, DirListing* out) {
   *out = DirListing();
-  const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-  out->entries.reserve(lines > 6 ? lines - 6 + 1 : 1);
   int lineNo = 0;
   ForEachLine(text, [&](std::string_view line) {
     ++lineNo;

@@ -91,5 +91,6 @@ struct ProcessList {
 };
 void ParseProcessList(std::string_view text, ProcessList* out);
 
-// Whole file into out; FALSE when it cannot be opened.
+// Whole file into out; FALSE when it cannot be opened or is larger than
+// any answer (corvane::ReadCappedFile).
 BOOL ReadWholeFile(const char* winPath, std::string* out);

@@ -10,6 +10,7 @@
 #include "app/listsort.h"
 #include "app/log.h"
 #include "platform/file.h"
+#include "platform/readcap.h"
 #include "platform/shell.h"
 #include "platform/strings.h"
 #include "ui/afxwin.h"
@@ -152,14 +153,10 @@ void CPrinterActivity::FindPrinterReportFiles(const std::string& folder, int dep
 }
 
 void CPrinterActivity::LoadPrinterJobFile(const char* path) {
-  // The whole file in one read, cut into records here.
-  FILE* file = corvane::WinFopen(path, "rb");
-  if (!file) return;
+  // The whole file in one read, cut into records here; one larger than any
+  // job file is not read (and noted in the log).
   std::string& bytes = fileBytes_;
-  bytes.clear();
-  char chunk[16384];
-  for (size_t n; (n = fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, n);
-  fclose(file);
+  if (!corvane::ReadCappedFile(path, &bytes)) return;
   ForEachRecord(bytes, [&](std::string_view line) {
     const size_t begin = records_.size();
     AppendWidened(records_, line);

@@ -6,6 +6,7 @@
 
 #include "platform/file.h"
 #include "platform/profile.h"
+#include "platform/readcap.h"
 #include "platform/strings.h"
 
 namespace corvane::reports {
@@ -42,16 +43,7 @@ int ProfileCount(const char* section, const char* key, const char* path) {
 
 }  // namespace
 
-BOOL ReadWholeFile(const char* winPath, std::string* out) {
-  out->clear();
-  FILE* f = WinFopen(winPath, "rb");
-  if (!f) return FALSE;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
-  fclose(f);
-  return TRUE;
-}
+BOOL ReadWholeFile(const char* winPath, std::string* out) { return ReadCappedFile(winPath, out); }
 
 std::vector<std::string> SplitReportLines(std::string_view text, bool dropTabs) {
   std::vector<std::string> lines;
@@ -332,11 +324,15 @@ std::vector<AppconRecord> ParseAppcon(std::string_view text) {
 
 ThreatReport ParseThreatReport(std::string_view text) {
   ThreatReport r;
-  std::vector<std::string> lines = SplitReportLines(text);
-  for (size_t i = 1; i < lines.size(); ++i) {
+  bool first = true;
+  ForEachReportLine(text, false, [&](const std::string& whole) {
+    if (first) {
+      first = false;
+      return;
+    }
     ++r.count;
     // Empty fields are dropped: consecutive bars count as one.
-    std::string_view line = lines[i];
+    std::string_view line = whole;
     std::string_view parts[3];
     int n = 0;
     while (!line.empty() && n < 3) {
@@ -346,7 +342,7 @@ ThreatReport ParseThreatReport(std::string_view text) {
       if (!p.empty()) parts[n++] = p;
     }
     r.lines.push_back({Cut(parts[0], 63), Cut(parts[1], 255), Cut(parts[2], 1023)});
-  }
+  });
   return r;
 }
 

@@ -22,7 +22,8 @@ inline constexpr std::string_view kHv = "$HV$";
 inline constexpr std::string_view kSep = "$SEP$";
 inline constexpr std::string_view kEnter = "$ENTER$";
 
-// Whole file as bytes. FALSE when it cannot be opened (missing).
+// Whole file as bytes. FALSE when it cannot be opened (missing) or is
+// larger than any report (corvane::ReadCappedFile).
 BOOL ReadWholeFile(const char* winPath, std::string* out);
 
 // Lines of a line-by-line report: line feeds and carriage returns removed

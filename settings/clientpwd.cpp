@@ -12,6 +12,7 @@
 #include "app/settingspush.h"
 #include "platform/file.h"
 #include "platform/profile.h"
+#include "platform/readcap.h"
 #include "reports/reportfiles.h"
 #include "settings/crypto.h"
 #include "settings/settingsframe.h"
@@ -169,9 +170,8 @@ BOOL SendPasswordOrder(const char* keyNo, const char* ip, const char* user, cons
   target.WriteLastSetting("data", "LastSettingTime", push.Stamp());
 
   const std::string pas = DataPath("%s\\TQNEWREPORTS\\%s.pas", target.keyNo);
-  char count[32];
-  GetPrivateProfileStringA("STATUS", "count", "0", count, sizeof count, pas.c_str());
-  const int n = atoi(count) + 1;
+  // A count beyond the entries present is read as the last one present.
+  const int n = corvane::BoundedProfileCount("STATUS", "count", "USER", pas.c_str()) + 1;
   char text[32], key[32];
   snprintf(text, sizeof text, "%d", n);
   snprintf(key, sizeof key, "USER%d", n);

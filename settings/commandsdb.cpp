@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <string_view>
 
 #include "app/corvanedlg.h"
 #include "app/log.h"
@@ -48,7 +51,13 @@ void LocalStampAgo(long long seconds, char* out, size_t size) {
   FormatStamp(t, out, size);
 }
 
-// One connection, closed when it goes out of scope.
+std::atomic<long> g_stepBudget{kStepBudget};
+
+// One connection, closed when it goes out of scope. Other programs write
+// the file too: its schema is not trusted (no view, trigger or function
+// of it runs with more than a plain statement could do) and every use of
+// it stops after a bounded amount of work, so a planted object cannot hold
+// the caller (the viewer reads on the GUI thread).
 class Connection {
  public:
   Connection(const char* winPath, int flags) {
@@ -56,7 +65,14 @@ class Connection {
     if (sqlite3_open_v2(host.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
       sqlite3_close(db_);
       db_ = nullptr;
+      return;
     }
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    budget_ = g_stepBudget.load();
+    sqlite3_progress_handler(db_, kStepsPerCall, &Connection::Progress, this);
   }
   ~Connection() {
     if (db_) sqlite3_close(db_);
@@ -66,7 +82,11 @@ class Connection {
   sqlite3* get() const { return db_; }
 
  private:
+  static constexpr int kStepsPerCall = 1000;
+  static int Progress(void* self) { return static_cast<Connection*>(self)->budget_-- <= 0; }
+
   sqlite3* db_ = nullptr;
+  long budget_ = 0;
 };
 
 class Statement {
@@ -84,18 +104,33 @@ class Statement {
   int rc_ = SQLITE_ERROR;
 };
 
-bool TableExists(sqlite3* db, int* rc) {
-  Statement st(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='Commands'");
-  *rc = st.prepared();
-  if (*rc != SQLITE_OK) return false;
-  *rc = sqlite3_step(st.get());
-  if (*rc == SQLITE_ROW) {
-    *rc = SQLITE_OK;
-    return true;
-  }
-  if (*rc == SQLITE_DONE) *rc = SQLITE_OK;
-  return false;
+std::string Cell(sqlite3_stmt* st, int col) {
+  const unsigned char* t = sqlite3_column_text(st, col);
+  return t ? reinterpret_cast<const char*>(t) : std::string();
 }
+
+enum class Schema { Missing, Own, Foreign, Unreadable };
+
+// What the file holds by the name Commands: nothing, the table as this
+// console makes it (and nothing made on it), or anything else (a view, a
+// table of another shape, a trigger or index on it).
+Schema CommandsSchema(sqlite3* db) {
+  Statement st(db, "SELECT type, name, sql FROM sqlite_master WHERE name = 'Commands' COLLATE NOCASE "
+                   "OR tbl_name = 'Commands' COLLATE NOCASE");
+  if (st.prepared() != SQLITE_OK) return Schema::Unreadable;
+  const std::string_view own(kCreateCommandsTable, strlen(kCreateCommandsTable) - 1);  // stored without ';'
+  bool found = false, foreign = false;
+  int rc;
+  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+    const std::string type = Cell(st.get(), 0), name = Cell(st.get(), 1), sql = Cell(st.get(), 2);
+    if (type == "table" && name == "Commands" && sql == own) found = true;
+    else foreign = true;
+  }
+  if (rc != SQLITE_DONE) return Schema::Unreadable;
+  return foreign ? Schema::Foreign : found ? Schema::Own : Schema::Missing;
+}
+
+void LogForeign() { WriteLog("TQCommands.DB: Commands is not the console's table; the database is left alone"); }
 
 bool CreateTable(sqlite3* db) {
   char* err = nullptr;
@@ -103,11 +138,6 @@ bool CreateTable(sqlite3* db) {
   WriteLog("Error executing SQLite3 statement Create");
   sqlite3_free(err);
   return false;
-}
-
-std::string Cell(sqlite3_stmt* st, int col) {
-  const unsigned char* t = sqlite3_column_text(st, col);
-  return t ? reinterpret_cast<const char*>(t) : std::string();
 }
 
 }  // namespace
@@ -123,6 +153,8 @@ void SetBusySleepForTests(std::function<void(DWORD)> sleep) {
   g_sleep = std::move(sleep);
 }
 
+void SetStepBudgetForTests(long calls) { g_stepBudget = calls >= 0 ? calls : kStepBudget; }
+
 UpkeepResult PrepareCommandsDb(const char* dbWinPath) {
   const bool existed = PathFileExistsA(dbWinPath);
   Connection c(dbWinPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -134,14 +166,17 @@ UpkeepResult PrepareCommandsDb(const char* dbWinPath) {
 
   // An existing file may lack the table (emptied, or made by someone
   // else): it gets it, or no order could ever be recorded.
-  int rc;
-  if (!TableExists(c.get(), &rc)) {
-    if (rc != SQLITE_OK) {
+  switch (CommandsSchema(c.get())) {
+    case Schema::Unreadable:
       WriteLog("Error executing SQLite3 statement select");
       return UpkeepResult::Ready;
-    }
-    CreateTable(c.get());
-    return UpkeepResult::Ready;
+    case Schema::Missing:
+      CreateTable(c.get());
+      return UpkeepResult::Ready;
+    case Schema::Foreign:
+      LogForeign();
+      return UpkeepResult::OpenFailed;
+    case Schema::Own: break;
   }
   Statement count(c.get(), "SELECT count(*) FROM Commands");
   if (count.prepared() != SQLITE_OK || sqlite3_step(count.get()) != SQLITE_ROW) {
@@ -173,6 +208,13 @@ long long InsertCommandRecord(const char* dbWinPath, const char* commandName, co
   char inDate[64];
   FormatStamp(now, inDate, sizeof inDate);
   char line[160];
+  // Only into the console's own table (none at all fails on its own).
+  if (CommandsSchema(c.get()) == Schema::Foreign) {
+    LogForeign();
+    snprintf(line, sizeof line, "Not Inserted %s", commandName);
+    WriteLog(line);
+    return 0;
+  }
   for (int attempt = 0; attempt < kBusyTries; ++attempt) {
     Statement st(c.get(), "INSERT INTO Commands VALUES(NULL, ?, ?, ?, 0, null, null, ?)");
     int rc = st.prepared();
@@ -211,6 +253,10 @@ BOOL ReadCommandResults(const char* dbWinPath, std::vector<CommandResultRow>* ro
   Connection c(dbWinPath, SQLITE_OPEN_READONLY);
   if (!c.get()) {
     WriteLog("Error opening SQLite3 database:");
+    return FALSE;
+  }
+  if (CommandsSchema(c.get()) == Schema::Foreign) {
+    LogForeign();
     return FALSE;
   }
   Statement st(c.get(),

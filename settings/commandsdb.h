@@ -2,7 +2,9 @@
 // process or web-control order sent to a PC, whose CmdID travels with the
 // order; other writers fill the result columns later. One connection per
 // use, closed after it. Busy answers are retried after 2000 ms, up to 20
-// tries.
+// tries. Only the table as this console makes it is used: a file whose
+// Commands is anything else (a view, another table, a trigger on it) is
+// logged and left alone.
 #pragma once
 
 #include <functional>
@@ -29,6 +31,13 @@ std::string CommandsDbPath();
 // How the retries sleep; tests record the sleeps (and free the lock).
 // nullptr restores Sleep.
 void SetBusySleepForTests(std::function<void(DWORD ms)> sleep);
+
+// Each use of the file stops after this many thousand steps of SQLite's
+// machine (a second or two of work; a read of the newest rows takes a few
+// dozen): a file another program made cannot hold the caller. Tests lower
+// it; a negative budget restores it.
+inline constexpr long kStepBudget = 200000;
+void SetStepBudgetForTests(long calls);
 
 enum class UpkeepResult {
   Ready,         // the table is there (created or found), old rows purged

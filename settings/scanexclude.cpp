@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "app/agentchannel.h"
 #include "app/corvanedlg.h"
@@ -80,8 +81,9 @@ std::vector<std::string> ReadExclusionList(const char* storeFile, const char* se
   while ((got = GetPrivateProfileSectionA(section, body.data(), static_cast<DWORD>(body.size()), storeFile)) ==
          body.size() - 2)
     body.resize(body.size() * 4);
-  std::vector<std::string> byNumber(static_cast<size_t>(count) + 1);
-  std::vector<bool> seen(byNumber.size(), false);
+  // By number as the file holds them: a Count far beyond its entries sizes
+  // nothing.
+  std::map<long, std::string> byNumber;
   for (const char* line = body.data(); *line; line += strlen(line) + 1) {
     const char* eq = strchr(line, '=');
     if (!eq) continue;
@@ -89,7 +91,7 @@ std::vector<std::string> ReadExclusionList(const char* storeFile, const char* se
     while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
     char* end = nullptr;
     const long n = strtol(key.c_str(), &end, 10);
-    if (key.empty() || *end || n < 1 || n > count || seen[n]) continue;
+    if (key.empty() || *end || n < 1 || n > count || byNumber.count(n)) continue;
     std::string value(eq + 1);
     const size_t b = value.find_first_not_of(" \t");
     value = b == std::string::npos ? std::string() : value.substr(b);
@@ -97,11 +99,10 @@ std::vector<std::string> ReadExclusionList(const char* storeFile, const char* se
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
       value = value.substr(1, value.size() - 2);
     if (value.size() > kPathBytes - 1) value.resize(kPathBytes - 1);
-    seen[n] = true;
-    byNumber[n] = value;
+    byNumber.emplace(n, std::move(value));
   }
-  for (int i = 1; i <= count; ++i)
-    if (seen[i] && !byNumber[i].empty()) entries.push_back(byNumber[i]);
+  for (auto& [n, value] : byNumber)
+    if (!value.empty()) entries.push_back(std::move(value));
   return entries;
 }
 

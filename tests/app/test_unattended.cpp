@@ -19,6 +19,7 @@
 #include "app/unattended.h"
 #include "platform/registry.h"
 #include "tests/support/fleet.h"
+#include "tests/support/hostile.h"
 #include "tests/support/http_server.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/test_clock.h"
@@ -250,6 +251,25 @@ TEST(UnattendedRun, PostsTheReportOnceAndLogsTheAnswer) {
     EXPECT_EQ(log[n - 2], "FreeLibrary");
     EXPECT_EQ(log[n - 1], c.verdict);
   }
+}
+
+// The server's information file is written outside the console: past the
+// cap it is left out of the upload (and logged), the client report goes.
+TEST(UnattendedRun, OversizedServerInformationIsLeftOutOfTheUpload) {
+  Machine m(3);
+  const std::string server = "C:\\ProgramData\\Halvorn\\cmserver.ini";
+  corvane::test::WriteOversized(m.root, server, "Server=Main Office\r\n");
+  HttpServer web;
+  web.respond(200, "ok#data uploaded");
+  corvane::test::SetConfigString(kConsoleKeyValue, kKey);
+  corvane::test::SetConfigString(kWebServiceHostValue, web.hostPort().c_str());
+  corvane::test::MessageScript script(m.root.root());
+  EXPECT_EQ(RunUnattendedConsole(), 0);
+  const auto requests = web.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  m.root.writeFile(server, "");  // the body as from the client report alone
+  EXPECT_EQ(requests[0].body, ExpectedBody(m.root));
+  EXPECT_NE(corvane::test::ConsoleLog(m.root).find(server + ": "), std::string::npos);
 }
 
 TEST(UnattendedRun, NothingIsPostedWithoutTwoClientsAKeyOrTheModule) {

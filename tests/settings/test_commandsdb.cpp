@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "platform/path.h"
 #include "settings/commandsdb.h"
+#include "tests/support/hostile.h"
 #include "tests/support/machine_root.h"
 
 using namespace corvane::commands;
@@ -232,6 +235,68 @@ TEST_F(CommandsDb, ViewerReadsTheNewest100AndNeverCreates) {
   EXPECT_EQ(rows[1].machine, "pc149");
   EXPECT_EQ(rows[1].statusText, "");  // NULL shows empty
   EXPECT_EQ(rows[99].machine, "pc51");
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever else a file holds by the name Commands, the console does not
+// use it: the upkeep, the insert and the viewer log it and leave it alone.
+// A view that never ends held the viewer on the GUI thread for ever.
+TEST_F(CommandsDb, CommandsThatIsNotTheConsolesTableIsLeftAlone) {
+  const std::string columns =
+      "1 AS CmdID, 'planted' AS CommandName, 'd' AS CommandInDate, 'K' AS KeyNo, 0 AS StatusId, "
+      "'s' AS StatusString, 'r' AS ResultRecdDate, 'pc' AS PCName";
+  const struct {
+    const char* what;
+    std::string sql;
+  } cases[] = {
+      {"endless view", "CREATE VIEW Commands AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                       "SELECT x AS CmdID, 'planted' AS CommandName, 'd' AS CommandInDate, 'K' AS KeyNo, 0 AS "
+                       "StatusId, 's' AS StatusString, 'r' AS ResultRecdDate, 'pc' AS PCName FROM c"},
+      {"view", "CREATE VIEW Commands AS SELECT " + columns},
+      {"table of another shape", "CREATE TABLE commands(CmdID INTEGER PRIMARY KEY, CommandName, CommandInDate, "
+                                 "KeyNo, StatusId, StatusString, ResultRecdDate, PCName); "
+                                 "INSERT INTO commands VALUES(1,'planted','d','K',0,'s','r','pc')"},
+      {"trigger on the table", std::string(kSchema) + "; INSERT INTO Commands VALUES(1,'planted','d','K',0,'s','r','pc');"
+                               "CREATE TRIGGER t AFTER INSERT ON Commands BEGIN DELETE FROM Commands; END"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(host.c_str());
+    root.writeFile("C:\\QK\\HVUPDCLI.Log", "");
+    sqlite3* db = Other();
+    Exec(db, c.sql);
+    sqlite3_close(db);
+    const auto schema = Query("SELECT type, name, sql FROM sqlite_master ORDER BY name");
+    corvane::test::Deadline deadline(c.what, std::chrono::seconds(60));
+    EXPECT_EQ(PrepareCommandsDb(path.c_str()), UpkeepResult::OpenFailed);
+    EXPECT_EQ(InsertCommandRecord(path.c_str(), "LIST", "KEY000000001", "pc"), 0);
+    std::vector<CommandResultRow> rows;
+    EXPECT_FALSE(ReadCommandResults(path.c_str(), &rows));
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(Query("SELECT type, name, sql FROM sqlite_master ORDER BY name"), schema);
+    EXPECT_NE(Log().find("Commands is not the console's table"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Not Inserted LIST"), std::string::npos) << Log();
+  }
+}
+
+// Every statement is bounded: past its budget it gives up as a failed one
+// does (here the purge, the one statement of the upkeep that walks the
+// rows in one step).
+TEST_F(CommandsDb, EveryStatementIsBounded) {
+  ASSERT_EQ(PrepareCommandsDb(path.c_str()), UpkeepResult::Ready);
+  sqlite3* db = Other();
+  Exec(db, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000) "
+           "INSERT INTO Commands SELECT NULL,'KILL','d','K',1,'s','2000-01-01 00:00:00','pc' || x FROM c");
+  sqlite3_close(db);
+  SetStepBudgetForTests(0);
+  EXPECT_EQ(PrepareCommandsDb(path.c_str()), UpkeepResult::Ready);
+  EXPECT_EQ(Query("SELECT count(*) FROM Commands")[0][0], "5000");
+  SetStepBudgetForTests(-1);
+  EXPECT_EQ(PrepareCommandsDb(path.c_str()), UpkeepResult::Ready);
+  EXPECT_EQ(Query("SELECT count(*) FROM Commands")[0][0], "0");
 }
 
 }  // namespace
