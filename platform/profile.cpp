@@ -697,9 +697,11 @@ void RememberDirLocked(std::string_view win, const std::string& host, const Watc
 // The host path for the caller's file name: from the path map unless fresh,
 // else from a known folder unless fresh, else mapped in full (*mapped set).
 // Called with g_mu held; the lock is dropped while mapping.
-std::string HostPathLocked(LPCSTR file, bool fresh, std::unique_lock<std::mutex>& lk, bool* mapped) {
+// unknown: the caller found no slot for file under the lock held since.
+std::string HostPathLocked(LPCSTR file, bool fresh, std::unique_lock<std::mutex>& lk, bool* mapped,
+                           bool unknown = false) {
   *mapped = false;
-  if (!fresh && file) {
+  if (!fresh && file && !unknown) {
     auto it = g_paths.find(std::string_view(file));
     if (it != g_paths.end()) return it->second.host;
   }
@@ -847,15 +849,17 @@ struct Current {
   FileKey key;
 };
 
-bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>& lk);
+bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>& lk, bool unknown);
 
 bool Load(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>* hold) {
   std::unique_lock<std::mutex> lk(g_mu);
   DrainLocked();
   CheckRootLocked();
+  bool unknown = false;  // no slot: the path is mapped without looking again
   if (file) {
     auto it = g_paths.find(std::string_view(file));
-    if (it != g_paths.end() && it->second.entry && Quiet(*it->second.entry)) {
+    unknown = it == g_paths.end();
+    if (!unknown && it->second.entry && Quiet(*it->second.entry)) {
       Entry& e = *it->second.entry;
       Touch(e);
       cur.prof = e.prof;
@@ -869,7 +873,7 @@ bool Load(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>* hol
       return true;
     }
   }
-  if (!LoadSlow(file, cur, err, lk)) return false;
+  if (!LoadSlow(file, cur, err, lk, unknown)) return false;
   if (hold) *hold = std::move(lk);
   return true;
 }
@@ -900,9 +904,9 @@ struct Where {
   bool cached = false;  // the cache holds a parse of that host path
 };
 
-Where LocateLocked(LPCSTR file, bool fresh, Current& cur, std::unique_lock<std::mutex>& lk) {
+Where LocateLocked(LPCSTR file, bool fresh, Current& cur, std::unique_lock<std::mutex>& lk, bool unknown = false) {
   bool mapped = false;
-  cur.host = HostPathLocked(file, fresh, lk, &mapped);
+  cur.host = HostPathLocked(file, fresh, lk, &mapped, unknown);
   Where w;
   w.folder = g_watch.Watch(Dir(cur.host));
   w.since = g_watch.Seq();
@@ -935,8 +939,8 @@ int LookAt(const std::string& host, bool cached, int* fd, struct stat* st) {
   return lstat(host.c_str(), st) == 0 ? 0 : errno;
 }
 
-bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>& lk) {
-  Where w = LocateLocked(file, false, cur, lk);
+bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>& lk, bool unknown) {
+  Where w = LocateLocked(file, false, cur, lk, unknown);
   lk.unlock();
   int fd = -1;
   struct stat st;
@@ -980,8 +984,10 @@ bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>&
   }
   FileKey key = KeyOf(st);
   bool recheck = false;
-  lk.lock();
-  {
+  // A file the cache did not hold is read; one stored meanwhile by another
+  // thread is at worst parsed again.
+  if (w.cached) {
+    lk.lock();
     auto it = g_cache.find(cur.host);
     if (it != g_cache.end() && it->second->key == key) {
       Entry& e = *it->second;
@@ -994,8 +1000,8 @@ bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>&
       }
       recheck = true;
     }
+    lk.unlock();
   }
-  lk.unlock();
   if (fd < 0) {
     fd = open(cur.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 || fstat(fd, &st) != 0) {
