@@ -408,6 +408,8 @@ class Store {
   // empty registry: a change made on that would replace it.
   LSTATUS Refresh() {
     if (scopeDepth_ > 0) return scopeErr_;  // the scope read it under the lock
+    const bool verify = verify_;
+    verify_ = false;
     std::string path = FilePath();
     if (path != cachedPath_) {
       cachedPath_ = path;
@@ -424,9 +426,10 @@ class Store {
       hive_.Clear();
       stamp_ = Stamp();
       loaded_ = true;
+      savedValid_ = false;
       return ERROR_SUCCESS;
     }
-    if (loaded_ && StampOf(st) == stamp_) {
+    if (loaded_ && !verify && StampOf(st) == stamp_) {
       ::close(fd);
       return ERROR_SUCCESS;
     }
@@ -450,6 +453,13 @@ class Store {
       loaded_ = false;
       return ReadError(err ? err : EIO);
     }
+    // The very bytes the cache was last read from or saved as: nothing to
+    // parse (a large registry took longer to parse than to write).
+    if (verify && loaded_ && savedValid_ && text == saved_) {
+      stamp_ = StampOf(st);
+      return ERROR_SUCCESS;
+    }
+    savedValid_ = false;
     try {
       ParseText(text, &hive_);
     } catch (const std::bad_alloc&) {
@@ -459,6 +469,8 @@ class Store {
     }
     stamp_ = StampOf(st);
     loaded_ = true;
+    saved_ = std::move(text);
+    savedValid_ = true;
     return ERROR_SUCCESS;
   }
 
@@ -499,6 +511,8 @@ class Store {
     }
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) stamp_ = StampOf(st);
+    saved_ = std::move(text);
+    savedValid_ = true;
     return true;
   }
 
@@ -510,6 +524,7 @@ class Store {
     if (scopeDepth_ > 0) {
       if (scopeErr_ != ERROR_SUCCESS) return scopeErr_;
       bool changed = false;
+      savedValid_ = false;  // until a save writes what fn left
       LSTATUS rc = fn(hive_, changed);
       scopeDirty_ = scopeDirty_ || changed;
       return rc;
@@ -518,6 +533,7 @@ class Store {
     LSTATUS rc = Lock(&lock);
     if (rc != ERROR_SUCCESS) return rc;
     bool changed = false;
+    savedValid_ = false;  // until a save writes what fn left
     rc = fn(hive_, changed);
     if (rc == ERROR_SUCCESS && changed && !Save()) rc = ERROR_WRITE_FAULT;
     ::close(lock);  // releases the flock
@@ -554,7 +570,9 @@ class Store {
     if (*lock < 0) return ERROR_WRITE_FAULT;
     while (::flock(*lock, LOCK_EX) != 0 && errno == EINTR) {
     }
-    loaded_ = false;  // re-read: another writer may share our stamp
+    // Read again whatever the stamp says (another writer may share it),
+    // and parsed only when the bytes are not those the cache holds.
+    verify_ = true;
     LSTATUS rc = Refresh();
     if (rc != ERROR_SUCCESS) {
       ::close(*lock);
@@ -592,6 +610,9 @@ class Store {
   Hive hive_;
   Stamp stamp_;
   bool loaded_ = false;
+  bool verify_ = false;      // the next refresh reads the bytes whatever the stamp
+  std::string saved_;        // the bytes hive_ was parsed from or saved as...
+  bool savedValid_ = false;  // ...while nothing changed hive_ since
   std::string cachedPath_;
   int scopeDepth_ = 0;
   int scopeLock_ = -1;
