@@ -65,7 +65,7 @@ void BM_FillVsRawRead(benchmark::State& state) {
   state.counters["ms_raw"] = tRaw * 1e3 / it;
   state.counters["ms_fill_cold"] = tCold * 1e3 / it;
   state.counters["ms_fill_warm"] = tWarm * 1e3 / it;
-  state.counters["ratio_cold"] = tCold / tRaw;  // target <= 3
+  state.counters["ratio_cold"] = tCold / tRaw;  // target <= 2
   state.counters["ratio_warm"] = tWarm / tRaw;
 }
 BENCHMARK(BM_FillVsRawRead)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond);
@@ -97,7 +97,7 @@ void BM_Memory50kRows(benchmark::State& state) {
     }
     state.counters["rows"] = l.GetItemCount();
     state.counters["MB_rows_rss"] = (ProcKb("VmRSS:") - before) / 1024.0;  // profile cache included
-    state.counters["MB_peak"] = ProcKb("VmHWM:") / 1024.0;               // aim < 300
+    state.counters["MB_peak"] = ProcKb("VmHWM:") / 1024.0;               // target <= 150
   }
 }
 BENCHMARK(BM_Memory50kRows)->Iterations(1)->Unit(benchmark::kMillisecond);

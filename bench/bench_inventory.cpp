@@ -71,7 +71,7 @@ void BM_InventoryVsRawRead(benchmark::State& state) {
   const double it = static_cast<double>(state.iterations());
   state.counters["ms_raw"] = tRaw * 1e3 / it;
   state.counters["ms_load"] = tLoad * 1e3 / it;
-  state.counters["ratio"] = tLoad / tRaw;  // target <= 3
+  state.counters["ratio"] = tLoad / tRaw;  // target <= 2.5
 }
 BENCHMARK(BM_InventoryVsRawRead)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -118,7 +118,7 @@ void BM_PrinterActivityVsRawRead(benchmark::State& state) {
   state.counters["ratio"] = tRead / tRaw;  // target <= 3
   // Against a by-hand walk that finds the files too, as the view must.
   state.counters["ms_raw_walk"] = tWalk * 1e3 / it;
-  state.counters["ratio_walk"] = tRead / tWalk;
+  state.counters["ratio_walk"] = tRead / tWalk;  // target <= 2
   state.counters["ms_sort_100k"] = tSort * 1e3 / it;
 }
 BENCHMARK(BM_PrinterActivityVsRawRead)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -145,7 +145,8 @@ void BM_PushVsRaw(benchmark::State& state) {
   }
   state.counters["ms_push"] = tPush * 1e3 / state.iterations();
   state.counters["ms_raw"] = tRaw * 1e3 / state.iterations();
-  state.counters["ratio"] = tPush / tRaw;  // target <= 3
+  // target <= 2 for a repeat push (/1/10000); a first push (/0/...) about 1.1 to 1.2
+  state.counters["ratio"] = tPush / tRaw;
 }
 BENCHMARK(BM_PushVsRaw)->Args({1, 10000})->Args({0, 1000})->Args({0, 2000})->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -66,7 +66,7 @@ void BM_ResortByHost(benchmark::State& state) {
     sorted += Since(t0);
     descending = !descending;
   }
-  state.counters["ratio"] = raw > 0 ? sorted / raw : 0;
+  state.counters["ratio"] = raw > 0 ? sorted / raw : 0;  // target <= 5
   state.counters["rows"] = list.GetItemCount();
 }
 BENCHMARK(BM_ResortByHost)->Iterations(3)->Unit(benchmark::kMillisecond);

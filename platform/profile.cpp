@@ -149,10 +149,12 @@ uint32_t KeyHash(uint32_t section, std::string_view key) {
 }
 
 // A line as offsets into Profile::text (the lines' bytes back to back,
-// without their breaks).
+// without their breaks). A key line keeps where its '=' is; its key and
+// value are trimmed when asked for: a large fleet keeps hundreds of
+// thousands of lines cached.
 struct Line {
   uint32_t off = 0, len = 0;
-  uint32_t kb = 0, kl = 0, vb = 0, vl = 0;  // trimmed key and value within the line
+  uint32_t eq = 0;  // the '=' within the line (key lines)
   Kind kind = Kind::Blank;
 };
 
@@ -178,11 +180,18 @@ struct Profile {
   // Keys of the others are looked for line by line (a section written whole
   // is mostly read whole, or for a key or two).
   const std::vector<std::string>* keySections = nullptr;
+  // A file of a few lines keeps no index: it is searched line by line,
+  // which is as quick for so few, and most cached files are that small.
+  // The indexes are built once it grows past kScanLines.
+  static constexpr size_t kScanLines = 16;
+  bool scanned = true;
 
   std::string_view Text(const Line& l) const { return std::string_view(text).substr(l.off, l.len); }
   std::string_view Text(uint32_t i) const { return Text(lines[i]); }
-  std::string_view Key(const Line& l) const { return std::string_view(text).substr(l.off + l.kb, l.kl); }
-  std::string_view Value(const Line& l) const { return std::string_view(text).substr(l.off + l.vb, l.vl); }
+  std::string_view Key(const Line& l) const { return Trim(std::string_view(text).substr(l.off, l.eq)); }
+  std::string_view Value(const Line& l) const {
+    return Trim(std::string_view(text).substr(l.off + l.eq + 1, l.len - l.eq - 1));
+  }
   std::string_view Name(const Section& s) const { return std::string_view(text).substr(s.nb, s.nl); }
 
   // Classifies one more line; a full parse and an append share this.
@@ -213,18 +222,12 @@ struct Profile {
                                 [&](const std::string& k) { return CiEq()(k, name); });
       const uint32_t si = static_cast<uint32_t>(sections.size());
       sections.push_back(s);
-      sectionIndex.AddFirst(NameHash(name), si,
-                            [&](uint32_t o) { return CiEq()(Name(sections[o]), Name(sections[si])); });
+      if (!scanned) IndexSection(si);
     } else if (t[p] == ';') {
       ln.kind = Kind::Comment;
     } else if (size_t eq = t.find('='); eq != std::string_view::npos) {
       ln.kind = Kind::Key;
-      std::string_view k = Trim(std::string_view(t.data() + p, eq - p));
-      std::string_view v = Trim(std::string_view(t.data() + eq + 1, t.size() - eq - 1));
-      ln.kb = static_cast<uint32_t>(k.data() - t.data());
-      ln.kl = static_cast<uint32_t>(k.size());
-      ln.vb = static_cast<uint32_t>(v.data() - t.data());
-      ln.vl = static_cast<uint32_t>(v.size());
+      ln.eq = static_cast<uint32_t>(eq);
     } else {
       ln.kind = Kind::Other;
     }
@@ -234,23 +237,48 @@ struct Profile {
       Section& s = sections.back();
       s.end = idx + 1;
       if (ln.kind != Kind::Blank) s.lastNonBlank = idx;
-      if (ln.kind == Kind::Key && s.indexed) {
-        const std::string_view k = Key(lines[idx]);
-        keyIndex.AddFirst(KeyHash(si, k), idx, [&](uint32_t o) {
-          return o > s.header && o < s.end && CiEq()(Key(lines[o]), k);
-        });
-      }
+      if (ln.kind == Kind::Key && s.indexed && !scanned) IndexKey(si, idx);
+    }
+    if (scanned && lines.size() > kScanLines) BuildIndexes();
+  }
+
+  void IndexSection(uint32_t si) {
+    sectionIndex.AddFirst(NameHash(Name(sections[si])), si,
+                          [&](uint32_t o) { return CiEq()(Name(sections[o]), Name(sections[si])); });
+  }
+  void IndexKey(uint32_t si, uint32_t idx) {
+    const Section& s = sections[si];
+    const std::string_view k = Key(lines[idx]);
+    keyIndex.AddFirst(KeyHash(si, k), idx,
+                      [&](uint32_t o) { return o > s.header && o < s.end && CiEq()(Key(lines[o]), k); });
+  }
+  // Every section and key so far, in file order (the first of duplicate
+  // names wins, as when indexed line by line).
+  void BuildIndexes() {
+    scanned = false;
+    keyIndex.Reserve(lines.size());
+    for (uint32_t si = 0; si < sections.size(); ++si) {
+      IndexSection(si);
+      const Section& s = sections[si];
+      if (!s.indexed) continue;
+      for (uint32_t o = s.header + 1; o < s.end; ++o)
+        if (lines[o].kind == Kind::Key) IndexKey(si, o);
     }
   }
 
   const Section* Find(std::string_view name) const {
     name = Trim(name);
+    if (scanned) {
+      for (const Section& s : sections)
+        if (CiEq()(Name(s), name)) return &s;
+      return nullptr;
+    }
     uint32_t i = sectionIndex.Find(NameHash(name), [&](uint32_t o) { return CiEq()(Name(sections[o]), name); });
     return i == kNone ? nullptr : &sections[i];
   }
   const Line* FindKey(const Section& s, std::string_view key) const {
     key = Trim(key);
-    if (!s.indexed) {
+    if (scanned || !s.indexed) {
       for (uint32_t o = s.header + 1; o < s.end; ++o)
         if (lines[o].kind == Kind::Key && CiEq()(Key(lines[o]), key)) return &lines[o];
       return nullptr;
@@ -367,7 +395,7 @@ std::shared_ptr<Profile> Parse(std::string_view raw) {
     breaks += text[k] == '\n' || (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'));
   p->lines.reserve(breaks + 1);
   p->text.reserve(text.size());
-  p->keyIndex.Reserve(breaks + 1);
+  if (breaks + 1 > Profile::kScanLines) p->keyIndex.Reserve(breaks + 1);
   size_t i = 0;
   while (i < text.size()) {
     size_t e = FindBreak(text, i);
@@ -669,9 +697,11 @@ void RememberDirLocked(std::string_view win, const std::string& host, const Watc
 // The host path for the caller's file name: from the path map unless fresh,
 // else from a known folder unless fresh, else mapped in full (*mapped set).
 // Called with g_mu held; the lock is dropped while mapping.
-std::string HostPathLocked(LPCSTR file, bool fresh, std::unique_lock<std::mutex>& lk, bool* mapped) {
+// unknown: the caller found no slot for file under the lock held since.
+std::string HostPathLocked(LPCSTR file, bool fresh, std::unique_lock<std::mutex>& lk, bool* mapped,
+                           bool unknown = false) {
   *mapped = false;
-  if (!fresh && file) {
+  if (!fresh && file && !unknown) {
     auto it = g_paths.find(std::string_view(file));
     if (it != g_paths.end()) return it->second.host;
   }
@@ -819,15 +849,17 @@ struct Current {
   FileKey key;
 };
 
-bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>& lk);
+bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>& lk, bool unknown);
 
 bool Load(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>* hold) {
   std::unique_lock<std::mutex> lk(g_mu);
   DrainLocked();
   CheckRootLocked();
+  bool unknown = false;  // no slot: the path is mapped without looking again
   if (file) {
     auto it = g_paths.find(std::string_view(file));
-    if (it != g_paths.end() && it->second.entry && Quiet(*it->second.entry)) {
+    unknown = it == g_paths.end();
+    if (!unknown && it->second.entry && Quiet(*it->second.entry)) {
       Entry& e = *it->second.entry;
       Touch(e);
       cur.prof = e.prof;
@@ -841,7 +873,7 @@ bool Load(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>* hol
       return true;
     }
   }
-  if (!LoadSlow(file, cur, err, lk)) return false;
+  if (!LoadSlow(file, cur, err, lk, unknown)) return false;
   if (hold) *hold = std::move(lk);
   return true;
 }
@@ -872,9 +904,9 @@ struct Where {
   bool cached = false;  // the cache holds a parse of that host path
 };
 
-Where LocateLocked(LPCSTR file, bool fresh, Current& cur, std::unique_lock<std::mutex>& lk) {
+Where LocateLocked(LPCSTR file, bool fresh, Current& cur, std::unique_lock<std::mutex>& lk, bool unknown = false) {
   bool mapped = false;
-  cur.host = HostPathLocked(file, fresh, lk, &mapped);
+  cur.host = HostPathLocked(file, fresh, lk, &mapped, unknown);
   Where w;
   w.folder = g_watch.Watch(Dir(cur.host));
   w.since = g_watch.Seq();
@@ -907,8 +939,8 @@ int LookAt(const std::string& host, bool cached, int* fd, struct stat* st) {
   return lstat(host.c_str(), st) == 0 ? 0 : errno;
 }
 
-bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>& lk) {
-  Where w = LocateLocked(file, false, cur, lk);
+bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>& lk, bool unknown) {
+  Where w = LocateLocked(file, false, cur, lk, unknown);
   lk.unlock();
   int fd = -1;
   struct stat st;
@@ -952,8 +984,10 @@ bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>&
   }
   FileKey key = KeyOf(st);
   bool recheck = false;
-  lk.lock();
-  {
+  // A file the cache did not hold is read; one stored meanwhile by another
+  // thread is at worst parsed again.
+  if (w.cached) {
+    lk.lock();
     auto it = g_cache.find(cur.host);
     if (it != g_cache.end() && it->second->key == key) {
       Entry& e = *it->second;
@@ -966,8 +1000,8 @@ bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>&
       }
       recheck = true;
     }
+    lk.unlock();
   }
-  lk.unlock();
   if (fd < 0) {
     fd = open(cur.host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 || fstat(fd, &st) != 0) {
@@ -1855,7 +1889,7 @@ BOOL Modify(LPCSTR file, MakePlan makePlan) {
       next->enc = cur.prof->enc;
       next->lines.reserve(lines.size());
       next->text.reserve(data.size());
-      next->keyIndex.Reserve(lines.size());
+      if (lines.size() > Profile::kScanLines) next->keyIndex.Reserve(lines.size());
       for (auto& l : lines) next->AddLine(l);
     }
     // The mode of the file as last checked: a chmod since changes its key.

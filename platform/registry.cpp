@@ -19,6 +19,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -278,27 +279,35 @@ void ParseText(const std::string& text, Hive* hive) {
 }
 
 void AppendHex(std::string* out, const std::vector<BYTE>& data, size_t n) {
-  char b[4];
+  static constexpr char kDigits[] = "0123456789abcdef";
   for (size_t i = 0; i < n; ++i) {
-    std::snprintf(b, sizeof b, i ? ",%02x" : "%02x", data[i]);
-    *out += b;
+    if (i) out->push_back(',');
+    out->push_back(kDigits[data[i] >> 4]);
+    out->push_back(kDigits[data[i] & 15]);
   }
 }
 
 void FormatValue(const Value& v, std::string* out) {
-  if (v.name.empty())
-    *out += "@=";
-  else
-    *out += "\"" + v.name + "\"=";
+  // Appended piece by piece: a save formats every value of the registry,
+  // and temporaries per value cost more than the file's own bytes.
+  if (v.name.empty()) {
+    out->append("@=");
+  } else {
+    out->push_back('"');
+    out->append(v.name);
+    out->append("\"=");
+  }
   if (v.type == REG_SZ || v.type == REG_EXPAND_SZ) {
     // Stored text always ends in a NUL. Without another NUL or a line
     // break it is written as text; else as bytes, the closing NUL left off
     // (the reader adds it) unless the text holds other NULs, when every
     // byte is kept so none is lost on the way back.
-    std::string text(v.data.begin(), v.data.end() - 1);
-    const bool nuls = text.find('\0') != std::string::npos;
-    if (!nuls && text.find_first_of("\r\n") == std::string::npos) {
-      *out += (v.type == REG_SZ ? "sz:\"" : "expand:\"") + text + "\"\n";
+    const std::string_view text(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1);
+    const bool nuls = text.find('\0') != std::string_view::npos;
+    if (!nuls && text.find_first_of("\r\n") == std::string_view::npos) {
+      out->append(v.type == REG_SZ ? "sz:\"" : "expand:\"");
+      out->append(text);
+      out->append("\"\n");
       return;
     }
     *out += v.type == REG_SZ ? "hex(1):" : "hex(2):";
@@ -331,7 +340,9 @@ void FormatKey(const Key& top, const std::string& topPath, std::string* out) {
     auto [k, path] = std::move(stack.back());
     stack.pop_back();
     if (!isRoot || !k->values.empty()) {
-      *out += "\n[" + path + "]\n";
+      out->append("\n[");
+      out->append(path);
+      out->append("]\n");
       for (const Value& v : k->values) FormatValue(v, out);
     }
     isRoot = false;
@@ -340,13 +351,16 @@ void FormatKey(const Key& top, const std::string& topPath, std::string* out) {
   }
 }
 
-std::string FormatText(const Hive& h) {
-  std::string out =
+// Into out, cleared first; room for about the size of the last save is
+// made once, so a large registry is not copied again as the text grows.
+void FormatText(const Hive& h, size_t expect, std::string& out) {
+  out.clear();
+  out.reserve(expect + expect / 8 + 4096);
+  out +=
       "; Registry of this machine. One [key] line, then its values as \"name\"=type:data\n"
       "; (sz:\"text\", expand:\"text\", dword:00000001, hex:01,02, hex(N):bytes; @ is the\n"
       "; default value). Text runs from the first to the last quote, taken literally.\n";
   for (int r = 0; r < 2; ++r) FormatKey(h.roots[r], kRootNames[r], &out);
-  return out;
 }
 
 // ---- the store -----------------------------------------------------------
@@ -394,6 +408,8 @@ class Store {
   // empty registry: a change made on that would replace it.
   LSTATUS Refresh() {
     if (scopeDepth_ > 0) return scopeErr_;  // the scope read it under the lock
+    const bool verify = verify_;
+    verify_ = false;
     std::string path = FilePath();
     if (path != cachedPath_) {
       cachedPath_ = path;
@@ -410,9 +426,10 @@ class Store {
       hive_.Clear();
       stamp_ = Stamp();
       loaded_ = true;
+      savedValid_ = false;
       return ERROR_SUCCESS;
     }
-    if (loaded_ && StampOf(st) == stamp_) {
+    if (loaded_ && !verify && StampOf(st) == stamp_) {
       ::close(fd);
       return ERROR_SUCCESS;
     }
@@ -436,6 +453,13 @@ class Store {
       loaded_ = false;
       return ReadError(err ? err : EIO);
     }
+    // The very bytes the cache was last read from or saved as: nothing to
+    // parse (a large registry took longer to parse than to write).
+    if (verify && loaded_ && savedValid_ && text == saved_) {
+      stamp_ = StampOf(st);
+      return ERROR_SUCCESS;
+    }
+    savedValid_ = false;
     try {
       ParseText(text, &hive_);
     } catch (const std::bad_alloc&) {
@@ -445,6 +469,8 @@ class Store {
     }
     stamp_ = StampOf(st);
     loaded_ = true;
+    saved_ = std::move(text);
+    savedValid_ = true;
     return ERROR_SUCCESS;
   }
 
@@ -459,7 +485,7 @@ class Store {
     std::string tmp = path + "." + std::to_string(getpid()) + ".tmp";
     std::string text;
     try {
-      text = FormatText(hive_);
+      FormatText(hive_, stamp_.size > 0 ? static_cast<size_t>(stamp_.size) : 0, text);
     } catch (const std::bad_alloc&) {
       return Fail();
     }
@@ -485,6 +511,8 @@ class Store {
     }
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) stamp_ = StampOf(st);
+    saved_ = std::move(text);
+    savedValid_ = true;
     return true;
   }
 
@@ -496,6 +524,7 @@ class Store {
     if (scopeDepth_ > 0) {
       if (scopeErr_ != ERROR_SUCCESS) return scopeErr_;
       bool changed = false;
+      savedValid_ = false;  // until a save writes what fn left
       LSTATUS rc = fn(hive_, changed);
       scopeDirty_ = scopeDirty_ || changed;
       return rc;
@@ -504,6 +533,7 @@ class Store {
     LSTATUS rc = Lock(&lock);
     if (rc != ERROR_SUCCESS) return rc;
     bool changed = false;
+    savedValid_ = false;  // until a save writes what fn left
     rc = fn(hive_, changed);
     if (rc == ERROR_SUCCESS && changed && !Save()) rc = ERROR_WRITE_FAULT;
     ::close(lock);  // releases the flock
@@ -540,7 +570,9 @@ class Store {
     if (*lock < 0) return ERROR_WRITE_FAULT;
     while (::flock(*lock, LOCK_EX) != 0 && errno == EINTR) {
     }
-    loaded_ = false;  // re-read: another writer may share our stamp
+    // Read again whatever the stamp says (another writer may share it),
+    // and parsed only when the bytes are not those the cache holds.
+    verify_ = true;
     LSTATUS rc = Refresh();
     if (rc != ERROR_SUCCESS) {
       ::close(*lock);
@@ -578,6 +610,9 @@ class Store {
   Hive hive_;
   Stamp stamp_;
   bool loaded_ = false;
+  bool verify_ = false;      // the next refresh reads the bytes whatever the stamp
+  std::string saved_;        // the bytes hive_ was parsed from or saved as...
+  bool savedValid_ = false;  // ...while nothing changed hive_ since
   std::string cachedPath_;
   int scopeDepth_ = 0;
   int scopeLock_ = -1;

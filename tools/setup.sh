@@ -12,7 +12,7 @@ build=${CORVANE_BUILD:-$here/build}
 jobs=$(nproc 2>/dev/null || echo 4)
 
 packages=(build-essential cmake pkg-config qt6-base-dev libsqlite3-dev
-  libcurl4-openssl-dev xvfb xauth fonts-dejavu-core)
+  libcurl4-openssl-dev xvfb xauth fonts-dejavu-core ninja-build)
 # Only the tests and benchmarks need these.
 [ "$mode" = test ] && packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
 missing=()
@@ -27,7 +27,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Ninja, where installed, schedules the whole build at once; a build folder
+# made before keeps the generator it was made with.
+generator=()
+if [ ! -e "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
+  generator=(-G Ninja)
+fi
+cmake -S "$here" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if [ "$mode" = run ]; then
   # What the console needs, not the tests or the benchmarks.
   cmake --build "$build" -j"$jobs" --target corvane tqmsg zpx corvane-demo corvane-companion corvane-fake-agent

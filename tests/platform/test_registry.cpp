@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -354,6 +355,41 @@ TEST_F(RegistryTest, ReadsFollowTheFileOnDisk) {
   RegCloseKey(k);
   fs::remove(root_ + "/registry.txt");
   EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "S", 0, KEY_READ, &k));
+}
+
+// A writer that rewrote the file in place with the same size and left its
+// stamp as our last save left it: the next change is still made on its
+// bytes, not on the cached ones; and a change after our own save keeps it.
+TEST_F(RegistryTest, ChangeUnderTheLockReadsBytesNotTheStamp) {
+  HKEY k = Create(kConfig);
+  const BYTE a[] = "aaaa";
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(k, "One", 0, REG_SZ, a, sizeof a));
+  const std::string path = root_ + "/registry.txt";
+  struct stat before {};
+  ASSERT_EQ(0, stat(path.c_str(), &before));
+  std::string text = FileText();
+  const size_t at = text.find("aaaa");
+  ASSERT_NE(std::string::npos, at);
+  text.replace(at, 4, "bbbb");
+  WriteFile(text);
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
+  struct stat after {};
+  ASSERT_EQ(0, stat(path.c_str(), &after));
+  ASSERT_EQ(before.st_ino, after.st_ino);
+  ASSERT_EQ(before.st_size, after.st_size);
+
+  const BYTE two[] = "2";
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(k, "Two", 0, REG_SZ, two, sizeof two));
+  EXPECT_EQ(std::string("bbbb", 5), QueryString(k, "One"));
+  EXPECT_NE(std::string::npos, FileText().find("\"One\"=sz:\"bbbb\""));
+  const BYTE three[] = "3";
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(k, "Three", 0, REG_SZ, three, sizeof three));
+  const std::string last = FileText();
+  EXPECT_NE(std::string::npos, last.find("\"One\"=sz:\"bbbb\""));
+  EXPECT_NE(std::string::npos, last.find("\"Two\"=sz:\"2\""));
+  EXPECT_NE(std::string::npos, last.find("\"Three\"=sz:\"3\""));
+  RegCloseKey(k);
 }
 
 TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
