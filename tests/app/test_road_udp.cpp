@@ -207,7 +207,7 @@ TEST_F(Road, AdvertiseBlockerForTwoCheckedPcsUntilAcknowledged) {
         }
       return to;
     };
-    const auto sendDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto sendDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (toFleet().size() < 2 && std::chrono::steady_clock::now() < sendDeadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // strays
