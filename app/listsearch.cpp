@@ -33,10 +33,12 @@ int FindClientRowByText(const CListCtrl& list, int start, const char* text) {
 }
 
 void SearchListByText(CListCtrl& list, CEdit& edit, const char* cue, std::initializer_list<int> columns) {
+  // Read once: while the question box has the focus the edit's kill-focus
+  // puts the cue back, so "Yes" must search again for what was typed.
+  char text[256] = {0};
+  edit.GetWindowText(text, sizeof text);
+  if (text[0] == '\0' || StrStrIA(text, cue)) return;
   for (;;) {
-    char text[256] = {0};
-    edit.GetWindowText(text, sizeof text);
-    if (text[0] == '\0' || StrStrIA(text, cue)) return;
     const int mark = list.GetSelectionMark();
     const int row = FindRowByText(list, mark >= 0 ? mark + 1 : 0, text, columns);
     if (row >= 0) {
