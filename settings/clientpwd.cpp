@@ -107,9 +107,12 @@ const char* CheckNewPassword(const char* password) {
   // The history keeps one scrambled password per line: a byte that
   // scrambles into a line break (the lead byte of an emoji does) or into
   // the terminator would split or cut it.
-  std::string scrambled(password), work(n + 1, '\0');
+  // The scrambler works on bytes: its buffer and the terminator check count
+  // bytes, not characters.
+  const size_t bytes = strlen(password);
+  std::string scrambled(password), work(bytes + 1, '\0');
   CCrypto().ScrambleString(scrambled.data(), work.data());
-  if (strlen(scrambled.c_str()) != n || scrambled.find_first_of("\r\n") != std::string::npos)
+  if (strlen(scrambled.c_str()) != bytes || scrambled.find_first_of("\r\n") != std::string::npos)
     return "* Password has a character that cannot be stored";
   return nullptr;
 }
