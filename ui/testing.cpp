@@ -252,6 +252,12 @@ void TypeKeys(QWidget* w, const QString& text) {
       SendKey(w, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
       continue;
     }
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      // A character beyond 16 bits (an emoji) is one key stroke, not two halves.
+      SendKey(w, Qt::Key_unknown, Qt::NoModifier, text.mid(i, 2));
+      ++i;
+      continue;
+    }
     int key = c.toUpper().unicode();
     if (key >= 0x80 || !c.isPrint()) key = Qt::Key_unknown;
     SendKey(w, key, c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
