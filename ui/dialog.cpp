@@ -181,6 +181,7 @@ INT_PTR CDialog::DoModal() {
     }
     ModalRuns().push_back(ModalRun{dialog, owner});
     dialog->show();
+    dialog->activateWindow();  // a dialog box takes the keys at once, as on Windows
     if (auto& hook = NextModalHook()) {
       auto fn = std::move(hook);
       hook = nullptr;

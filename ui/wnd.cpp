@@ -680,6 +680,10 @@ BOOL CWnd::ShowWindow(int cmd) {
         break;
       default: w->show(); break;
     }
+    // These commands activate a top-level window on Windows; without a
+    // window manager nothing else would, and its keys would go elsewhere.
+    const bool activates = cmd == SW_SHOW || cmd == SW_SHOWNORMAL || cmd == SW_RESTORE || cmd == SW_SHOWMAXIMIZED;
+    if (activates && w->isWindow() && w->isVisible() && !IsInputBlocked(w->windowHandle())) w->activateWindow();
     if (was != BOOL(!w->isHidden())) OnShowWindow(!w->isHidden(), 0);
     return was;
   });

@@ -181,6 +181,26 @@ TEST_F(Search, FindNextWrapAndCue) {
   EXPECT_EQ(script.texts(), (std::vector<std::string>{kNoItem, kNoItem}));
 }
 
+// The question box takes the focus from the edit, whose kill-focus puts
+// the cue back: "Yes" still searches again for the typed text.
+TEST_F(Search, EnterThenYesSearchesAgainForTheTypedText) {
+  RunMainDialog(dlg, [&](CCorvaneDlg& d) {
+    CListCtrl& list = d.m_lstClients;
+    ASSERT_TRUE(uitest::Click(&d, 1006));
+    ASSERT_TRUE(uitest::TypeText(&d, 1025, "lab"));
+    for (int hit : {0, 2, 3}) {
+      ASSERT_TRUE(uitest::PressKey(&d, VK_RETURN, 1025));
+      EXPECT_EQ(list.GetSelectionMark(), hit);
+    }
+    script.answers({6});  // past the last row: asked, yes
+    ASSERT_TRUE(uitest::PressKey(&d, VK_RETURN, 1025));
+    EXPECT_EQ(list.GetSelectionMark(), 0);
+    EXPECT_EQ(Selected(list), 0);
+    EXPECT_TRUE(d.IsWindowVisible());
+  });
+  EXPECT_EQ(script.texts(), std::vector<std::string>{kNoItem});
+}
+
 TEST_F(Search, FocusEmptiesTheEditAndLeavingPutsTheCueBack) {
   RunMainDialog(dlg, [&](CCorvaneDlg& d) {
     auto notify = [&](UINT code) { d.SendMessage(WM_COMMAND, MAKEWPARAM(1025, code), 0); };

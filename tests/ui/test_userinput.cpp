@@ -6,7 +6,9 @@
 // echo character of an edit; disabled controls drawn greyed.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QWindow>
 #include <QLineEdit>
 #include <QWidget>
 #include <cstring>
@@ -146,6 +148,36 @@ TEST_F(UserInputTest, ModalRunDisablesItsOwnerOnlyAndAModelessWindowWorksBeside)
   side.GetDlgItemText(kOther, s);
   EXPECT_EQ(s, "typed");
   side.DestroyWindow();
+}
+
+// A dialog that a modal run shows becomes the active window, as a dialog
+// box does on Windows: its keys (Escape, Tab) reach it before any click.
+// Without a window manager nothing else activates it; the offscreen
+// platform activates every shown window, so this fails only on a display
+// without one (QT_QPA_PLATFORM=xcb under a bare Xvfb).
+TEST_F(UserInputTest, ModalDialogIsActivatedWhenShown) {
+  CInputDlg other;
+  Open(other);
+  ASSERT_TRUE(test::Click(&other, kButton));  // the user is in another window
+  CInputDlg dlg;
+  bool active = false;
+  test::OnNextModal([&](CWnd* d) {
+    QWindow* win = d->GetQWidget()->window()->windowHandle();
+    for (int i = 0; i < 100 && QGuiApplication::focusWindow() != win; ++i) test::Pump(20);
+    active = QGuiApplication::focusWindow() == win;
+    static_cast<CDialog*>(d)->EndDialog(IDCANCEL);
+  });
+  dlg.DoModal();
+  EXPECT_TRUE(active);
+  // So does a window shown by ShowWindow(SW_SHOW), as the directory browser.
+  ASSERT_TRUE(test::Click(&other, kButton));
+  CInputDlg late;
+  Open(late);
+  QWindow* win = late.GetQWidget()->window()->windowHandle();
+  for (int i = 0; i < 100 && QGuiApplication::focusWindow() != win; ++i) test::Pump(20);
+  EXPECT_EQ(QGuiApplication::focusWindow(), win);
+  late.DestroyWindow();
+  other.DestroyWindow();
 }
 
 // A click lands on what lies under the point: a control the user cannot
