@@ -190,7 +190,8 @@ void CCorvaneDlg::FillClientList() {
           GetLocalTime(&st);
           char buf[32];
           std::snprintf(buf, sizeof buf, "%02d/%02d/%d", st.wDay, st.wMonth, st.wYear);
-          WritePrivateProfileStringA("Status", "LastUPDTime", buf, path);
+          if (!WritePrivateProfileStringA("Status", "LastUPDTime", buf, path))
+            WriteLog((std::string("Error in writing :") + path).c_str());
           shown.Format("%02d-%s %d", st.wDay, MonthName(st.wMonth), st.wYear);
         } else {
           shown.Format("%02d-%s %s", d, MonthName(m), year);

@@ -207,13 +207,15 @@ void CCorvaneDlg::OnTrafficMonitor() {
   const int row = m_lstClients.GetSelectionMark();
   char list[1100];
   snprintf(list, sizeof list, "%s\\VantrelList.ini", m_szDataFolder);
+  bool listWritten = true;
   for (int r = 0; r < m_lstClients.GetItemCount(); ++r) {
     if (Cell(r, kNetUsageColumn).empty()) continue;
     const std::string host = Cell(r, kHostColumn);
     // A name that cannot be a key of the list would garble it.
     if (host.empty() || host.find_first_of("=[]\r\n") != std::string::npos) continue;
-    WritePrivateProfileStringA("PC", host.c_str(), Cell(r, kKeyColumn).c_str(), list);
+    listWritten = WritePrivateProfileStringA("PC", host.c_str(), Cell(r, kKeyColumn).c_str(), list) && listWritten;
   }
+  if (!listWritten) LogLine("Error in writing :%s", list);
   const bool marked = row >= 0 && row < m_lstClients.GetItemCount();
   const std::string key = marked ? Cell(row, kKeyColumn) : "", host = marked ? Cell(row, kHostColumn) : "";
   std::string date;

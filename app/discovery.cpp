@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/corvanedlg.h"
+#include "app/log.h"
 #include "app/openers.h"
 #include "platform/profile.h"
 #include "platform/readcap.h"
@@ -55,8 +56,10 @@ void RecordComputer(const char* name, const char* dataFolder) {
   }
   char key[16];
   std::snprintf(key, sizeof key, "%d", count + 1);
-  WritePrivateProfileStringA("NONHV", key, value.c_str(), ini.c_str());
-  WritePrivateProfileStringA("NONHV", "COUNT", std::to_string(count + 1).c_str(), ini.c_str());
+  // No count past an entry that was not written.
+  if (!WritePrivateProfileStringA("NONHV", key, value.c_str(), ini.c_str()) ||
+      !WritePrivateProfileStringA("NONHV", "COUNT", std::to_string(count + 1).c_str(), ini.c_str()))
+    WriteLog(("Error in writing :" + ini).c_str());
 }
 
 void DiscoveryMain(std::string dataFolder) {

@@ -127,18 +127,26 @@ std::string ClientExportPath(const char* desktop, int comboIndex, const char* gr
   return path + "\\Dunmark - " + name + ".CSV";
 }
 
-BOOL WriteClientListCsv(const CListCtrl& list, const char* groupText, const char* path) {
+BOOL WriteFileByRename(const char* path, const std::function<bool(FILE*)>& write) {
   const std::string temp = std::string(path) + ".tmp";
   FILE* f = corvane::WinFopen(temp.c_str(), "wt");
   if (!f) return FALSE;
-  bool ok = std::fprintf(f, ",,Group Name :,%s,,,\n", CsvField(groupText ? groupText : "").c_str()) > 0 &&
-            std::fputs(",,,,,,\n", f) >= 0 && std::fprintf(f, "%s\n", kHeader) > 0;
-  for (int row = 0, n = list.GetItemCount(); ok && row < n; ++row)
-    ok = std::fprintf(f, "%s\n", ClientExportLine(list, row).c_str()) > 0;
+  bool ok = write(f);
+  ok = !std::ferror(f) && ok;
   ok = std::fclose(f) == 0 && ok;
   if (ok && MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING)) return TRUE;
   DeleteFileA(temp.c_str());
   return FALSE;
+}
+
+BOOL WriteClientListCsv(const CListCtrl& list, const char* groupText, const char* path) {
+  return WriteFileByRename(path, [&](FILE* f) {
+    bool ok = std::fprintf(f, ",,Group Name :,%s,,,\n", CsvField(groupText ? groupText : "").c_str()) > 0 &&
+              std::fputs(",,,,,,\n", f) >= 0 && std::fprintf(f, "%s\n", kHeader) > 0;
+    for (int row = 0, n = list.GetItemCount(); ok && row < n; ++row)
+      ok = std::fprintf(f, "%s\n", ClientExportLine(list, row).c_str()) > 0;
+    return ok;
+  });
 }
 
 void CCorvaneDlg::OnExportClientList() {

@@ -2,6 +2,8 @@
 // common desktop.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "platform/types.h"
@@ -38,6 +40,11 @@ std::string ClientExportLine(const CListCtrl& list, int row);
 // "Dunmark.CSV", or "Dunmark - <group>.CSV" for a group (comboIndex 3 and
 // up), in the desktop folder; path characters of the group become "_".
 std::string ClientExportPath(const char* desktop, int comboIndex, const char* group);
+
+// Writes path through write() under a temporary name, renamed over path once
+// everything is written. FALSE (nothing left behind, the old file untouched)
+// when write() returns false or any write, the close or the rename fails.
+BOOL WriteFileByRename(const char* path, const std::function<bool(FILE*)>& write);
 
 // Writes the three head lines and one line per row to path: under a
 // temporary name first, renamed over path once everything is written. FALSE

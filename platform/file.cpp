@@ -1099,7 +1099,10 @@ LONG CompareFileTime(const FILETIME* a, const FILETIME* b) {
 DWORD GetTempPathA(DWORD size, LPSTR buffer) {
   static const char kTemp[] = "C:\\Windows\\Temp\\";
   std::string host = MapPath("C:\\Windows\\Temp");
-  corvane::MakeHostDirs(host);  // the root may be fresh
+  if (!corvane::MakeHostDirs(host)) {  // the root may be fresh
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
   DWORD len = sizeof kTemp - 1;
   if (!buffer || size <= len) return len + 1;
   std::memcpy(buffer, kTemp, len + 1);

@@ -544,9 +544,15 @@ bool HostIsDir(const std::string& hostPath) {
   return stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void MakeHostDirs(const std::string& hostPath) {
-  for (size_t i = 1; i <= hostPath.size(); ++i)
-    if (i == hostPath.size() || hostPath[i] == '/') mkdir(hostPath.substr(0, i).c_str(), 0755);
+bool MakeHostDirs(const std::string& hostPath) {
+  for (size_t i = 1; i <= hostPath.size(); ++i) {
+    if (i != hostPath.size() && hostPath[i] != '/') continue;
+    const std::string dir = hostPath.substr(0, i);
+    if (HostIsDir(dir)) continue;
+    if (!WriteStaysInRoot(dir, false)) return false;
+    mkdir(dir.c_str(), 0755);
+  }
+  return true;
 }
 
 }  // namespace corvane

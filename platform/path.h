@@ -44,7 +44,8 @@ bool WriteStaysInRoot(const std::string& hostPath, bool followsName = true);
 // Small host-path helpers shared by the file, process and shell calls.
 std::string HostParent(const std::string& hostPath);  // "/a/b" -> "/a", "b" -> "."
 bool HostIsDir(const std::string& hostPath);
-// Creates the folder and any missing folders above it.
-void MakeHostDirs(const std::string& hostPath);
+// Creates the folder and any missing folders above it; false when one of
+// them would land out of the machine root (see WriteStaysInRoot).
+bool MakeHostDirs(const std::string& hostPath);
 
 }  // namespace corvane

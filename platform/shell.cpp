@@ -76,20 +76,21 @@ std::string HostDesktop() {
   return home + "/Desktop";
 }
 
-void PrepareDesktop(const std::string& host) {
+bool PrepareDesktop(const std::string& host) {
   static std::mutex m;
   std::lock_guard<std::mutex> lock(m);
   struct stat st;
-  if (lstat(host.c_str(), &st) == 0) return;
+  if (lstat(host.c_str(), &st) == 0) return true;
   size_t slash = host.find_last_of('/');
-  corvane::MakeHostDirs(host.substr(0, slash));
+  if (!corvane::MakeHostDirs(host.substr(0, slash)) || !corvane::WriteStaysInRoot(host, false)) return false;
   if (Testing()) {
     mkdir(host.c_str(), 0755);
-    return;
+    return true;
   }
   std::string target = HostDesktop();
   corvane::MakeHostDirs(target);
   if (symlink(target.c_str(), host.c_str()) != 0) mkdir(host.c_str(), 0755);
+  return true;
 }
 
 }  // namespace
@@ -170,10 +171,11 @@ BOOL SHGetSpecialFolderPathA(HWND, LPSTR buffer, int csidl, BOOL create) {
   }
   std::string host = corvane::MapPath(win);
   // The desktop is where exports land: it must exist whether asked or not.
-  if (desktop)
-    PrepareDesktop(host);
-  else if (create)
-    corvane::MakeHostDirs(host);
+  const bool made = desktop ? PrepareDesktop(host) : !create || corvane::MakeHostDirs(host);
+  if (!made) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   std::strncpy(buffer, win, MAX_PATH - 1);
   buffer[MAX_PATH - 1] = 0;
   return TRUE;

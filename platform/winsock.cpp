@@ -1,6 +1,7 @@
 #include "platform/winsock.h"
 
 #include "platform/path.h"
+#include "platform/readcap.h"
 
 // The host calls under their own names from here on.
 #undef socket
@@ -295,9 +296,12 @@ int GetHostName(char* name, int namelen) {
 
 namespace {
 // The machine's hosts file ("C:\\Windows\\System32\\drivers\\etc\\hosts" in the
-// root): the first line naming the host, without regard to case.
+// root): the first line naming the host, without regard to case. Read
+// capped: anything may be planted there (a FIFO, a huge file).
 bool HostsFileAddress(const std::string& name, uint32_t* addr) {
-  std::ifstream in(corvane::MapPath("C:\\Windows\\System32\\drivers\\etc\\hosts"));
+  std::string text;
+  if (!corvane::ReadCappedFile("C:\\Windows\\System32\\drivers\\etc\\hosts", &text)) return false;
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     line = line.substr(0, line.find('#'));

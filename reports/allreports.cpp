@@ -67,6 +67,8 @@ std::string NoCommas(std::string_view s) {
 
 std::string Underscores() { return std::string(194, '_'); }
 
+constexpr const char* kExportFailed = "Report could not be saved on desktop.";
+
 }  // namespace
 
 // ---- the single-PC push
@@ -115,38 +117,39 @@ std::string SafeFileNamePart(const char* host) {
 }
 
 int WriteNetworkSoftwareReport(const char* csvPath) {
-  FILE* f = corvane::WinFopen(csvPath, "wt");
-  if (!f) {
-    WriteLog("Failed to open CSV fot writing");
+  int sr = 0;
+  const BOOL written = WriteFileByRename(csvPath, [&](FILE* f) {
+    fputs("Sr.,User,Software Name,Publisher,Installed Date,Size\n", f);
+    const std::string data = DataFolder();
+    const std::string reports = data + "\\TQNEWREPORTS\\";
+    WIN32_FIND_DATAA fd;
+    HANDLE find = FindFirstFileA((reports + "*.ins").c_str(), &fd);
+    if (find != INVALID_HANDLE_VALUE) {
+      std::string text;
+      do {
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        std::string key = fd.cFileName;
+        const size_t dot = key.rfind('.');
+        if (dot != std::string::npos) key.resize(dot);
+        char host[64];
+        GetPrivateProfileStringA("Status", "Host", "N/A", host, sizeof host,
+                                 (data + "\\CLIENTUPDH\\" + key + ".ini").c_str());
+        if (strcmp(host, "N/A") == 0) continue;
+        if (!ReadWholeFile((reports + fd.cFileName).c_str(), &text)) continue;
+        ForEachSoftwareRecord(text, [&](std::string_view n, std::string_view p, std::string_view d,
+                                        std::string_view s) {
+          fprintf(f, "%d,%s,%s,%s,%s,%s\n", ++sr, CsvField(host).c_str(), CsvField(NoCommas(n)).c_str(),
+                  CsvField(NoCommas(p)).c_str(), CsvField(std::string(d)).c_str(), CsvField(std::string(s)).c_str());
+        });
+      } while (FindNextFileA(find, &fd));
+      FindClose(find);
+    }
+    return true;
+  });
+  if (!written) {
+    WriteLog(("Failed to write CSV :" + std::string(csvPath)).c_str());
     return -1;
   }
-  fputs("Sr.,User,Software Name,Publisher,Installed Date,Size\n", f);
-  const std::string data = DataFolder();
-  const std::string reports = data + "\\TQNEWREPORTS\\";
-  int sr = 0;
-  WIN32_FIND_DATAA fd;
-  HANDLE find = FindFirstFileA((reports + "*.ins").c_str(), &fd);
-  if (find != INVALID_HANDLE_VALUE) {
-    std::string text;
-    do {
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-      std::string key = fd.cFileName;
-      const size_t dot = key.rfind('.');
-      if (dot != std::string::npos) key.resize(dot);
-      char host[64];
-      GetPrivateProfileStringA("Status", "Host", "N/A", host, sizeof host,
-                               (data + "\\CLIENTUPDH\\" + key + ".ini").c_str());
-      if (strcmp(host, "N/A") == 0) continue;
-      if (!ReadWholeFile((reports + fd.cFileName).c_str(), &text)) continue;
-      ForEachSoftwareRecord(text, [&](std::string_view n, std::string_view p, std::string_view d,
-                                      std::string_view s) {
-        fprintf(f, "%d,%s,%s,%s,%s,%s\n", ++sr, CsvField(host).c_str(), CsvField(NoCommas(n)).c_str(),
-                CsvField(NoCommas(p)).c_str(), CsvField(std::string(d)).c_str(), CsvField(std::string(s)).c_str());
-      });
-    } while (FindNextFileA(find, &fd));
-    FindClose(find);
-  }
-  fclose(f);
   return sr;
 }
 
@@ -666,7 +669,10 @@ void CAllReports::OnExport() {
       6, 3, "Click Yes, if you want full network's report.\nClick No, if you want only current PC's report.");
   if (answer != IDNO) {
     const std::string path = std::string(desktop) + "\\Installed Software Report.CSV";
-    if (WriteNetworkSoftwareReport(path.c_str()) < 0) return;
+    if (WriteNetworkSoftwareReport(path.c_str()) < 0) {
+      HubMessageBox(3, 1, kExportFailed);
+      return;
+    }
     HubMessageBox(11, 1, "Report saved on desktop.");
     return;
   }
@@ -674,19 +680,21 @@ void CAllReports::OnExport() {
   if (m_cmbPc.GetCurSel() >= 0) m_cmbPc.GetLBText(m_cmbPc.GetCurSel(), pc);
   const std::string path =
       std::string(desktop) + "\\Installed Software Report - " + SafeFileNamePart(pc.GetString()) + ".CSV";
-  FILE* f = corvane::WinFopen(path.c_str(), "wt");
-  if (!f) {
-    WriteLog("Failed to open CSV fot writing");
+  const BOOL written = WriteFileByRename(path.c_str(), [&](FILE* f) {
+    fputs("Sr.,Software Name,Publisher,Installed Date,Size\n", f);
+    for (int row = 0; row < m_lstReport.GetItemCount(); ++row) {
+      fprintf(f, "%s,%s,%s,%s,%s\n", CsvField(m_lstReport.GetItemText(row, 0).GetString()).c_str(),
+              CsvField(NoCommas(m_lstReport.GetItemText(row, 1).GetString())).c_str(),
+              CsvField(NoCommas(m_lstReport.GetItemText(row, 2).GetString())).c_str(),
+              CsvField(m_lstReport.GetItemText(row, 3).GetString()).c_str(),
+              CsvField(m_lstReport.GetItemText(row, 4).GetString()).c_str());
+    }
+    return true;
+  });
+  if (!written) {
+    WriteLog(("Failed to write CSV :" + path).c_str());
+    HubMessageBox(3, 1, kExportFailed);
     return;
   }
-  fputs("Sr.,Software Name,Publisher,Installed Date,Size\n", f);
-  for (int row = 0; row < m_lstReport.GetItemCount(); ++row) {
-    fprintf(f, "%s,%s,%s,%s,%s\n", CsvField(m_lstReport.GetItemText(row, 0).GetString()).c_str(),
-            CsvField(NoCommas(m_lstReport.GetItemText(row, 1).GetString())).c_str(),
-            CsvField(NoCommas(m_lstReport.GetItemText(row, 2).GetString())).c_str(),
-            CsvField(m_lstReport.GetItemText(row, 3).GetString()).c_str(),
-            CsvField(m_lstReport.GetItemText(row, 4).GetString()).c_str());
-  }
-  fclose(f);
   HubMessageBox(11, 1, "Report saved on desktop.");
 }

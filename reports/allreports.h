@@ -21,7 +21,8 @@ std::string SafeFileNamePart(const char* host);
 
 // The network-wide software report into csvPath: every "*.ins" of the data
 // folder whose PC has a host in its status file. Returns the number of rows
-// written, -1 when the file could not be made (logged).
+// written, -1 when the file could not be written whole (logged; an old
+// file stays as it was).
 int WriteNetworkSoftwareReport(const char* csvPath);
 
 class CAllReports : public CDialog {

@@ -81,6 +81,15 @@ void SetPcListValue(HKEY pcList, const char* key, const std::string& date) {
   }
 }
 
+// TRUE when the value is gone; a failed delete is logged.
+bool LogDeleteFailure(LSTATUS rc, const char* keyName, const char* value) {
+  if (rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND) return true;
+  char line[160];
+  snprintf(line, sizeof line, "Registry value not deleted %.64s\\%.16s : %d", keyName, value, static_cast<int>(rc));
+  WriteLog(line);
+  return false;
+}
+
 // The assignment date of the push's own moment.
 std::string AssignmentDateOf(const CSettingsPush& push) {
   CSettingsTarget none;
@@ -194,7 +203,7 @@ int ApplyPolicyToCheckedRows(const char* chosen) {
         HKEY oldList = nullptr;
         if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, PcListPath(old).c_str(), 0, KEY_SET_VALUE | kView, &oldList) ==
             ERROR_SUCCESS) {
-          RegDeleteValueA(oldList, key);
+          LogDeleteFailure(RegDeleteValueA(oldList, key), old, key);
           RegCloseKey(oldList);
         }
       }
@@ -289,9 +298,8 @@ void CCorvaneDlg::PushChangedPolicies() {
       DWORD n = 0;
       RegQueryInfoKeyA(pcList, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &n, nullptr, nullptr, nullptr,
                        nullptr);
-      if (n > 0) {
-        // The next value moves into this index.
-        RegDeleteValueA(changed, policy);
+      // The next value moves into this index; a mark that stays keeps it.
+      if (n > 0 && LogDeleteFailure(RegDeleteValueA(changed, policy), kChangedPol, policy)) {
         --i;
         --count;
       }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -229,6 +230,24 @@ TEST_F(FillTest, UnreadableLastUpdateTimeBecomesToday) {
   EXPECT_EQ(Cell("MONTH13KEY01", kColCurrentUpdate), shown);
   EXPECT_EQ(Cell("GOODDATEKEY1", kColCurrentUpdate), "05-Jun 2026");
   EXPECT_EQ(d.dlg().m_nOldUpdates, 1) << "only the 2026-06-05 date can be old; today's is not";
+}
+
+// The status file cannot take today's date: the row still shows it, and the
+// failed write is logged.
+TEST_F(FillTest, UnwritableLastUpdateTimeIsLogged) {
+  Client("MONTH13KEY01", "H", now - 60, "LastUPDTime=05/13/2025\n");
+  const std::string status = d.data("ClientUPDH\\MONTH13KEY01.ini");
+  // Read through a link that leads out of the machine root: never written.
+  char outside[] = "/tmp/corvane-status-XXXXXX";
+  ASSERT_NE(mkdtemp(outside), nullptr);
+  const std::string host = d.machine().hostPath(status), target = std::string(outside) + "/status.ini";
+  std::filesystem::copy_file(host, target);
+  std::filesystem::remove(host);
+  std::filesystem::create_symlink(target, host);
+  d.dlg().FillClientList();
+  EXPECT_NE(Cell("MONTH13KEY01", kColCurrentUpdate), "<no row>");
+  EXPECT_TRUE(Logged("Error in writing :" + status));
+  std::filesystem::remove_all(outside);
 }
 
 // The duplicate-host rule in one folder: each pair shows one case, and the

@@ -231,6 +231,17 @@ TEST_F(Companions, PingOnlyToAnAddress) {
                                                "open|http://halvorn.example/|", "open|https://halvorn.example/help|"}));
 }
 
+TEST_F(Companions, AnUnwritableTrafficListIsLogged) {
+  corvane::test::InstallCompanions();
+  const std::string list = std::string(corvane::test::kDataDir) + "\\VantrelList.ini";
+  hub.root.writeFile(list + "\\x", "");  // a folder in its place
+  addRow("KEYAAAAAAA01", "127.0.30.1", "alpha", "12 MB");
+  hub.dlg.m_lstClients.SetSelectionMark(0);
+  hub.dlg.OnTrafficMonitor();
+  Starts(1);
+  EXPECT_NE(hub.log().find("Error in writing :" + list + "\r\n"), std::string::npos);
+}
+
 TEST_F(Companions, MissingPrograms) {
   unsetenv("CORVANE_RECORD_SHELL");  // the shell looks for the ping tool itself
   addRow("KEYAAAAAAA01", "127.0.33.1", "alpha", "1 MB");

@@ -1,6 +1,7 @@
 // Discovery of PCs without the product on a fake network neighbourhood.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -75,6 +76,18 @@ TEST(Discovery, WalkListsUnknownComputersOnceEach) {
   stop = true;
   EnumerateNetworkComputers(nullptr, corvane::test::kDataDir, stop);
   EXPECT_EQ(GetPrivateProfileIntA("NONHV", "COUNT", 0, ini.c_str()), 0u);
+}
+
+// A list that cannot be written is logged; no count goes past an entry.
+TEST(Discovery, AListThatCannotBeWrittenIsLogged) {
+  ClientListDialog env;
+  WriteNeighbourhood(env.machine());
+  const std::string ini = env.data("NonHV.ini");
+  env.machine().writeFile(ini + "\\x", "");  // a folder in its place
+  std::atomic<bool> stop{false};
+  EnumerateNetworkComputers(nullptr, corvane::test::kDataDir, stop);
+  const auto lines = env.logLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Error in writing :" + ini), lines.end());
 }
 
 // A name holding commas is still one name; an entry larger than the walk's

@@ -23,6 +23,8 @@
 #include "platform/profile.h"
 #include "platform/profile_file.h"
 #include "platform/registry.h"
+#include "platform/winsock.h"
+#undef socket  // the fixture binds host sockets of its own
 
 namespace fs = std::filesystem;
 
@@ -131,6 +133,25 @@ TEST_F(HostileFiles, ProfileCallsRefuseWhatIsNotARegularFile) {
     CloseSockets();
     fs::remove_all(host);
     corvane::ProfileCacheClear();
+  }
+}
+
+// Name lookups of the discovery walk read the hosts file: whatever is planted
+// there answers at once, and a file past the cap is not read at all.
+TEST_F(HostileFiles, NameLookupsReadNoHostsFileThatIsNoFileOrTooBig) {
+  const std::string host = Host("drive_c/Windows/System32/drivers/etc/hosts");
+  fs::create_directories(fs::path(host).parent_path());
+  std::ofstream(host) << "127.0.0.5 planted-pc\n";
+  ASSERT_NE(gethostbyname("planted-pc"), nullptr);
+  fs::resize_file(host, (size_t(32) << 20) + 1);
+  EXPECT_EQ(gethostbyname("planted-pc"), nullptr);
+  fs::remove(host);
+  for (Kind k : kKinds) {
+    SCOPED_TRACE(Name(k));
+    Make(k, host);
+    Promptly("gethostbyname", host, [&] { EXPECT_EQ(gethostbyname("planted-pc"), nullptr); });
+    CloseSockets();
+    fs::remove_all(host);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "platform/shell.h"
 #include "tests/support/machine_root.h"
 
 namespace fs = std::filesystem;
@@ -129,6 +130,39 @@ TEST_F(WriteFence, NoWriterFollowsAFolderLinkOutOfTheRoot) {
   }
   EXPECT_EQ(root.readFile("C:\\inside.txt"), "inside");
   EXPECT_FALSE(root.exists("C:\\taken.ini"));
+}
+
+// The folders the platform makes on its own (the temporary folder, special
+// folders, the export desktop) are not made through a link leading out.
+TEST_F(WriteFence, NoFolderTheSystemMakesIsMadeThroughALinkOutOfTheRoot) {
+  struct Case {
+    const char* name;
+    const char* link;
+    std::function<BOOL()> make;
+  };
+  char buf[MAX_PATH];
+  const Case cases[] = {
+      {"temporary folder", "C:\\Windows", [&] { return GetTempPathA(sizeof buf, buf) != 0 ? TRUE : FALSE; }},
+      {"application data", "C:\\Users\\Public",
+       [&] { return SHGetSpecialFolderPathA(nullptr, buf, CSIDL_APPDATA, TRUE); }},
+      {"export desktop", "C:\\Users\\Public",
+       [&] { return SHGetSpecialFolderPathA(nullptr, buf, CSIDL_DESKTOPDIRECTORY, FALSE); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Plant(c.link, outside);
+    const auto before = Snapshot(outside);
+    SetLastError(0);
+    EXPECT_FALSE(c.make());
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(Snapshot(outside), before);
+    fs::remove(root.hostPath(c.link));
+  }
+  // Without the links the same folders are made inside the root.
+  EXPECT_EQ(GetTempPathA(sizeof buf, buf), 16u);
+  EXPECT_TRUE(root.exists("C:\\Windows\\Temp"));
+  EXPECT_TRUE(SHGetSpecialFolderPathA(nullptr, buf, CSIDL_APPDATA, TRUE));
+  EXPECT_TRUE(root.exists("C:\\Users\\Public\\AppData\\Roaming"));
 }
 
 TEST_F(WriteFence, AFileLinkOutOfTheRootIsNotWrittenThrough) {

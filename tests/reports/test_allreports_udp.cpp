@@ -3,6 +3,9 @@
 // uninstall and refresh requests and both software exports.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <functional>
 #include <string>
@@ -421,6 +424,46 @@ TEST_F(Viewer, CurrentPcExportStaysOnTheDesktop) {
   ASSERT_TRUE(hub.root.exists(csv));
   EXPECT_EQ(hub.root.readFile(csv), "Sr.,Software Name,Publisher,Installed Date,Size\r\n1,A  one,P  Inc,2024,1 MB\r\n");
   EXPECT_EQ(SafeFileNamePart("a\\b/c:d*e?f\"g<h>i|j\x01k"), "a_b_c_d_e_f_g_h_i_j_k");
+}
+
+// A write that fails part way (here past a file-size limit) is reported,
+// not claimed, and the report already on the desktop stays as it was.
+TEST_F(Viewer, AnExportThatCannotBeWrittenWholeIsReportedAndKeepsTheOldFile) {
+  std::string soft = "AllSoft=";
+  for (int i = 0; i < 4000; ++i) soft += "Software " + std::to_string(i) + "$HV$Publisher$HV$2024$HV$1 MB$ENT$";
+  hub.root.writeFile(kReports + "KEYAAAAAAA01.ins", soft);
+  struct Case {
+    const char* name;
+    int answer;
+    std::string csv;
+  };
+  const Case cases[] = {
+      {"network", 6, std::string(kDesktop) + "\\Installed Software Report.CSV"},
+      {"current PC", 7, std::string(kDesktop) + "\\Installed Software Report - alpha.CSV"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hub.root.writeFile(c.csv, "old report\r\n");
+    hub.script.clear();
+    hub.script.answers({c.answer});
+    Open(4, 0, [&](CAllReports& d) {
+      // Past 16 KB no file grows: the export's rows need far more.
+      rlimit old{};
+      getrlimit(RLIMIT_FSIZE, &old);
+      rlimit small = old;
+      small.rlim_cur = 16 << 10;
+      auto* oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+      setrlimit(RLIMIT_FSIZE, &small);
+      uitest::Click(&d, 1138);
+      setrlimit(RLIMIT_FSIZE, &old);
+      std::signal(SIGXFSZ, oldSignal);
+    });
+    EXPECT_EQ(hub.root.readFile(c.csv), "old report\r\n");
+    EXPECT_FALSE(hub.root.exists(c.csv + ".tmp"));
+    auto entries = hub.script.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1], (MessageEntry{"TQMSG", 3, 1, "Report could not be saved on desktop.", 1}));
+  }
 }
 
 TEST_F(Viewer, ExportOfAnEmptyListDoesNothing) {

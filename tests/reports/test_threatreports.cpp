@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
 
 #include "app/clientlist.h"
 #include "reports/threatreports.h"
@@ -234,6 +235,17 @@ TEST_F(ThreatViewerTest, StepsThroughThePcsOfTheMainList) {
   EXPECT_EQ(list.GetSelectionMark(), 2);
   ASSERT_TRUE(uitest::PressKey(&dlg, VK_LEFT, 1019));
   EXPECT_EQ(list.GetSelectionMark(), 1);
+}
+
+// The steps through the PCs read "<<" and ">>" (their pictures carry the same).
+TEST_F(ThreatViewerTest, StepButtonsReadPreviousAndNext) {
+  Open();
+  const std::pair<int, const char*> steps[] = {{1042, "<<"}, {1043, ">>"}};
+  for (const auto& [id, caption] : steps) {
+    CString text;
+    dlg.GetDlgItemText(id, text);
+    EXPECT_STREQ(text, caption) << id;
+  }
 }
 
 TEST_F(ThreatViewerTest, NotepadGetsThePathAsOneArgument) {
