@@ -21,9 +21,7 @@
 
 namespace {
 
-using corvane::bench::Clock;
-using corvane::bench::RawRead;
-using corvane::bench::Since;
+using namespace corvane::bench;
 
 // kB of a line of /proc/self/status ("VmRSS", "VmHWM").
 long ProcKb(const char* field) {
@@ -103,5 +101,3 @@ void BM_Memory50kRows(benchmark::State& state) {
 BENCHMARK(BM_Memory50kRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

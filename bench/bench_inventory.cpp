@@ -20,16 +20,9 @@
 
 namespace {
 
-using corvane::bench::Clock;
-using corvane::bench::RawRead;
-using corvane::bench::RawWalkRead;
-using corvane::bench::Since;
+using namespace corvane::bench;
 
-std::string Key(int i) {
-  char k[16];
-  snprintf(k, sizeof k, "INV%09d", i);
-  return k;
-}
+std::string Key(int i) { return PcKey("INV", i); }
 
 void BM_InventoryVsRawRead(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -124,5 +117,3 @@ void BM_PrinterActivityVsRawRead(benchmark::State& state) {
 BENCHMARK(BM_PrinterActivityVsRawRead)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

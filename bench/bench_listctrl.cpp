@@ -5,12 +5,12 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/raw_io.h"
 #include "ui/afxwin.h"
 #include "ui/testing.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+using namespace corvane::bench;
 
 const int kCols = 57;
 const DlgItem kItems[] = {
@@ -70,5 +70,3 @@ void BM_FillList(benchmark::State& state) {
 }
 BENCHMARK(BM_FillList)->Arg(50000)->Iterations(2)->Unit(benchmark::kMillisecond);
 }  // namespace
-
-BENCHMARK_MAIN();

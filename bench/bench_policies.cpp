@@ -18,12 +18,7 @@ namespace {
 using namespace corvane::bench;
 using corvane::test::PushHub;
 
-std::string Key(int i) {
-  char key[24];
-  snprintf(key, sizeof key, "POLBNC%06d", i);
-  return key;
-}
-std::string Ip(int i) { return "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250); }
+std::string Key(int i) { return PcKey("POLBNC", i); }
 
 const std::string kStatus = "[Status]\r\nIP=127.0.0.1\r\nGroupName=Lab\r\nAppConPolicy=Old\r\n";
 
@@ -57,8 +52,8 @@ struct Fleet {
     for (int i = 0; i < pcs; ++i) {
       const std::string statusWin = std::string(corvane::test::kDataDir) + "\\ClientUPDH\\" + Key(i) + ".ini";
       hub.root.writeFile(statusWin, kStatus);
-      if (rows) hub.addRow(Key(i), Ip(i));
-      ips.push_back(Ip(i));
+      if (rows) hub.addRow(Key(i), PcIp(i));
+      ips.push_back(PcIp(i));
       rawStatus.push_back(rawDir + "/s" + Key(i) + ".ini");
       WriteWhole(rawStatus.back(), kStatus);
       rawClient.push_back(rawDir + "/c" + Key(i) + ".bin");
@@ -115,12 +110,3 @@ void BM_ReportRequestVsRaw(benchmark::State& state) {
 BENCHMARK(BM_ReportRequestVsRaw)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("CORVANE_TEST", "1", 1);  // datagrams stay on loopback
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

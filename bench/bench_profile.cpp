@@ -11,13 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/raw_read.h"
 #include "platform/profile.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+using namespace corvane::bench;
 
 std::string MakeRoot() {
   char tmpl[] = "/tmp/bench_profile_XXXXXX";
@@ -135,19 +134,11 @@ void BM_FillVsRawRead(benchmark::State& state) {
   };
   fill();  // first sight of every file parses it; the steady state is what repeats
   double tFill = 0, tRaw = 0, tStat = 0;
-  std::vector<char> data(1 << 16);
   for (auto _ : state) {
     auto t0 = Clock::now();
     fill();
     tFill += Since(t0);
-    t0 = Clock::now();
-    for (const auto& h : host) {
-      int fd = open(h.c_str(), O_RDONLY);
-      while (read(fd, data.data(), data.size()) > 0) {
-      }
-      close(fd);
-    }
-    tRaw += Since(t0);
+    tRaw += RawRead(host);
     // The floor set by the one stat each call must make to see the disk now.
     t0 = Clock::now();
     struct stat st;
@@ -164,5 +155,3 @@ void BM_FillVsRawRead(benchmark::State& state) {
 BENCHMARK(BM_FillVsRawRead)->Arg(2000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -1,10 +1,7 @@
 // A settings push to 10,000 checked PCs against the raw cost of the same
 // file writes and datagram sends, measured in the same run.
 #include <benchmark/benchmark.h>
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,44 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "bench/raw_io.h"
 #include "app/settingspush.h"
 #include "tests/app/push_hub.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace corvane::bench;
 using corvane::test::PushHub;
 
-
-double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-std::string Key(int i) {
-  char key[24];  // room for any int; keys stay 12 characters below a million PCs
-  snprintf(key, sizeof key, "BENCHK%06d", i);
-  return key;
-}
-std::string Ip(int i) { return "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250); }
+std::string Key(int i) { return PcKey("BENCHK", i); }
 
 BOOL WriteAdBlock(CSettingsTarget& t) {
   t.WriteSetting("data", "AddBlock", "1");
   t.WriteLastSetting("ADD_BLOCK", "BLOCK_STATUS", "1");
   return TRUE;
-}
-
-void WriteWhole(const std::string& host, const std::string& text, int flags = O_TRUNC) {
-  int fd = open(host.c_str(), O_WRONLY | O_CREAT | flags, 0644);
-  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
-  close(fd);
-}
-
-std::string ReadWhole(const std::string& host) {
-  std::string out;
-  char buf[4096];
-  int fd = open(host.c_str(), O_RDONLY);
-  if (fd < 0) return out;
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, n);
-  close(fd);
-  return out;
 }
 
 // What the push does per PC, done by hand: read the settings file, write
@@ -65,15 +39,7 @@ void RawPush(int kPcs, const std::vector<std::string>& client, const std::vector
     WriteWhole(client[i], "[data]\r\nAddBlock=1\r\nLOCAL=1\r\nLastSettingTime=" + stamp + "\r\n");
     WriteWhole(copy[i], "[ADD_BLOCK]\r\nBLOCK_STATUS=1\r\n[data]\r\nLastSettingTime=" + stamp + "\r\n");
     stamps += Key(i) + "=" + stamp + "\r\n";
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    int on = 1;
-    setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(23838);
-    inet_pton(AF_INET, ips[i].c_str(), &to.sin_addr);
-    sendto(s, "GSUI", 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    close(s);
+    NotifyRaw(ips[i], true);
   }
   WriteWhole(stampIni, stamps);
 }
@@ -85,10 +51,10 @@ void BM_PushVsRaw(benchmark::State& state) {
   PushHub hub;
   std::vector<std::string> client, copy, ips;
   for (int i = 0; i < kPcs; ++i) {
-    hub.addRow(Key(i), Ip(i));
+    hub.addRow(Key(i), PcIp(i));
     client.push_back(hub.root.hostPath(PushHub::settingsFile(Key(i))));
     copy.push_back(hub.root.hostPath(PushHub::lastSettingsFile(Key(i))));
-    ips.push_back(Ip(i));
+    ips.push_back(PcIp(i));
   }
   const std::string stampIni = hub.root.hostPath(PushHub::stampIni());
   const std::string rawDir = hub.root.hostPath("C:\\raw");
@@ -151,12 +117,3 @@ void BM_PushVsRaw(benchmark::State& state) {
 BENCHMARK(BM_PushVsRaw)->Args({1, 10000})->Args({0, 1000})->Args({0, 2000})->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("CORVANE_TEST", "1", 1);  // datagrams stay on loopback
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

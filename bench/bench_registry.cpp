@@ -15,13 +15,12 @@
 #include <sstream>
 #include <string>
 
+#include "bench/raw_io.h"
 #include "platform/registry.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+using namespace corvane::bench;
 
 std::string MakeRoot() {
   char tmpl[] = "/tmp/bench_registry_XXXXXX";
@@ -95,5 +94,3 @@ void BM_SetInLargeKeyVsRawWrite(benchmark::State& state) {
 BENCHMARK(BM_SetInLargeKeyVsRawWrite)->Arg(2500)->Arg(5000)->Arg(10000)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -3,10 +3,7 @@
 // cells; the client log's Save to 10,000 PCs against the raw writes and
 // sends of the same orders. Measured in the same run.
 #include <benchmark/benchmark.h>
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "bench/raw_io.h"
 #include "remote/clientlog.h"
 #include "remote/dirbrowser.h"
@@ -24,19 +22,11 @@
 
 namespace {
 
-using corvane::bench::Clock;
-using corvane::bench::ReadWhole;
-using corvane::bench::Since;
-using corvane::bench::WriteWhole;
+using namespace corvane::bench;
 using corvane::test::PushHub;
 
 
-std::string Key(int i) {
-  char key[24];
-  snprintf(key, sizeof key, "BENCHR%06d", i);
-  return key;
-}
-std::string Ip(int i) { return "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250); }
+std::string Key(int i) { return PcKey("BENCHR", i); }
 
 void BM_DirListing(benchmark::State& state) {
   const int kEntries = static_cast<int>(state.range(0));
@@ -113,13 +103,7 @@ void RawSave(int n, const std::vector<std::string>& files, const std::string& st
     benchmark::DoNotOptimize(ReadWhole(files[i]));
     WriteWhole(files[i], "[data]\r\nLOCAL=1\r\nLastSettingTime=" + stamp + "\r\nFetchLog=1$Fenmore.log\r\n");
     stamps += Key(i) + "=" + stamp + "\r\n";
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(23838);
-    inet_pton(AF_INET, ips[i].c_str(), &to.sin_addr);
-    sendto(s, "GSUI", 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    close(s);
+    NotifyRaw(ips[i]);
   }
   WriteWhole(stampIni, stamps);
 }
@@ -131,9 +115,9 @@ void BM_ClientLogSave(benchmark::State& state) {
   const std::string rawDir = hub.root.hostPath("C:\\raw");
   std::filesystem::create_directories(rawDir);
   for (int i = 0; i < kPcs; ++i) {
-    hub.addRow(Key(i), Ip(i), false);
+    hub.addRow(Key(i), PcIp(i), false);
     raw.push_back(rawDir + "/" + Key(i) + ".bin");
-    ips.push_back(Ip(i));
+    ips.push_back(PcIp(i));
   }
   double tOurs = 0, tRaw = 0;
   for (auto _ : state) {
@@ -161,15 +145,10 @@ void BM_ClientLogSave(benchmark::State& state) {
 }
 BENCHMARK(BM_ClientLogSave)->Arg(10000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("CORVANE_TEST", "1", 1);  // datagrams stay on loopback
+// The dialogs need the application and their templates before the first run.
+const corvane::bench::BeforeRun kSetUp([](int, char**) {
   corvane::ui::EnsureApplication();
   corvane::res::InstallResources();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+});
+
+}  // namespace

@@ -9,34 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/raw_read.h"
 #include "app/clientreport.h"
 #include "platform/path.h"
 #include "tests/support/fleet.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+using namespace corvane::bench;
 
 double RawReadAndWrite(const std::vector<std::string>& files, const std::string& out, size_t bytes) {
-  static char buf[65536];
+  const double read = RawRead(files);
   const auto t0 = Clock::now();
-  size_t total = 0;
-  for (const std::string& f : files) {
-    const int fd = open(f.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) total += static_cast<size_t>(n);
-    close(fd);
-  }
-  const std::string text(bytes, 'x');
-  const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd >= 0) {
-    total += static_cast<size_t>(write(fd, text.data(), text.size()));
-    close(fd);
-  }
-  benchmark::DoNotOptimize(total);
-  return Since(t0);
+  WriteWhole(out, std::string(bytes, 'x'));
+  return read + Since(t0);
 }
 
 void BM_ExportClientReport(benchmark::State& state) {
@@ -65,5 +51,3 @@ void BM_ExportClientReport(benchmark::State& state) {
 BENCHMARK(BM_ExportClientReport)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

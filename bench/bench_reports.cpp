@@ -2,11 +2,8 @@
 // the network-wide software export over 10,000 PCs, a 100,000-line browser
 // log in the viewer, and a process order to 1,000 PCs.
 #include <benchmark/benchmark.h>
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,21 +24,13 @@
 
 namespace {
 
-using corvane::bench::Clock;
-using corvane::bench::ReadWhole;
-using corvane::bench::Since;
-using corvane::bench::WriteWhole;
+using namespace corvane::bench;
 using corvane::test::PushHub;
 
 const std::string kData = corvane::test::kDataDir;
 
 
-std::string Key(int i) {
-  char key[24];
-  snprintf(key, sizeof key, "BENCHK%06d", i);
-  return key;
-}
-std::string Ip(int i) { return "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250); }
+std::string Key(int i) { return PcKey("BENCHK", i); }
 
 // ---- network-wide export
 
@@ -61,7 +50,7 @@ void BM_NetworkExportVsRaw(benchmark::State& state) {
     insFiles.push_back(ins + "/" + Key(i) + ".ins");
     statFiles.push_back(upd + "/" + Key(i) + ".ini");
     WriteWhole(insFiles.back(), soft);
-    WriteWhole(statFiles.back(), "[Status]\r\nHost=PC-" + std::to_string(i) + "\r\nIP=" + Ip(i) + "\r\n");
+    WriteWhole(statFiles.back(), "[Status]\r\nHost=PC-" + std::to_string(i) + "\r\nIP=" + PcIp(i) + "\r\n");
   }
   const std::string csv = "C:\\Users\\Public\\Desktop\\Installed Software Report.CSV";
   std::filesystem::create_directories(hub.root.hostPath("C:\\Users\\Public\\Desktop"));
@@ -97,7 +86,7 @@ BENCHMARK(BM_NetworkExportVsRaw)->Arg(10000)->Iterations(2)->Unit(benchmark::kMi
 void BM_BrowserLogVsRaw(benchmark::State& state) {
   const int kLines = static_cast<int>(state.range(0));
   PushHub hub;
-  hub.addRow(Key(1), Ip(1), false);
+  hub.addRow(Key(1), PcIp(1), false);
   hub.dlg.m_lstClients.SetSelectionMark(0);
   std::string text;
   for (int i = 0; i < kLines; ++i) text += "http://site" + std::to_string(i % 977) + ".example/page/" + std::to_string(i) + "\r\n";
@@ -151,7 +140,7 @@ void BM_ProcessOrderVsRaw(benchmark::State& state) {
   const int kPcs = static_cast<int>(state.range(0));
   PushHub hub;
   for (int i = 0; i < kPcs; ++i) {
-    hub.addRow(Key(i), Ip(i));
+    hub.addRow(Key(i), PcIp(i));
     hub.dlg.m_lstClients.SetItemText(i, 2, ("PC-" + std::to_string(i)).c_str());
   }
   const std::string db = kData + "\\TQCommands.DB";
@@ -197,13 +186,7 @@ void BM_ProcessOrderVsRaw(benchmark::State& state) {
       WriteWhole(rawDir + "/c" + key, "[data]\r\nProcess=" + value + "\r\nLOCAL=1\r\nLastSettingTime=2026-01-01 10:00:00\r\n");
       WriteWhole(rawDir + "/l" + key, "[Commands]\r\nProcess=" + value + "\r\n[data]\r\nLastSettingTime=2026\r\n");
       stamps += key + "=2026-01-01 10:00:00\r\n";
-      int s = socket(AF_INET, SOCK_DGRAM, 0);
-      sockaddr_in to{};
-      to.sin_family = AF_INET;
-      to.sin_port = htons(23838);
-      inet_pton(AF_INET, Ip(i).c_str(), &to.sin_addr);
-      sendto(s, "GSUI", 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-      close(s);
+      NotifyRaw(PcIp(i));
     }
     WriteWhole(rawDir + "/CMSET.ini", stamps);
     sqlite3_finalize(st);
@@ -217,12 +200,3 @@ void BM_ProcessOrderVsRaw(benchmark::State& state) {
 BENCHMARK(BM_ProcessOrderVsRaw)->Arg(1000)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("CORVANE_TEST", "1", 1);  // datagrams stay on loopback
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -2,10 +2,7 @@
 // against the raw cost of the same file writes and datagram sends measured
 // in the same run. The lists come from the console-wide store, read once.
 #include <benchmark/benchmark.h>
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "bench/raw_io.h"
 #include "settings/scansettings.h"
 #include "tests/app/push_hub.h"
@@ -23,19 +21,11 @@
 
 namespace {
 
-using corvane::bench::Clock;
-using corvane::bench::ReadWhole;
-using corvane::bench::Since;
-using corvane::bench::WriteWhole;
+using namespace corvane::bench;
 using corvane::test::PushHub;
 
 
-std::string Key(int i) {
-  char key[24];
-  snprintf(key, sizeof key, "SCANBK%06d", i);
-  return key;
-}
-std::string Ip(int i) { return "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250); }
+std::string Key(int i) { return PcKey("SCANBK", i); }
 
 const char* const kSections[] = {"Exclude", "ExFolder", "File", "Folder"};
 
@@ -63,13 +53,7 @@ void RawSave(const std::string& store, const std::vector<std::string>& client, c
     WriteWhole(client[i], "[data]\r\nLOCAL=1\r\nLastSettingTime=" + stamp + "\r\n" + lists);
     WriteWhole(copy[i], lists + "[data]\r\nLastSettingTime=" + stamp + "\r\n");
     stamps += Key(static_cast<int>(i)) + "=" + stamp + "\r\n";
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(23838);
-    inet_pton(AF_INET, ips[i].c_str(), &to.sin_addr);
-    sendto(s, "GSUI", 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    close(s);
+    NotifyRaw(ips[i]);
   }
   WriteWhole(stampIni, stamps);
 }
@@ -85,10 +69,10 @@ void BM_ScanSaveVsRaw(benchmark::State& state) {
   const std::string rawDir = hub.root.hostPath("C:\\raw");
   std::filesystem::create_directories(rawDir);
   for (int i = 0; i < kPcs; ++i) {
-    hub.addRow(Key(i), Ip(i));
+    hub.addRow(Key(i), PcIp(i));
     client.push_back(hub.root.hostPath(PushHub::settingsFile(Key(i))));
     copy.push_back(hub.root.hostPath(PushHub::lastSettingsFile(Key(i))));
-    ips.push_back(Ip(i));
+    ips.push_back(PcIp(i));
     rawClient.push_back(rawDir + "/c" + Key(i) + ".bin");
     rawCopy.push_back(rawDir + "/l" + Key(i) + ".bin");
   }
@@ -128,11 +112,8 @@ void BM_ScanSaveVsRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanSaveVsRaw)->Args({5000, 100})->Args({500, 1000})->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("CORVANE_TEST", "1", 1);  // datagrams stay on loopback
+// The long run is there only when the command line names it.
+const corvane::bench::BeforeRun kLongRun([](int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (!strstr(argv[i], "5000/1000")) continue;
     benchmark::RegisterBenchmark("BM_ScanSaveVsRaw", BM_ScanSaveVsRaw)
@@ -141,8 +122,6 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     break;
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+});
+
+}  // namespace

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/raw_io.h"
 #include "app/clientlist.h"
 #include "app/listsearch.h"
 #include "app/listsort.h"
 #include "ui/afxwin.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+using namespace corvane::bench;
 
 constexpr int kRows = 50000;
 
@@ -88,5 +88,3 @@ void BM_SearchWithoutHit(benchmark::State& state) {
 BENCHMARK(BM_SearchWithoutHit)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

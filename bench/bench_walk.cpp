@@ -14,9 +14,7 @@
 
 namespace {
 
-using corvane::bench::Clock;
-using corvane::bench::RawRead;
-using corvane::bench::Since;
+using namespace corvane::bench;
 
 // Files reached; each read whole when read is set.
 size_t Walk(const std::string& folder, bool read) {
@@ -75,5 +73,3 @@ BENCHMARK(BM_WalkVsRawRead)->ArgNames({"folders", "read"})->Args({5000, 0})->Arg
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -7,14 +7,14 @@
 #include <string>
 #include <thread>
 
+#include "bench/raw_io.h"
 #include "app/clientlist.h"
 #include "app/statuswatcher.h"
 #include "tests/support/fleet.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+using namespace corvane::bench;
 
 // One status change handled as the watcher handles it (row and mark), for
 // rows spread over the list, and the same through the two public calls,
@@ -116,5 +116,3 @@ void BM_BurstReachesRows(benchmark::State& state) {
 BENCHMARK(BM_BurstReachesRows)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

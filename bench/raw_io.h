@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace corvane::bench {
@@ -17,6 +19,15 @@ namespace corvane::bench {
 using Clock = std::chrono::steady_clock;
 
 inline double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The i-th made-up PC: a 12-character key of prefix and number, and an
+// address of its own on loopback.
+inline std::string PcKey(const char* prefix, int i) {
+  char key[24];  // room for any int; keys stay 12 characters below a million PCs
+  snprintf(key, sizeof key, "%s%0*d", prefix, static_cast<int>(12 - std::strlen(prefix)), i);
+  return key;
+}
+inline std::string PcIp(int i) { return "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250); }
 
 inline void WriteWhole(const std::string& host, const std::string& text) {
   int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -34,9 +45,14 @@ inline std::string ReadWhole(const std::string& host) {
   return out;
 }
 
-// "GSUI" to the agent port of a loopback address.
-inline void NotifyRaw(const std::string& ip) {
+// "GSUI" to the agent port of a loopback address; broadcast where the
+// console's own socket allows it, so both pay the same set-up.
+inline void NotifyRaw(const std::string& ip, bool broadcast = false) {
   int s = socket(AF_INET, SOCK_DGRAM, 0);
+  if (broadcast) {
+    int on = 1;
+    setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+  }
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(23838);

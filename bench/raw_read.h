@@ -7,14 +7,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
-namespace corvane::bench {
+#include "bench/raw_io.h"
 
-using Clock = std::chrono::steady_clock;
-inline double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+namespace corvane::bench {
 
 inline double RawRead(const std::vector<std::string>& files) {
   static char buf[65536];

@@ -10,6 +10,7 @@
 
 #include "app/clientlist.h"
 #include "app/clientstatus.h"
+#include "app/groups.h"
 #include "platform/profile.h"
 #include "platform/timeutil.h"
 #include "tests/app/main_dialog_run.h"
@@ -475,6 +476,53 @@ TEST(FillGroupFilter, ChoiceOfTheComboAndTheUnattendedRun) {
     EXPECT_EQ(shown(3, "/S"), all);
     EXPECT_EQ(shown(2, "/s"), all);
     EXPECT_EQ(shown(3, "/S2"), "GROUPED00001 GROUPED00002");
+  });
+}
+
+// The fill's filter by combo position and the shared rule the group-wide
+// pushes apply to the combo's text must pick the same clients, for each
+// choice and each group name an agent can write. Left out, as the two differ
+// there: a group-list entry named like a fixed choice ("All Groups",
+// "<No Group>", ...), which the fill takes for a group and the rule for the
+// choice, and group names of 128 characters or more, which the fill cuts.
+TEST(FillGroupFilter, FillAndSharedRuleAgree) {
+  corvane::test::MachineRoot root;
+  corvane::test::MessageScript script(root.root());
+  const std::string data = corvane::test::kDataDir;
+  const std::string longGroup(127, 'L');  // the longest name the fill reads whole
+  const struct {
+    const char* key;
+    std::string group;  // "(none)": no GroupName line
+  } pcs[] = {{"GROUPED00001", "Accounts"},   {"GROUPED00002", "accounts"},  {"GONEGROUP001", "Sales"},
+             {"NOGROUP00001", "(none)"},     {"DASHGROUP001", "-"},         {"EMPTYGROUP01", ""},
+             {"PATHGROUP001", "..\\AllClients"}, {"LISTGROUP001", "GroupList"}, {"MARKGROUP001", "@#$"},
+             {"ITEMGROUP001", "<No Group>"}, {"LONGGROUP001", longGroup}};
+  const char* const choices[] = {"[Select Group]", "<All Groups>", "<No Group>", "Accounts", "ACCOUNTS",
+                                 "Sales", "-", "..\\AllClients", "GroupList", "Nope", longGroup.c_str()};
+  CWinApp app;
+  CCorvaneDlg dlg;
+  corvane::test::RunMainDialog(dlg, [&](CCorvaneDlg& d) {
+    root.writeFile(data + "\\Group\\Accounts.ini", "[Group]\n");
+    root.writeFile(data + "\\Group\\" + longGroup + ".ini", "[Group]\n");
+    root.writeFile(data + "\\AllClients.ini", "[Clients]\n");
+    for (const auto& pc : pcs)
+      root.writeFile(data + "\\ClientUPDH\\" + pc.key + ".ini",
+                     std::string("[Status]\nIP=127.0.0.7\nHost=") + pc.key + "\n" +
+                         (pc.group == "(none)" ? std::string() : "GroupName=" + pc.group + "\n"));
+    d.m_cmbGroup.ResetContent();
+    for (const char* item : choices) d.m_cmbGroup.AddString(item);
+    for (int sel = 0; sel < static_cast<int>(std::size(choices)); ++sel) {
+      d.m_cmbGroup.SetCurSel(sel);
+      d.FillClientList();
+      GroupFileCheck groups(d.m_szDataFolder);
+      for (const auto& pc : pcs) {
+        const std::string path = std::string(d.m_szDataFolder) + "\\ClientUPDH\\" + pc.key + ".ini";
+        const std::string group = corvane::ProfileSection(path.c_str(), "Status").Get("GroupName", "-", 256);
+        const bool shown = FindClientRowByKey(d.m_lstClients, pc.key) >= 0;
+        EXPECT_EQ(shown, ClientInGroupFilter(choices[sel], group.c_str(), groups))
+            << "choice \"" << choices[sel] << "\", group \"" << pc.group << "\"";
+      }
+    }
   });
 }
 
