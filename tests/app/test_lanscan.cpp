@@ -283,7 +283,8 @@ TEST_F(LanScan, BadPartsAreLoggedAndSkipped) {
   };
   for (const auto& c : cases) EXPECT_EQ(ScanPrefixes(c.text), c.prefixes) << c.text;
 
-  // Probing a port nobody listens on; 10.0.0 is refused by the scanner.
+  // Probing a port nobody listens on; 0.0.0, no loopback net, is refused by
+  // the scanner (and no packet can go there).
   TcpListener unused("127.0.0.1", 0);
   ASSERT_TRUE(unused.ok());
   corvane::test::InstallCompanion(kScanner);
@@ -292,18 +293,18 @@ TEST_F(LanScan, BadPartsAreLoggedAndSkipped) {
     ASSERT_TRUE(uitest::Click(&d, 1417));
     ASSERT_TRUE(uitest::Click(&d, 1419));
     ASSERT_TRUE(
-        uitest::TypeText(&d, 1406, " , 127.0.9.1/../x , 10.0.0 , 127.0.9 , ..\\..\\QK\\y , 127.0.7 | rm , 127.0.09"));
+        uitest::TypeText(&d, 1406, " , 127.0.9.1/../x , 0.0.0 , 127.0.9 , ..\\..\\QK\\y , 127.0.7 | rm , 127.0.09"));
     ASSERT_TRUE(uitest::Click(&d, 1420));
     FinishScan();
     EXPECT_EQ(d.m_lstLanScan.GetItemCount(), 0);
     EXPECT_EQ(root.readFile(ResultFile("127.0.9")), kHeader);
   });
-  EXPECT_EQ(ReadCompanionLog(), (std::vector<CompanionStart>{ScannerStart("10.0.0"), ScannerStart("127.0.9")}));
+  EXPECT_EQ(ReadCompanionLog(), (std::vector<CompanionStart>{ScannerStart("0.0.0"), ScannerStart("127.0.9")}));
   const std::string text = log();
   for (const char* line : {"Not a subnet prefix: 127.0.9.1/../x", "Not a subnet prefix: ..\\..\\QK\\y",
                            "Not a subnet prefix: 127.0.7 | rm", "Not a subnet prefix: 127.0.09\r\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
-  EXPECT_NE(text.find("No scan result for 10.0.0"), std::string::npos);
+  EXPECT_NE(text.find("No scan result for 0.0.0"), std::string::npos);
   EXPECT_FALSE(root.exists("C:\\QK\\y.CSV"));
   EXPECT_FALSE(root.exists(std::string(kDataDir) + "\\x.CSV"));
 }

@@ -129,8 +129,8 @@ TEST_F(Companion, ScannerWritesItsResultFileForALoopbackPrefixOnly) {
 
   // Any other prefix finds nothing; an argument with path characters never
   // names a file.
-  EXPECT_EQ(RunToEnd(kScanner + " 10.1.2"), 0);
-  EXPECT_EQ(machine_.readFile("C:\\ProgramData\\Halvorn\\CHECK445\\CHECK445_10.1.2.CSV"),
+  EXPECT_EQ(RunToEnd(kScanner + " 0.1.2"), 0);
+  EXPECT_EQ(machine_.readFile("C:\\ProgramData\\Halvorn\\CHECK445\\CHECK445_0.1.2.CSV"),
             "IP Address,Host Name,OS Name,MAC ID\r\n");
   EXPECT_EQ(RunToEnd(kScanner + " ..\\..\\QK\\x"), 1);
   EXPECT_FALSE(machine_.exists("C:\\QK\\x.CSV"));
@@ -157,8 +157,9 @@ TEST_F(Companion, ScannerProbesAPortOnLoopbackOnly) {
   EXPECT_EQ(RunToEnd(kScanner + " 127.0.10"), 0);
   EXPECT_EQ(machine_.readFile("C:\\ProgramData\\Halvorn\\CHECK445\\CHECK445_127.0.10.CSV"),
             "IP Address,Host Name,OS Name,MAC ID\r\n");
-  // Nothing outside the machine's own loopback net is probed.
-  for (const char* prefix : {"10.0.0", "192.168.1", "127.0", "128.0.0"}) {
+  // Nothing outside the machine's own loopback net is probed (prefixes no
+  // packet can reach, should the rule ever slip).
+  for (const char* prefix : {"0.0.0", "0.127.0", "127.0", "1270.0.0", "127.0.0.1"}) {
     EXPECT_EQ(RunToEnd(kScanner + " " + prefix), 2) << prefix;
     EXPECT_FALSE(machine_.exists(std::string("C:\\ProgramData\\Halvorn\\CHECK445\\CHECK445_") + prefix + ".CSV"));
   }
