@@ -257,33 +257,31 @@ BOOL WriteInventoryReport(const CListCtrl& list, const char* group, bool headles
   const size_t count = headless ? std::size(kHeadless) : std::size(kInteractive);
   const std::string path = InventoryReportPath(group);
   // Written aside and put in place whole: nothing half-written is left.
-  const std::string temp = path + ".tmp";
-  FILE* f = corvane::WinFopen(temp.c_str(), "wt");
-  if (!f) return FALSE;
-  bool ok = fputs(headless ? "Sr.,PC Name,IP,Logged In User,RAM,Processor Name,Hard Disk Count,Manufacturer,"
-                             "Hard Disk Drive Info ,Lancard Info,Model,OS Name,OS Version,OS Key\n"
-                           : "Sr.,PC Name,IP,Change Date,Logged In User,RAM,Processor Name,Hard Disk Count,"
-                             "Manufacturer,Hard Disk Drive Info,Hard Disk Drive 2,Lancard Info,Model,OS Name,"
-                             "OS Version,OS Key,License Key,BIOS Serial Number\n",
-                  f) >= 0;
-  std::vector<CString> cells;
-  for (int row = 0, n = list.GetItemCount(); ok && row < n; ++row) {
-    if (!list.GetRowTexts(row, cells)) continue;
-    std::string line;
-    for (size_t i = 0; i < count; ++i) {
-      const int c = cols[i];
-      const std::string cell = c < static_cast<int>(cells.size()) ? static_cast<const char*>(cells[c]) : "";
-      // Never quoted: the web service reads this same file.
-      const char comma = (c == 7 || c == 9 || c == 14) ? '.' : (c == 11 || c == 12 || c == 13) ? ';' : ',';
-      if (i) line += ",";
-      line += CsvBareField(cell, comma);
+  const BOOL written = WriteFileByRename(path.c_str(), [&](FILE* f) {
+    bool ok = fputs(headless ? "Sr.,PC Name,IP,Logged In User,RAM,Processor Name,Hard Disk Count,Manufacturer,"
+                               "Hard Disk Drive Info ,Lancard Info,Model,OS Name,OS Version,OS Key\n"
+                             : "Sr.,PC Name,IP,Change Date,Logged In User,RAM,Processor Name,Hard Disk Count,"
+                               "Manufacturer,Hard Disk Drive Info,Hard Disk Drive 2,Lancard Info,Model,OS Name,"
+                               "OS Version,OS Key,License Key,BIOS Serial Number\n",
+                    f) >= 0;
+    std::vector<CString> cells;
+    for (int row = 0, n = list.GetItemCount(); ok && row < n; ++row) {
+      if (!list.GetRowTexts(row, cells)) continue;
+      std::string line;
+      for (size_t i = 0; i < count; ++i) {
+        const int c = cols[i];
+        const std::string cell = c < static_cast<int>(cells.size()) ? static_cast<const char*>(cells[c]) : "";
+        // Never quoted: the web service reads this same file.
+        const char comma = (c == 7 || c == 9 || c == 14) ? '.' : (c == 11 || c == 12 || c == 13) ? ';' : ',';
+        if (i) line += ",";
+        line += CsvBareField(cell, comma);
+      }
+      line += "\n";
+      ok = fputs(line.c_str(), f) >= 0;
     }
-    line += "\n";
-    ok = fputs(line.c_str(), f) >= 0;
-  }
-  ok = fclose(f) == 0 && ok;
-  if (!ok || !MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFileA(temp.c_str());
+    return ok;
+  });
+  if (!written) {
     WriteLog(("Inventory report could not be written : " + path).c_str());
     return FALSE;
   }

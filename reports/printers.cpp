@@ -237,28 +237,26 @@ BOOL CPrinterActivity::Export() const {
   const std::string path = std::string(desktop) + "\\KDS_PrinterActivityRpt.CSV";
   // Written aside and put in place whole: an open report keeps its old text
   // until the new one is complete.
-  const std::string temp = path + ".tmp";
-  FILE* file = corvane::WinFopen(temp.c_str(), "w");
-  if (!file) return FALSE;
-  bool ok = fputs("JobID,ClientIP,License Number,Printer Name,Print Date,Pages,Machine Name,User Name,Document Name,"
-                  "Priority,Position,Size In spooler,Number Of Copies\n",
-                  file) >= 0;
-  std::string line;
-  for (int r = 0; ok && r < list_.GetItemCount(); ++r) {
-    line.clear();
-    for (int c = 0; c < kPrinterColumnCount; ++c) {
-      std::string cell = static_cast<const char*>(list_.GetItemText(r, c));
-      // The record's line break rides in its last field.
-      cell.erase(std::remove_if(cell.begin(), cell.end(), [](char ch) { return ch == '\n' || ch == '\r'; }),
-                 cell.end());
-      line += CsvField(cell);
-      line += c + 1 < kPrinterColumnCount ? ',' : '\n';
+  const BOOL written = WriteFileByRename(path.c_str(), [&](FILE* file) {
+    bool ok = fputs("JobID,ClientIP,License Number,Printer Name,Print Date,Pages,Machine Name,User Name,Document Name,"
+                    "Priority,Position,Size In spooler,Number Of Copies\n",
+                    file) >= 0;
+    std::string line;
+    for (int r = 0; ok && r < list_.GetItemCount(); ++r) {
+      line.clear();
+      for (int c = 0; c < kPrinterColumnCount; ++c) {
+        std::string cell = static_cast<const char*>(list_.GetItemText(r, c));
+        // The record's line break rides in its last field.
+        cell.erase(std::remove_if(cell.begin(), cell.end(), [](char ch) { return ch == '\n' || ch == '\r'; }),
+                   cell.end());
+        line += CsvField(cell);
+        line += c + 1 < kPrinterColumnCount ? ',' : '\n';
+      }
+      ok = fputs(line.c_str(), file) >= 0;
     }
-    ok = fputs(line.c_str(), file) >= 0;
-  }
-  ok = fclose(file) == 0 && ok;
-  if (ok && MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return TRUE;
-  DeleteFileA(temp.c_str());
+    return ok;
+  });
+  if (written) return TRUE;
   WriteLog(("Printer report could not be written : " + path).c_str());
   return FALSE;
 }
