@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "bench/raw_read.h"
-#include "app/clientlist.h"
+#include "services/clientlist.h"
 #include "platform/profile.h"
 #include "tests/support/fleet.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/raw_read.h"
-#include "app/corvanedlg.h"
+#include "mainwindow/corvanedlg.h"
 #include "platform/profile.h"
 #include "reports/inventory.h"
 #include "reports/printers.h"

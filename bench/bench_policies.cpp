@@ -11,7 +11,7 @@
 #include "bench/raw_io.h"
 #include "platform/registry.h"
 #include "settings/policies.h"
-#include "tests/app/push_hub.h"
+#include "tests/services/push_hub.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench/raw_io.h"
-#include "app/settingspush.h"
-#include "tests/app/push_hub.h"
+#include "services/settingspush.h"
+#include "tests/services/push_hub.h"
 
 namespace {
 

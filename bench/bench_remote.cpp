@@ -17,7 +17,7 @@
 #include "remote/clientlog.h"
 #include "remote/dirbrowser.h"
 #include "remote/request.h"
-#include "tests/app/push_hub.h"
+#include "tests/services/push_hub.h"
 #include "ui/testing.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/raw_read.h"
-#include "app/clientreport.h"
+#include "services/clientreport.h"
 #include "platform/path.h"
 #include "tests/support/fleet.h"
 

@@ -19,7 +19,7 @@
 #include "reports/allreports.h"
 #include "settings/commands.h"
 #include "settings/commandsdb.h"
-#include "tests/app/push_hub.h"
+#include "tests/services/push_hub.h"
 #include "ui/testing.h"
 
 namespace {

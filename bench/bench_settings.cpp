@@ -16,7 +16,7 @@
 #include "bench/bench_main.h"
 #include "bench/raw_io.h"
 #include "settings/scansettings.h"
-#include "tests/app/push_hub.h"
+#include "tests/services/push_hub.h"
 #include "ui/testing.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bench/raw_io.h"
-#include "app/clientlist.h"
-#include "app/listsearch.h"
-#include "app/listsort.h"
+#include "services/clientlist.h"
+#include "mainwindow/listsearch.h"
+#include "services/listsort.h"
 #include "ui/afxwin.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "bench/raw_io.h"
-#include "app/clientlist.h"
-#include "app/statuswatcher.h"
+#include "services/clientlist.h"
+#include "services/statuswatcher.h"
 #include "tests/support/fleet.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/aboutdlg.h"
+#include "mainwindow/aboutdlg.h"
 
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialogSK)
 END_MESSAGE_MAP()

@@ -6,10 +6,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "app/clientlist.h"
-#include "app/clientstatus.h"
-#include "app/corvanedlg.h"
-#include "app/log.h"
+#include "services/clientlist.h"
+#include "services/clientstatus.h"
+#include "mainwindow/corvanedlg.h"
+#include "services/log.h"
+#include "services/statuswatcher.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
@@ -239,4 +240,53 @@ void CCorvaneDlg::FillClientList() {
   g_hostIndex = nullptr;
   m_nTotalPcs = m_lstClients.GetItemCount();
   WriteLog("Out Fill");
+}
+
+// ---- the checked count and the status watcher
+
+void CCorvaneDlg::UpdateCheckedCount() {
+  m_nCheckedCount = 0;
+  int rows = m_lstClients.GetItemCount();
+  for (int row = 0; row < rows; ++row)
+    if (m_lstClients.GetCheck(row)) ++m_nCheckedCount;
+  m_btnSelectAll.SetCheck(m_nCheckedCount == rows ? 1 : 0);
+}
+
+void CCorvaneDlg::OnSelectAll() {
+  BOOL check = m_btnSelectAll.GetCheck() ? TRUE : FALSE;
+  int rows = m_lstClients.GetItemCount();
+  for (int row = 0; row < rows; ++row) m_lstClients.SetCheck(row, check);
+}
+
+void CCorvaneDlg::StartStatusWatcher() {
+  if (m_pStatusWatcher) return;
+  m_pStatusWatcher = new CStatusWatcher(this);
+  g_pStatusWatcherThread = m_pStatusWatcher;
+  m_pStatusWatcher->Start();
+}
+
+void CCorvaneDlg::StopStatusWatcher() {
+  if (!m_pStatusWatcher) return;
+  m_pStatusWatcher->Stop();
+  if (g_pStatusWatcherThread == m_pStatusWatcher) g_pStatusWatcherThread = nullptr;
+  delete m_pStatusWatcher;
+  m_pStatusWatcher = nullptr;
+}
+
+BOOL CCorvaneDlg::PauseStatusWatcher(DWORD ms) {
+  return m_pStatusWatcher ? m_pStatusWatcher->Pause(ms) : TRUE;
+}
+
+void CCorvaneDlg::ResumeStatusWatcher() {
+  if (m_pStatusWatcher) m_pStatusWatcher->Resume();
+}
+
+void CCorvaneDlg::UpdateClientRowFromStatus(const char* key) {
+  const int index = FindClientRowByKey(m_lstClients, key);
+  if (index >= 0) ReloadClientRow(this, index, key);
+}
+
+void CCorvaneDlg::UpdateSettingsAckColumn(const char* key) {
+  const int index = FindClientRowByKey(m_lstClients, key);
+  if (index >= 0) ReloadClientAck(this, index, key, key);
 }

@@ -1,9 +1,9 @@
-#include "app/corvaneapp.h"
+#include "mainwindow/corvaneapp.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/corvanedlg.h"
+#include "mainwindow/corvanedlg.h"
 #include "platform/strings.h"
 #include "platform/sync.h"
 
@@ -13,7 +13,7 @@ END_MESSAGE_MAP()
 
 void CCorvaneApp::OnHelp() {
   // The product's web site, as the main window's help button opens it.
-  if (g_pMainDlg) g_pMainDlg->OnHelp();
+  if (CCorvaneDlg* dlg = MainWindow()) dlg->OnHelp();
 }
 
 BOOL CCorvaneApp::InitInstance() {

@@ -1,14 +1,14 @@
-#include "app/corvanedlg.h"
-#include "app/discovery.h"
-#include "app/lanscan.h"
+#include "mainwindow/corvanedlg.h"
+#include "services/discovery.h"
+#include "mainwindow/lanscan.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/clientlist.h"
-#include "app/corvaneapp.h"
-#include "app/log.h"
+#include "services/clientlist.h"
+#include "mainwindow/corvaneapp.h"
+#include "services/log.h"
 #include "platform/file.h"
 #include "platform/module.h"
 #include "platform/registry.h"
@@ -18,7 +18,7 @@
 #include "remote/remotedesk.h"
 #include "ui/resload.h"
 
-CCorvaneDlg* g_pMainDlg = nullptr;
+CCorvaneDlg* MainWindow() { return dynamic_cast<CCorvaneDlg*>(g_pMainDlg); }
 
 namespace {
 

@@ -1,6 +1,5 @@
-// The main window: the hub every dialog and worker thread reaches through
-// g_pMainDlg (data folder, installation folder, message box, client list,
-// shared look).
+// The main window: it implements the hub (services/hub.h) that every dialog
+// and worker thread reaches through g_pMainDlg.
 #pragma once
 
 #include <atomic>
@@ -8,7 +7,8 @@
 #include <memory>
 
 #include "platform/types.h"
-#include "app/dashboard.h"
+#include "mainwindow/dashboard.h"
+#include "services/hub.h"
 #include "ui/afxwin.h"
 #include "widgets/barchart.h"
 #include "widgets/dialogsk.h"
@@ -19,12 +19,9 @@ class CDirectoryBrowser;
 class CPrinterActivity;
 class CCorvaneDlg;
 
-// Message-box function of the messaging module.
-typedef int (*PFN_SETMESSAGEBOX)(int kind, int buttons, const char* text);
-// Web-data module upload.
-typedef void (*PFN_SENDWEBDATA)(const char* host, const char* path, char* body, char* reply);
-
-extern CCorvaneDlg* g_pMainDlg;
+// The hub as the main window, or NULL when there is none (or the hub is
+// something else).
+CCorvaneDlg* MainWindow();
 
 // Forgets the control whose hover text was set last (a new main window).
 void ResetMainWindowHoverTarget();
@@ -45,30 +42,27 @@ class CHome : public CDialogSK {
   CBarChart m_chart;  // constructed with the page, never made a window
 };
 
-class CCorvaneDlg : public CDialogSK {
+class CCorvaneDlg : public CDialogSK, public CHub {
  public:
   explicit CCorvaneDlg(CWnd* pParent = nullptr);
   ~CCorvaneDlg() override;
   // The directory browser goes with the main window (its fetch stopped).
   afx_msg void OnDestroy() override;
 
-  // ---- hub members used by the rest of the program
+  // ---- the hub's calls back (its members are those of CHub)
+  void UpdateCheckedCount() override;
+  BOOL IsWindow() const override { return CDialogSK::IsWindow(); }
+  using CDialogSK::GetDlgItemText;
+  int GetDlgItemText(int id, CString& out) const override { return CDialogSK::GetDlgItemText(id, out); }
+  BOOL ShowUnprotectedPcsFound() override;
+  void OpenHardwareInventoryPage() override;
+
+  // ---- the main window's own members
   CDirectoryBrowser* m_pDirBrowser = nullptr;
   HMODULE m_hMessagingModule = nullptr;
-  PFN_SETMESSAGEBOX m_pfnSetMessageBox = nullptr;
-  char m_szDataFolder[1024] = {0};
-  char m_szInstallFolder[1024] = {0};
-  CFont m_fontLink;
-  PFN_SENDWEBDATA m_pfnSendWebdata = nullptr;
-  int m_nCheckedCount = 0;
-  int m_nReportType = 0;
-  HBRUSH m_hbrWhite = nullptr;
   HBRUSH m_hbrAmber = nullptr;
-  HCURSOR m_hHandCursor = nullptr;
-  int m_nInventoryMailMode = 0;
   int m_nLowDiskPcs = 0;
 
-  CListCtrl m_lstClients;    // 1013
   CButton m_btnSelectAll;    // 1034
   CComboBoxEx m_cmbGroup;    // 1288
   CHoverBtn m_btnRemote;     // 1018
@@ -178,9 +172,6 @@ class CCorvaneDlg : public CDialogSK {
   // ==== end client list ====
 
   // ==== agent channel, settings push, shared list helpers (push helper) ====
-  // Counts the checked rows into m_nCheckedCount; "Select All" is ticked
-  // exactly when every row is checked.
-  void UpdateCheckedCount();
   // Writes command ("ScanNow", "UpdateNow", "BackupNow") for every checked
   // PC, then resets those rows and notifies their agents.
   void FireCommandToSelectedPcs(const char* command);

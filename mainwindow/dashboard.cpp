@@ -1,9 +1,10 @@
-#include "app/dashboard.h"
+#include "mainwindow/dashboard.h"
 
 #include <cstdio>
 
-#include "app/agentchannel.h"
-#include "app/corvanedlg.h"
+#include "services/agentchannel.h"
+#include "services/clientlist.h"
+#include "mainwindow/corvanedlg.h"
 #include "platform/module.h"
 
 void CBadgeBtn::DrawItem(LPDRAWITEMSTRUCT dis) {
@@ -107,4 +108,20 @@ void CCorvaneDlg::OnShowLowDriveList() {
   auto fn = reinterpret_cast<PFN_SHOWLOWDRIVELIST>(
       reinterpret_cast<void*>(GetProcAddress(m_hMessagingModule, "ShowLowDriveList")));
   if (fn) fn();
+}
+
+void ApplyDashboardShare(CCorvaneDlg* dlg, unsigned share, int sign) {
+  if (!dlg) return;
+  auto add = [&](unsigned bit, int& counter) {
+    if (share & bit) counter += sign;
+  };
+  add(kShareOldUpdate, dlg->m_nOldUpdates);
+  add(kShareShieldOff, dlg->m_nShieldOff);
+  add(kShareAppControlOff, dlg->m_nAppControlOff);
+  add(kShareScanAborted, dlg->m_nScanAborted);
+  add(kShareThreatsCleaned, dlg->m_nThreatsCleaned);
+  add(kShareThreatsBlocked, dlg->m_nThreatsBlocked);
+  add(kShareExpiringSoon, dlg->m_nExpiringSoon);
+  add(kShareAutoBackupOff, dlg->m_nAutoBackupOff);
+  add(kShareWebShieldOff, dlg->m_nWebShieldOff);
 }

@@ -20,6 +20,11 @@ inline constexpr int kBadgeCount = static_cast<int>(sizeof kBadgeIds / sizeof kB
 inline constexpr COLORREF kDashboardBackground = 0xF0FFFF;
 
 class CWnd;
+class CCorvaneDlg;
+
+// Adds (sign +1) or takes off (-1) a row's share (ClientRowShare) of the
+// dashboard counters.
+void ApplyDashboardShare(CCorvaneDlg* dlg, unsigned share, int sign);
 
 // On work areas under about 920 px high the home banner (1012) reaches into
 // the top of the dashboard chart, where the tallest bar and its value stand:

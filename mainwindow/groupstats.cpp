@@ -1,15 +1,15 @@
-#include "app/groupstats.h"
+#include "mainwindow/groupstats.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/agentchannel.h"
-#include "app/corvanedlg.h"
-#include "app/groups.h"
-#include "app/listexport.h"
-#include "app/listhelpers.h"
-#include "app/log.h"
+#include "services/agentchannel.h"
+#include "mainwindow/corvanedlg.h"
+#include "services/groups.h"
+#include "services/listexport.h"
+#include "services/listhelpers.h"
+#include "services/log.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/shell.h"

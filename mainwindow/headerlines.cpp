@@ -1,11 +1,12 @@
-#include "app/headerlines.h"
+#include "mainwindow/headerlines.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "app/corvanedlg.h"
-#include "app/log.h"
+#include "mainwindow/corvanedlg.h"
+#include "services/log.h"
+#include "services/productconfig.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
@@ -14,33 +15,7 @@
 
 namespace {
 
-constexpr const char* kConfigKey = "SOFTWARE\\Mirelund\\Halvorn\\Config";
 constexpr const char* kPolicyRoot = "SOFTWARE\\Mirelund\\Halvorn\\App_Pol";
-
-// A string value of the configuration key, cut to the bytes the caller
-// reads (limit, terminator included; 0: whole); false when the key or value
-// is missing.
-// limit: the size of the read buffer; a longer value is cut to fit, or with
-// whole set, is not read at all (as a read into a buffer too small fails).
-bool ReadConfigString(const char* name, std::string& out, size_t limit = 0, bool whole = false) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kConfigKey, 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
-    return false;
-  DWORD type = 0, size = 0;
-  bool ok = RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
-  if (ok) {
-    std::string buf(size + 1, '\0');
-    DWORD got = size;
-    ok = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &got) == ERROR_SUCCESS;
-    if (ok) {
-      out.assign(buf.c_str());
-      if (limit > 0 && whole && (size > limit || out.size() >= limit)) ok = false;
-      else if (limit > 0 && out.size() >= limit) out.resize(limit - 1);
-    }
-  }
-  RegCloseKey(key);
-  return ok;
-}
 
 BOOL FormatIfSet(char* out, size_t size, const char* format, const char* value) {
   if (!value || !*value || !out || size == 0) return FALSE;
@@ -68,15 +43,6 @@ void FormatOwnMachineLine(char* out, size_t size) {
 }
 
 }  // namespace
-
-BOOL GetConsoleKeyNo(char* buf, size_t size) {
-  if (!buf || size == 0) return FALSE;
-  buf[0] = '\0';
-  std::string key;
-  if (!ReadConfigString(kConsoleKeyValue, key) || key.empty()) return FALSE;
-  std::snprintf(buf, size, "%s", key.c_str());
-  return TRUE;
-}
 
 const char* BackupStatusFile() {
   static constexpr const char* kOnD = "D:\\KDSBackup\\DIVIRERI.ini";

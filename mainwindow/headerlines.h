@@ -7,16 +7,9 @@
 #include <cstddef>
 
 #include "platform/types.h"
+#include "services/productconfig.h"
 
 class CCorvaneDlg;
-
-// Where the console's own key number is configured: a string value of the
-// product's configuration key.
-inline constexpr const char* kConsoleKeyValue = "KeyNo";
-
-// The console PC's own key number into buf (cut to size); FALSE when it is
-// not configured (missing or empty value).
-BOOL GetConsoleKeyNo(char* buf, size_t size);
 
 // The backup tool's status file: the D: one when it exists, else C:.
 const char* BackupStatusFile();

@@ -1,4 +1,4 @@
-#include "app/lanscan.h"
+#include "mainwindow/lanscan.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,11 +10,11 @@
 #include <thread>
 #include <utility>
 
-#include "app/companions.h"
-#include "app/corvanedlg.h"
-#include "app/listsearch.h"
-#include "app/listsort.h"
-#include "app/log.h"
+#include "services/companions.h"
+#include "mainwindow/corvanedlg.h"
+#include "mainwindow/listsearch.h"
+#include "services/listsort.h"
+#include "services/log.h"
 #include "platform/file.h"
 #include "platform/netenum.h"
 #include "platform/process.h"
@@ -109,7 +109,10 @@ struct Scanner {
   }
 } g_scanner;
 
-CCorvaneDlg* LiveMainWindow() { return g_pMainDlg && g_pMainDlg->GetSafeHwnd() ? g_pMainDlg : nullptr; }
+CCorvaneDlg* LiveMainWindow() {
+  CCorvaneDlg* dlg = MainWindow();
+  return dlg && dlg->GetSafeHwnd() ? dlg : nullptr;
+}
 
 // While a scanner runs the panel shows the busy picture and the waiting
 // text instead of the list (only while the panel is the one on show).

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/corvanedlg.h"
-#include "app/views.h"
-#include "app/dashboard.h"
-#include "app/log.h"
+#include "mainwindow/corvanedlg.h"
+#include "mainwindow/views.h"
+#include "mainwindow/dashboard.h"
+#include "services/log.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "app/listsearch.h"
+#include "mainwindow/listsearch.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/agentchannel.h"
-#include "app/clientlist.h"
-#include "app/corvanedlg.h"
+#include "services/agentchannel.h"
+#include "services/clientlist.h"
+#include "mainwindow/corvanedlg.h"
 #include "platform/strings.h"
 #include "ui/listctrl.h"
 

@@ -1,4 +1,4 @@
-#include "app/corvaneapp.h"
+#include "mainwindow/corvaneapp.h"
 #include "resources/resources.h"
 
 CCorvaneApp theApp;

@@ -3,10 +3,10 @@
 // and the icon while dragged minimised.
 #include <cstring>
 
-#include "app/clientlist.h"
-#include "app/corvanedlg.h"
-#include "app/dashboard.h"
-#include "app/openers.h"
+#include "services/clientlist.h"
+#include "mainwindow/corvanedlg.h"
+#include "mainwindow/dashboard.h"
+#include "mainwindow/openers.h"
 #include "platform/strings.h"
 
 namespace {

@@ -1,17 +1,18 @@
 // The main window's openers: which control or command opens which dialog,
 // and what each opener checks and sets around it.
-#include "app/openers.h"
+#include "mainwindow/openers.h"
 
 #include <iterator>
 
-#include "app/aboutdlg.h"
-#include "app/agentchannel.h"
-#include "app/consolepwd.h"
-#include "app/corvanedlg.h"
-#include "app/discovery.h"
-#include "app/groups.h"
-#include "app/groupstats.h"
-#include "app/log.h"
+#include "mainwindow/aboutdlg.h"
+#include "services/agentchannel.h"
+#include "services/consolepwd.h"
+#include "mainwindow/corvanedlg.h"
+#include "services/discovery.h"
+#include "mainwindow/groupdlg.h"
+#include "services/groups.h"
+#include "mainwindow/groupstats.h"
+#include "services/log.h"
 #include "reports/allreports.h"
 #include "reports/hwinventory.h"
 #include "remote/clientlog.h"
@@ -34,7 +35,6 @@
 #include "settings/smblansharing.h"
 
 int g_nCurrentView = 0;
-std::atomic<BOOL> g_bUnprotectedScanDone{FALSE};
 
 namespace {
 
@@ -156,8 +156,8 @@ void RunNonProtectedPcs() {
   dlg.DoModal();
 }
 void RunConsolePassword() { RunConsolePasswordDialogs(); }
-void RunWindowsUpdatesTool() { g_pMainDlg->OnWindowsUpdatesTool(); }
-void RunTrafficMonitor() { g_pMainDlg->OnTrafficMonitor(); }
+void RunWindowsUpdatesTool() { MainWindow()->OnWindowsUpdatesTool(); }
+void RunTrafficMonitor() { MainWindow()->OnTrafficMonitor(); }
 
 // ---- what opens what
 
@@ -310,6 +310,8 @@ void CCorvaneDlg::OnSysCommand(UINT nID, LPARAM lParam) {
 }
 
 void CCorvaneDlg::OnHardwareInventory() { Run(*this, 228, RunHardwareInventory); }
+
+void CCorvaneDlg::OpenHardwareInventoryPage() { RunHardwareInventoryPage(); }
 
 void CCorvaneDlg::OnDirectoryBrowser() {
   if (m_openProbe) m_openProbe(252);

@@ -1,6 +1,6 @@
 // What the main window's dialog openers share with the rest of the console:
-// the current view that picks what "Set" and "Rep" open, the flag of the
-// discovery thread, the ids of the companion tools the openers start, and
+// the current view that picks what "Set" and "Rep" open, the ids of the
+// companion tools the openers start, and
 // the replacement of the one modeless directory browser.
 #pragma once
 
@@ -12,10 +12,6 @@
 // 4 Device Control, 5 Schedule, 6 Consolidated, 8 Data Backup, 9 Web Shield,
 // 10 Application Control, 11 Windows Updates. Defined in openers.cpp.
 extern int g_nCurrentView;
-
-// Set by the discovery thread once its walk has ended and read by the user
-// interface thread. Defined in openers.cpp.
-extern std::atomic<BOOL> g_bUnprotectedScanDone;
 
 // System-menu command of the About box.
 inline constexpr UINT IDM_ABOUTBOX = 0x0010;

@@ -1,15 +1,15 @@
-#include "app/rowmenu.h"
+#include "mainwindow/rowmenu.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/agentchannel.h"
-#include "app/clientlist.h"
-#include "app/corvanedlg.h"
-#include "app/groups.h"
-#include "app/log.h"
-#include "app/settingspush.h"
-#include "app/views.h"
+#include "services/agentchannel.h"
+#include "services/clientlist.h"
+#include "mainwindow/corvanedlg.h"
+#include "services/groups.h"
+#include "services/log.h"
+#include "services/settingspush.h"
+#include "mainwindow/views.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/registry.h"

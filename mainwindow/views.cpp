@@ -1,12 +1,12 @@
-#include "app/views.h"
+#include "mainwindow/views.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
-#include "app/clientstatus.h"
-#include "app/corvanedlg.h"
+#include "services/clientstatus.h"
+#include "mainwindow/corvanedlg.h"
 #include "platform/timeutil.h"
 #include "reports/printers.h"
 

@@ -3,8 +3,8 @@
 // client-list re-sort.
 #pragma once
 
-#include "app/clientlist.h"
-#include "app/openers.h"  // g_nCurrentView
+#include "services/clientlist.h"
+#include "mainwindow/openers.h"  // g_nCurrentView
 #include "platform/types.h"
 
 // View numbers kept in g_nCurrentView.

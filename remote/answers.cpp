@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/log.h"
+#include "services/log.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/readcap.h"

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/agentchannel.h"
-#include "app/companions.h"
-#include "app/corvanedlg.h"
-#include "app/listhelpers.h"
-#include "app/log.h"
+#include "services/agentchannel.h"
+#include "services/companions.h"
+#include "services/hub.h"
+#include "services/listhelpers.h"
+#include "services/log.h"
 #include "platform/file.h"
 #include "platform/process.h"
 #include "platform/profile.h"

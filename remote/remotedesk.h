@@ -4,9 +4,13 @@
 // reply port, and starts the remote viewer with the PC's IP.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/types.h"
+
+class CHub;
+class CWnd;
 
 // Consent flag of the last request: 1 "REMOTE", 0 "REMOTE_NOPERM".
 extern int g_nRemoteConsent;
@@ -26,3 +30,17 @@ BOOL ViewerCommandLine(const char* viewerPath, const char* ip, std::string* comm
 void StopRemoteRequest();
 // TRUE while a request runs.
 BOOL RemoteRequestRunning();
+
+// The window that asked for a request and what the request shows on it: run
+// on the GUI thread, and only while hub is still g_pMainDlg and hwnd still
+// names window.
+struct RemoteRequestView {
+  CHub* hub = nullptr;
+  CWnd* window = nullptr;
+  HWND hwnd = nullptr;
+  std::function<void()> hideBusy;      // the busy picture goes
+  std::function<void()> requestEnded;  // the busy picture goes, "Remote" works again
+};
+// Starts the request for ip on a worker ("REMOTE" when consent is set,
+// else "REMOTE_NOPERM"); the previous one must have been stopped.
+void StartRemoteRequest(const std::string& ip, int consent, RemoteRequestView view);

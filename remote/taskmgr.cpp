@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/agentchannel.h"
-#include "app/corvanedlg.h"
-#include "app/listhelpers.h"
-#include "app/log.h"
+#include "services/agentchannel.h"
+#include "services/hub.h"
+#include "services/listhelpers.h"
+#include "services/log.h"
 #include "platform/file.h"
 #include "platform/strings.h"
 #include "platform/timeutil.h"

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "app/listexport.h"
-#include "app/agentchannel.h"
-#include "app/corvanedlg.h"
-#include "app/log.h"
-#include "app/settingspush.h"
+#include "services/listexport.h"
+#include "services/agentchannel.h"
+#include "services/hub.h"
+#include "services/log.h"
+#include "services/settingspush.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/shell.h"

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/corvanedlg.h"
-#include "app/log.h"
-#include "app/settingspush.h"
+#include "services/hub.h"
+#include "services/log.h"
+#include "services/settingspush.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/shell.h"

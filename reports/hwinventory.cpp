@@ -8,14 +8,14 @@
 #include <numeric>
 #include <vector>
 
-#include "app/agentchannel.h"
-#include "app/companions.h"
-#include "app/corvanedlg.h"
-#include "app/groups.h"
-#include "app/listexport.h"
-#include "app/listhelpers.h"
-#include "app/listsort.h"
-#include "app/log.h"
+#include "services/agentchannel.h"
+#include "services/companions.h"
+#include "services/hub.h"
+#include "services/groups.h"
+#include "services/listexport.h"
+#include "services/listhelpers.h"
+#include "services/listsort.h"
+#include "services/log.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/shell.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/corvanedlg.h"
-#include "app/log.h"
+#include "services/hub.h"
+#include "services/log.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/profile_file.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/agentchannel.h"
-#include "app/corvanedlg.h"
-#include "app/log.h"
-#include "app/unattended.h"
+#include "services/agentchannel.h"
+#include "services/hub.h"
+#include "services/log.h"
+#include "services/unattended.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/shell.h"
@@ -55,7 +55,7 @@ bool ReadReport(const char* path, std::string* report) {
 }  // namespace
 
 void SendInventoryReportMail(int mode, const InventoryTotals& totals) {
-  CCorvaneDlg* dlg = g_pMainDlg;
+  CHub* dlg = g_pMainDlg;
   if (!dlg) return;
   SYSTEMTIME now;
   GetLocalTime(&now);

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/corvanedlg.h"
-#include "app/listexport.h"
-#include "app/listsort.h"
-#include "app/log.h"
+#include "services/hub.h"
+#include "services/listexport.h"
+#include "services/listsort.h"
+#include "services/log.h"
 #include "platform/file.h"
 #include "platform/readcap.h"
 #include "platform/shell.h"
@@ -260,22 +260,3 @@ BOOL CPrinterActivity::Export() const {
   WriteLog(("Printer report could not be written : " + path).c_str());
   return FALSE;
 }
-
-// ---- the main window's handlers of the printer view
-
-CPrinterActivity& CCorvaneDlg::PrinterActivity() {
-  if (!m_printerActivity) m_printerActivity = std::make_shared<CPrinterActivity>(m_lstPrinters, m_cmbPrinter);
-  return *m_printerActivity;
-}
-
-void CCorvaneDlg::OnPrinterComboChange() { PrinterActivity().OnPickerChange(m_szDataFolder); }
-
-void CCorvaneDlg::OnPrinterListColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
-  const auto* lv = reinterpret_cast<NMLISTVIEW*>(pNMHDR);
-  PrinterActivity().SortPrinterList(lv->iSubItem);
-  if (pResult) *pResult = 0;
-}
-
-void CCorvaneDlg::OnCustomDrawPrinterList(NMHDR*, LRESULT* pResult) { *pResult = CDRF_DODEFAULT; }
-
-void CCorvaneDlg::OnExportPrinterReport() { PrinterActivity().Export(); }

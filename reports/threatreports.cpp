@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/agentchannel.h"
-#include "app/clientlist.h"
-#include "app/corvanedlg.h"
-#include "app/log.h"
+#include "services/agentchannel.h"
+#include "services/clientlist.h"
+#include "services/hub.h"
+#include "services/log.h"
 #include "platform/file.h"
 #include "platform/process.h"
 #include "platform/sysdirs.h"

@@ -1,11 +1,11 @@
-#include "app/agentchannel.h"
+#include "services/agentchannel.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
-#include "app/corvanedlg.h"
-#include "app/log.h"
+#include "services/hub.h"
+#include "services/log.h"
 #include "platform/strings.h"
 #include "platform/timeutil.h"
 #include "platform/winsock.h"
@@ -150,7 +150,7 @@ void NotifyClientSettings(const char* ip) {
   LogWithText(sent == SOCKET_ERROR ? "Error in notifying :%s" : "notified to:%s", ip);
 }
 
-void SendClientCommand(const char* ip, const char* text, CCorvaneDlg* dlg, int row) {
+void SendClientCommand(const char* ip, const char* text, CHub* dlg, int row) {
   SOCKADDR_IN to;
   SOCKET s = OpenAgentSocket(ip, &to);
   if (s == INVALID_SOCKET) {
@@ -177,7 +177,7 @@ void SendClientCommand(const char* ip, const char* text, CCorvaneDlg* dlg, int r
   Sleep(10);
 }
 
-void ReceiveStatusReply(uintptr_t replySocket, const char* ip, CCorvaneDlg* dlg, int row) {
+void ReceiveStatusReply(uintptr_t replySocket, const char* ip, CHub* dlg, int row) {
   SOCKET s = static_cast<SOCKET>(replySocket);
   char buf[1025];
   memset(buf, 0, sizeof(buf));
@@ -206,12 +206,4 @@ void ReceiveStatusReply(uintptr_t replySocket, const char* ip, CCorvaneDlg* dlg,
   list.SetItemText(row, 4, reply.updateDate);
   list.SetItemText(row, 18, reply.expiryDate);
   HubMessageBox(11, 1, "Status updated successfully");
-}
-
-void CCorvaneDlg::OnUpdateStatus() {
-  int row = m_lstClients.GetSelectionMark();
-  if (row == -1) return;
-  char ip[32];
-  m_lstClients.GetItemText(row, 1, ip, sizeof(ip));
-  SendClientCommand(ip, "STATUS", this, row);
 }

@@ -5,7 +5,7 @@
 
 #include "platform/types.h"
 
-class CCorvaneDlg;
+class CHub;
 
 // Port of the agent on every client PC, and the console's reply port.
 inline constexpr unsigned short kClientPort = 23838;
@@ -29,11 +29,11 @@ BOOL AgentSendAddress(const char* ip, uint32_t* netOrder);
 // the reply port is bound before the text goes out, the reply is awaited and
 // written into that row of dlg's client list, and the user is told the
 // outcome.
-void SendClientCommand(const char* ip, const char* text, CCorvaneDlg* dlg, int row);
+void SendClientCommand(const char* ip, const char* text, CHub* dlg, int row);
 
 // The waiting half of the status query: replySocket (a SOCKET) is already
 // bound to kConsoleReplyPort; it is closed here.
-void ReceiveStatusReply(uintptr_t replySocket, const char* ip, CCorvaneDlg* dlg, int row);
+void ReceiveStatusReply(uintptr_t replySocket, const char* ip, CHub* dlg, int row);
 
 // Fields of one status reply ("8$key$host$update$expiry$"), each cut to
 // its buffer; a field without its closing '$' and all after it are empty.

@@ -1,9 +1,9 @@
-#include "app/clientlist.h"
+#include "services/clientlist.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "app/corvanedlg.h"
+#include "services/hub.h"
 #include "platform/strings.h"
 #include "platform/timeutil.h"
 #include "ui/listctrl.h"
@@ -170,20 +170,4 @@ unsigned ClientRowShare(const CString* cells, time_t now, bool scanAborted) {
   if (_stricmp(cells[kColAutoBackup], "ON") != 0) share |= kShareAutoBackupOff;
   if (std::strcmp(cells[kColWebShield], "OFF") == 0) share |= kShareWebShieldOff;
   return share;
-}
-
-void ApplyDashboardShare(CCorvaneDlg* dlg, unsigned share, int sign) {
-  if (!dlg) return;
-  auto add = [&](unsigned bit, int& counter) {
-    if (share & bit) counter += sign;
-  };
-  add(kShareOldUpdate, dlg->m_nOldUpdates);
-  add(kShareShieldOff, dlg->m_nShieldOff);
-  add(kShareAppControlOff, dlg->m_nAppControlOff);
-  add(kShareScanAborted, dlg->m_nScanAborted);
-  add(kShareThreatsCleaned, dlg->m_nThreatsCleaned);
-  add(kShareThreatsBlocked, dlg->m_nThreatsBlocked);
-  add(kShareExpiringSoon, dlg->m_nExpiringSoon);
-  add(kShareAutoBackupOff, dlg->m_nAutoBackupOff);
-  add(kShareWebShieldOff, dlg->m_nWebShieldOff);
 }

@@ -8,7 +8,6 @@
 #include "ui/cstring.h"
 
 class CListCtrl;
-class CCorvaneDlg;
 
 // Column indexes of the client list (list control 1013).
 enum ClientColumn {
@@ -132,4 +131,3 @@ enum DashboardShareBit : unsigned {
 // holds "Abort" (the cell is cut at the first comma). A short row (no update
 // date) has no share.
 unsigned ClientRowShare(const CString* cells, time_t now, bool scanAborted);
-void ApplyDashboardShare(CCorvaneDlg* dlg, unsigned share, int sign);

@@ -1,13 +1,13 @@
 // Client report and group statistics of the unattended run.
-#include "app/clientreport.h"
+#include "services/clientreport.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "app/clientlist.h"
-#include "app/corvanedlg.h"
+#include "services/clientlist.h"
+#include "services/hub.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
@@ -157,7 +157,7 @@ BOOL BuildClientReportFiles(const char* dataFolder, const std::vector<ReportReco
   return TRUE;
 }
 
-BOOL ExportClientReport(CCorvaneDlg* dlg) {
+BOOL ExportClientReport(CHub* dlg) {
   CListCtrl& list = dlg->m_lstClients;
   const int count = list.GetItemCount();
   std::vector<ReportRecord> records(static_cast<size_t>(count > 0 ? count : 0));

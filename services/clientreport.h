@@ -8,7 +8,7 @@
 
 #include "platform/types.h"
 
-class CCorvaneDlg;
+class CHub;
 
 // One row of the report: the list cells it needs, as zero-terminated texts.
 struct ReportRecord {
@@ -36,4 +36,4 @@ int CompareReportRows(const ReportRecord& a, const ReportRecord& b);
 BOOL BuildClientReportFiles(const char* dataFolder, const std::vector<ReportRecord>& records, const SYSTEMTIME& today);
 
 // The export of the main window's list (rows copied, sorted, written).
-BOOL ExportClientReport(CCorvaneDlg* dlg);
+BOOL ExportClientReport(CHub* dlg);

@@ -1,4 +1,4 @@
-#include "app/clientstatus.h"
+#include "services/clientstatus.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/groups.h"
+#include "services/groups.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/profile_file.h"

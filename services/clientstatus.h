@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/clientlist.h"
+#include "services/clientlist.h"
 #include "platform/profile.h"
 #include "platform/types.h"
 

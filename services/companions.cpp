@@ -1,13 +1,13 @@
 // Companion programs and shell hand-offs of the main window.
-#include "app/companions.h"
+#include "services/companions.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/agentchannel.h"
-#include "app/corvanedlg.h"
-#include "app/log.h"
-#include "app/settingspush.h"
+#include "services/agentchannel.h"
+#include "services/hub.h"
+#include "services/log.h"
+#include "services/settingspush.h"
 #include "platform/file.h"
 #include "platform/process.h"
 #include "platform/profile.h"
@@ -163,7 +163,7 @@ BOOL RunLanPortScanner(const char* prefix) {
 
 // ---- the main window's handlers
 
-void CCorvaneDlg::OnDataBackupNow() {
+void StartDataBackupNow() {
   const std::string path = CompanionPath("\\DIVIRERI.exe");
   if (!RunProcessAndWait(path.c_str(), "/BACKUPNOW")) {
     char line[64];
@@ -174,7 +174,7 @@ void CCorvaneDlg::OnDataBackupNow() {
   WriteLog("shell to DIVIRERI");
 }
 
-void CCorvaneDlg::OnSupport() {
+void StartSupport() {
   const std::string path = CompanionPath("\\DUVORire.exe");
   if (!RunProcessAndWait(path.c_str(), nullptr)) {
     // Taken before the message box, which may change it.
@@ -186,9 +186,8 @@ void CCorvaneDlg::OnSupport() {
   }
 }
 
-void CCorvaneDlg::OnWindowsUpdatesTool() {
-  const int row = m_lstClients.GetSelectionMark();
-  if (row < 0 || row >= m_lstClients.GetItemCount()) {
+void StartWindowsUpdatesTool(int row) {
+  if (row < 0 || row >= g_pMainDlg->m_lstClients.GetItemCount()) {
     HubMessageBox(1, 1, "Please select PC to see available updates!");
     return;
   }
@@ -202,13 +201,12 @@ void CCorvaneDlg::OnWindowsUpdatesTool() {
     LogLine("Failed to start %s (%ld)", path, static_cast<long>(GetLastError()));
 }
 
-void CCorvaneDlg::OnTrafficMonitor() {
+void StartTrafficMonitor(int row, const char* dateText) {
   WriteLog("In call to Vantrel");
-  const int row = m_lstClients.GetSelectionMark();
   char list[1100];
-  snprintf(list, sizeof list, "%s\\VantrelList.ini", m_szDataFolder);
+  snprintf(list, sizeof list, "%s\\VantrelList.ini", g_pMainDlg->m_szDataFolder);
   bool listWritten = true;
-  for (int r = 0; r < m_lstClients.GetItemCount(); ++r) {
+  for (int r = 0; r < g_pMainDlg->m_lstClients.GetItemCount(); ++r) {
     if (Cell(r, kNetUsageColumn).empty()) continue;
     const std::string host = Cell(r, kHostColumn);
     // A name that cannot be a key of the list would garble it.
@@ -216,14 +214,11 @@ void CCorvaneDlg::OnTrafficMonitor() {
     listWritten = WritePrivateProfileStringA("PC", host.c_str(), Cell(r, kKeyColumn).c_str(), list) && listWritten;
   }
   if (!listWritten) LogLine("Error in writing :%s", list);
-  const bool marked = row >= 0 && row < m_lstClients.GetItemCount();
+  const bool marked = row >= 0 && row < g_pMainDlg->m_lstClients.GetItemCount();
   const std::string key = marked ? Cell(row, kKeyColumn) : "", host = marked ? Cell(row, kHostColumn) : "";
   std::string date;
-  CString text;
-  const int sel = m_cmbTrafficDate.GetCurSel();
-  if (sel > 0) m_cmbTrafficDate.GetLBText(sel, text);
-  if (sel > 0 && strlen(text.GetString()) >= 10) {
-    date = text.GetString();
+  if (strlen(dateText) >= 10) {
+    date = dateText;
     for (char& c : date)
       if (c == '-') c = '_';
   } else {
@@ -243,9 +238,8 @@ void CCorvaneDlg::OnTrafficMonitor() {
   WriteLog("Out call to Vantrel");
 }
 
-void CCorvaneDlg::OnCheckConnectivity() {
-  const int row = m_lstClients.GetSelectionMark();
-  const std::string ip = row >= 0 && row < m_lstClients.GetItemCount() ? Cell(row, kIpColumn) : "";
+void StartConnectivityCheck(int row) {
+  const std::string ip = row >= 0 && row < g_pMainDlg->m_lstClients.GetItemCount() ? Cell(row, kIpColumn) : "";
   // The address goes to the ping tool's command line: nothing but an address.
   if (!IsDottedIPv4(ip.c_str())) {
     LogLine("Check Connectivity: not an address: %.64s", ip);
@@ -259,7 +253,3 @@ void CCorvaneDlg::OnCheckConnectivity() {
                                                SW_SHOWNORMAL)) <= 32)
     LogLine("Failed to start %s", ping);
 }
-
-void CCorvaneDlg::OnWebLink() { ShellExecuteA(nullptr, "open", kProductWebLink, nullptr, nullptr, SW_SHOWNORMAL); }
-
-void CCorvaneDlg::OnHelp() { ShellExecuteA(nullptr, "open", kProductHelpLink, nullptr, nullptr, SW_SHOWNORMAL); }

@@ -50,3 +50,12 @@ HANDLE StartLanPortScanner(const char* prefix);
 BOOL RunLanPortScanner(const char* prefix);
 // "%s\CHECK445\CHECK445_%s.CSV" of the data folder.
 std::string LanScanResultPath(const char* prefix);
+
+// The buttons' companion starts. row: the marked row of the client list
+// (-1 for none); dateText: the traffic date chosen ("dd-mm-yyyy"), or empty
+// for today.
+void StartDataBackupNow();                          // "/BACKUPNOW"
+void StartSupport();                                // "Failed to open Support" on failure
+void StartWindowsUpdatesTool(int row);              // the PC's key number
+void StartTrafficMonitor(int row, const char* dateText);  // the list of PCs, then "key$date$host"
+void StartConnectivityCheck(int row);               // ping of the PC's address

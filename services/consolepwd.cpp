@@ -1,10 +1,10 @@
-#include "app/consolepwd.h"
+#include "services/consolepwd.h"
 
 #include <cstring>
 #include <vector>
 
-#include "app/agentchannel.h"
-#include "app/corvanedlg.h"
+#include "services/agentchannel.h"
+#include "services/hub.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
 #include "ui/resload.h"
@@ -302,10 +302,4 @@ void RunConsolePasswordDialogs() {
   }
   CSetPassword dlg;
   dlg.DoModal();
-}
-
-BOOL CCorvaneDlg::CheckConsolePassword() {
-  if (!ConsolePasswordRequired()) return TRUE;
-  CValidatePass prompt;
-  return prompt.DoModal() != IDCANCEL;
 }

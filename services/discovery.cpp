@@ -1,4 +1,4 @@
-#include "app/discovery.h"
+#include "services/discovery.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,9 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/corvanedlg.h"
-#include "app/log.h"
-#include "app/openers.h"
+#include "services/hub.h"
+#include "services/log.h"
 #include "platform/profile.h"
 #include "platform/readcap.h"
 #include "platform/shell.h"
@@ -19,6 +18,7 @@
 #include "ui/resload.h"
 
 std::atomic<int> g_nNonProtectedBitmap{0};
+std::atomic<BOOL> g_bUnprotectedScanDone{FALSE};
 
 namespace {
 
@@ -70,9 +70,7 @@ void DiscoveryMain(std::string dataFolder) {
   if (GetPrivateProfileIntA("NONHV", "COUNT", 0, ini.c_str()) == 0) return;
   // Controls belong to the GUI thread: the picture changes by a posted call.
   corvane::ui::PostToGuiThread([] {
-    if (!g_pMainDlg || !g_pMainDlg->m_btnNonProtected.GetSafeHwnd()) return;
-    g_pMainDlg->m_btnNonProtected.LoadBitmaps(341);
-    g_pMainDlg->m_btnNonProtected.Invalidate();
+    if (!g_pMainDlg || !g_pMainDlg->ShowUnprotectedPcsFound()) return;
     g_nNonProtectedBitmap = 341;
   });
 }
@@ -143,8 +141,6 @@ void StopDiscoveryThread() {
   g_stop = true;
   JoinDiscoveryThread();
 }
-
-void CCorvaneDlg::StartDiscovery() { StartDiscoveryThread(m_szDataFolder); }
 
 // ---- the list of PCs without the product
 

@@ -26,6 +26,9 @@ void StopDiscoveryThread();
 void JoinDiscoveryThread();
 // Bitmap the "N" button was given by the end of the walk (0: none yet).
 extern std::atomic<int> g_nNonProtectedBitmap;
+// Set by the discovery thread once its walk has ended and read by the user
+// interface thread.
+extern std::atomic<BOOL> g_bUnprotectedScanDone;
 
 class CNonHV : public CDialogSK {
  public:

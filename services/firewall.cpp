@@ -1,12 +1,12 @@
-#include "app/firewall.h"
+#include "services/firewall.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
 
-#include "app/corvanedlg.h"
-#include "app/log.h"
+#include "services/hub.h"
+#include "services/log.h"
 #include "platform/registry.h"
 #include "platform/timeutil.h"
 
@@ -59,7 +59,7 @@ void ReportFailure(HRESULT hr, const char* program) {
 
 }  // namespace
 
-void CCorvaneDlg::AddFirewallExceptions() {
+void AddConsoleFirewallExceptions() {
   WriteLog("in Add2FRWExceptionList");
   char qkPath[1024] = {0};
   DWORD type = 0, size = sizeof qkPath - 1;

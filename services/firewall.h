@@ -11,3 +11,7 @@ extern unsigned g_nFirewallPauseMs;
 HRESULT WindowsFirewallInitialize(corvane::firewall::ProfileType type, corvane::firewall::Profile* out);
 HRESULT WindowsFirewallAppIsEnabled(const corvane::firewall::Profile& profile, const char* path, BOOL* enabled);
 HRESULT WindowsFirewallAddApp(const corvane::firewall::Profile& profile, const char* path, const char* name);
+
+// Adds the remote viewer and the update client to both profiles' exceptions
+// (logging what failed), then pauses.
+void AddConsoleFirewallExceptions();

@@ -1,14 +1,14 @@
 // Groups of client PCs: the group list "Group\GroupList.ini", one member
-// file per group, the set-group dialog and the main window's group filter.
+// file per group, and the group filter's rule.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "platform/types.h"
-#include "ui/afxwin.h"
-#include "widgets/hoverbtn.h"
 
+// Section of the group list.
+inline constexpr const char* kGroupsSection = "Groups";
 // Entry value of a deleted (or never written) group.
 inline constexpr const char* kDeletedGroup = "@#$";
 // The first three items of the main window's group combo.
@@ -37,42 +37,6 @@ int FindGroupEntry(const char* dataFolder, const char* name);
 // cut to 12 characters. Lines that give no usable key are returned in
 // `skipped` (as pasted, trimmed).
 std::vector<std::string> ParsePastedKeys(const char* text, std::vector<std::string>* skipped);
-
-class CGroup : public CDialog {
- public:
-  enum { IDD = 213 };
-  explicit CGroup(CWnd* pParent = nullptr);
-
-  CComboBox m_cmbAssign;   // 1157
-  CComboBox m_cmbDelete;   // 1164
-  CButton m_chkMultiple;   // 1166
-  CEdit m_editKeys;        // 1167
-  CEdit m_editName;        // 1161
-  CHoverBtn m_btnAssign;   // 1158
-  CHoverBtn m_btnCreate;   // 1162
-  CHoverBtn m_btnDelete;   // 1165
-
-  afx_msg void OnAssign();
-  afx_msg void OnCreate();
-  afx_msg void OnDelete();
-  afx_msg void OnMultipleKeysCheck();
-  HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
-  BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
-
- protected:
-  BOOL OnInitDialog() override;
-  void DoDataExchange(CDataExchange* pDX) override;
-
- private:
-  // Adds key to the group's member file and writes the group into the PC's
-  // status file. FALSE when a write failed (logged).
-  BOOL AssignKey(const char* key, const char* group, const char* groupId);
-
-  DECLARE_MESSAGE_MAP()
-};
-
-// Runs the set-group dialog modally.
-void RunSetGroupDialog();
 
 class GroupFileCheck;
 // The group filter's rule for one client, shared by the list fill and the

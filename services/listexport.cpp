@@ -1,14 +1,14 @@
-#include "app/listexport.h"
+#include "services/listexport.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "app/agentchannel.h"
-#include "app/clientlist.h"
-#include "app/corvanedlg.h"
-#include "app/groups.h"
-#include "app/log.h"
+#include "services/agentchannel.h"
+#include "services/clientlist.h"
+#include "services/hub.h"
+#include "services/groups.h"
+#include "services/log.h"
 #include "platform/file.h"
 #include "platform/shell.h"
 #include "ui/listctrl.h"
@@ -147,20 +147,4 @@ BOOL WriteClientListCsv(const CListCtrl& list, const char* groupText, const char
       ok = std::fprintf(f, "%s\n", ClientExportLine(list, row).c_str()) > 0;
     return ok;
   });
-}
-
-void CCorvaneDlg::OnExportClientList() {
-  char desktop[MAX_PATH] = {0};
-  SHGetSpecialFolderPathA(m_hWnd, desktop, CSIDL_COMMON_DESKTOPDIRECTORY, TRUE);
-  const int sel = m_cmbGroup.GetCurSel();
-  CString group;
-  if (sel >= 0) m_cmbGroup.GetLBText(sel, group);
-  const std::string path = ClientExportPath(desktop, sel, group);
-  if (!WriteClientListCsv(m_lstClients, group, path.c_str())) {
-    char line[MAX_PATH + 32];
-    std::snprintf(line, sizeof line, "Export failed : %s", path.c_str());
-    WriteLog(line);
-    return;
-  }
-  HubMessageBox(5, 1, "Report saved on desktop            ");
 }

@@ -1,6 +1,6 @@
-#include "app/listhelpers.h"
+#include "services/listhelpers.h"
 
-#include "app/corvanedlg.h"
+#include "services/hub.h"
 
 #ifndef LVCFMT_IMAGE
 #define LVCFMT_IMAGE 0x0800
@@ -22,20 +22,6 @@ constexpr int kArrowBits = kArrowFormat | kArrow145 | kArrow146;
 thread_local const char* g_pszTokenPos = nullptr;
 
 }  // namespace
-
-void CCorvaneDlg::UpdateCheckedCount() {
-  m_nCheckedCount = 0;
-  int rows = m_lstClients.GetItemCount();
-  for (int row = 0; row < rows; ++row)
-    if (m_lstClients.GetCheck(row)) ++m_nCheckedCount;
-  m_btnSelectAll.SetCheck(m_nCheckedCount == rows ? 1 : 0);
-}
-
-void CCorvaneDlg::OnSelectAll() {
-  BOOL check = m_btnSelectAll.GetCheck() ? TRUE : FALSE;
-  int rows = m_lstClients.GetItemCount();
-  for (int row = 0; row < rows; ++row) m_lstClients.SetCheck(row, check);
-}
 
 void SetHeaderSortArrow(BOOL ascending, CListCtrl* list, int col) {
   if (list == nullptr) return;

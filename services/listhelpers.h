@@ -1,6 +1,6 @@
 // Small helpers of the main window that other parts of the console share:
 // the header sort arrow of any list and a walker over NUL-separated lists.
-// (The checked-row counter is CCorvaneDlg::UpdateCheckedCount.)
+// (The checked-row counter is the hub's UpdateCheckedCount.)
 #pragma once
 
 #include "ui/afxwin.h"

@@ -1,4 +1,4 @@
-#include "app/listsort.h"
+#include "services/listsort.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,10 +8,9 @@
 #include <numeric>
 #include <vector>
 
-#include "app/clientlist.h"
-#include "app/corvanedlg.h"
-#include "app/listhelpers.h"
-#include "app/views.h"
+#include "services/clientlist.h"
+#include "services/hub.h"
+#include "services/listhelpers.h"
 #include "platform/strings.h"
 #include "ui/listctrl.h"
 
@@ -237,30 +236,4 @@ void SortClientRows(CListCtrl& list, int col, bool descending) {
     list.SetItem(i, 0, LVIF_IMAGE, nullptr, std::atoi(mark), 0, 0, 0);
     list.SetCheck(i, FALSE);
   }
-}
-
-void CCorvaneDlg::ResortClientList() {
-  m_btnSelectAll.SetCheck(0);
-  // The watcher parks at its safe point. Should it not get there in time the
-  // sort goes on all the same: rows are never absent and the watcher writes
-  // by key, so a refresh racing the sort lands on its key's new row.
-  PauseStatusWatcher();
-  const int col = g_nSortColumn < kClientColumnCount ? g_nSortColumn : 0;
-  SortClientRows(m_lstClients, col, g_bSortDescending[col] != 0);
-  // The flag before the flip: 145 after a descending sort, 146 after an
-  // ascending one.
-  SetHeaderSortArrow(g_bSortDescending[col], &m_lstClients, col);
-  g_bSortDescending[col] = g_bSortDescending[col] ? 0 : 1;
-  ResumeStatusWatcher();
-}
-
-void CCorvaneDlg::OnColumnClickClientList(NMHDR* pNMHDR, LRESULT* pResult) {
-  if (pResult) *pResult = 0;
-  const auto* nm = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
-  if (!nm || nm->iSubItem < 0 || nm->iSubItem >= kClientColumnCount) return;
-  g_nSortColumn = static_cast<BYTE>(nm->iSubItem);
-  if (!IsSortableClientColumn(nm->iSubItem)) return;
-  m_lstClients.EnableWindow(FALSE);
-  ResortClientList();
-  m_lstClients.EnableWindow(TRUE);
 }

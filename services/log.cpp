@@ -1,4 +1,4 @@
-#include "app/log.h"
+#include "services/log.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "app/settingspush.h"
+#include "services/settingspush.h"
 
 #include <cstdio>
 #include <cctype>
@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/agentchannel.h"
-#include "app/corvanedlg.h"
-#include "app/log.h"
+#include "services/agentchannel.h"
+#include "services/hub.h"
+#include "services/log.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
@@ -317,26 +317,15 @@ void PushSettingsToCheckedClients(const char* caption, const SettingsWriter& wri
   if (dialog) dialog->OnOK();
 }
 
-void CCorvaneDlg::FireCommandToSelectedPcs(const char* command) {
-  UpdateCheckedCount();
-  if (m_nCheckedCount == 0) {
-    HubMessageBox(1, 1, "Please select PCs to fire command");
-    return;
-  }
-  // The stamp is the time of the click, taken before the question: a slow
-  // answer must not move it.
-  CSettingsPush push;
-  bool silent = false;
-  if (_stricmp(command, "Scannow") == 0) silent = HubMessageBox(6, 3, "Do you want to scan PC(s) silently ?") == 6;
-
+void PushCommandToCheckedClients(CSettingsPush& push, CListCtrl& list, const char* command, bool silent) {
   // All files first, the notices after (Complete() writes the stamps
   // between): an agent woken early finds every PC's command in place.
-  std::vector<char> notify(m_lstClients.GetItemCount(), 0);
+  std::vector<char> notify(list.GetItemCount(), 0);
   for (int row = 0; row < static_cast<int>(notify.size()); ++row) {
-    if (!m_lstClients.GetCheck(row)) continue;
+    if (!list.GetCheck(row)) continue;
     char keyNo[32], ip[32];
-    CopyCell(m_lstClients, row, kKeyColumn, keyNo, sizeof(keyNo));
-    CopyCell(m_lstClients, row, kIpColumn, ip, sizeof(ip));
+    CopyCell(list, row, kKeyColumn, keyNo, sizeof(keyNo));
+    CopyCell(list, row, kIpColumn, ip, sizeof(ip));
     CSettingsTarget target;
     if (!push.Begin(target, keyNo, ip)) continue;
     push.WriteStamps(target);
@@ -346,18 +335,12 @@ void CCorvaneDlg::FireCommandToSelectedPcs(const char* command) {
     notify[row] = push.Finish(target, false) ? 1 : 0;
   }
   push.Complete();
-  for (int row = 0; row < static_cast<int>(notify.size()) && row < m_lstClients.GetItemCount(); ++row) {
+  for (int row = 0; row < static_cast<int>(notify.size()) && row < list.GetItemCount(); ++row) {
     // A PC whose file could not be written keeps its row as it was.
-    if (!notify[row] || !m_lstClients.GetCheck(row)) continue;
+    if (!notify[row] || !list.GetCheck(row)) continue;
     ResetPushedRow(row);
     char ip[32];
-    CopyCell(m_lstClients, row, kIpColumn, ip, sizeof(ip));
+    CopyCell(list, row, kIpColumn, ip, sizeof(ip));
     NotifyClientSettings(ip);
   }
-  m_btnSelectAll.SetCheck(0);
-  push.ReportOutcome("Setting will apply shortly..");
 }
-
-void CCorvaneDlg::OnScanNow() { FireCommandToSelectedPcs("ScanNow"); }
-void CCorvaneDlg::OnUpdateNow() { FireCommandToSelectedPcs("UpdateNow"); }
-void CCorvaneDlg::OnBackupNow() { FireCommandToSelectedPcs("BackupNow"); }

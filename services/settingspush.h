@@ -17,6 +17,7 @@
 #include "platform/types.h"
 
 class CDialog;
+class CListCtrl;
 
 // Local time as "%d-%02d-%02d %02d:%02d:%02d" into out (32 bytes).
 void FormatSettingTimeStamp(char* out, size_t size);
@@ -169,3 +170,9 @@ void PushSettingsToCheckedClients(const char* caption, const SettingsWriter& wri
 
 // Resets a pushed row: image 0, acknowledgement mark "0", check cleared.
 void ResetPushedRow(int row);
+
+// Writes command ("ScanNow", "UpdateNow", "BackupNow"; silent adds
+// "ScannowSilent") for every checked row of list (the client list) through
+// push, then resets the rows whose file was written and notifies their
+// agents.
+void PushCommandToCheckedClients(CSettingsPush& push, CListCtrl& list, const char* command, bool silent);

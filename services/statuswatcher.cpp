@@ -1,13 +1,13 @@
-#include "app/statuswatcher.h"
+#include "services/statuswatcher.h"
 
 #include <cstdio>
 #include <cstring>
 #include <functional>
 
-#include "app/clientlist.h"
-#include "app/clientstatus.h"
-#include "app/corvanedlg.h"
-#include "app/log.h"
+#include "services/clientlist.h"
+#include "services/clientstatus.h"
+#include "services/hub.h"
+#include "services/log.h"
 #include "platform/dirwatch.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
@@ -18,7 +18,7 @@ CStatusWatcher* g_pStatusWatcherThread = nullptr;
 namespace {
 
 // The cells of a client's row as its files hold them now.
-ClientRow ReadRowFiles(CCorvaneDlg* dlg, const char* key) {
+ClientRow ReadRowFiles(CHub* dlg, const char* key) {
   ClientRow row;
   const std::string data = dlg->m_szDataFolder;
   ReadStatFileColumns((data + "\\TQSTATUS\\" + key + ".stat").c_str(), row, false);
@@ -46,16 +46,18 @@ bool WriteToKeyRow(CListCtrl& list, int index, const char* key, const std::funct
   return again >= 0 && list.UpdateRowIfKey(again, kColKey, key, write);
 }
 
+}  // namespace
+
 // The row work of UpdateClientRowFromStatus and UpdateSettingsAckColumn
 // once the row is known.
-void ReloadRow(CCorvaneDlg* dlg, int index, const char* key) {
+void ReloadClientRow(CHub* dlg, int index, const char* key) {
   const ClientRow row = ReadRowFiles(dlg, key);
   CListCtrl& list = dlg->m_lstClients;
   WriteToKeyRow(list, index, key, [&](int at) { WriteClientRow(list, at, row); });
 }
 
 // notified: the name as the folder reported it, for the log.
-void ReloadAck(CCorvaneDlg* dlg, int index, const char* key, const char* notified) {
+void ReloadClientAck(CHub* dlg, int index, const char* key, const char* notified) {
   WriteLog(notified);
   const std::string path = std::string(dlg->m_szDataFolder) + "\\TQLastSettings\\" + key + ".bin";
   const int image = ReadLastSettingsAck(path.c_str());
@@ -68,8 +70,6 @@ void ReloadAck(CCorvaneDlg* dlg, int index, const char* key, const char* notifie
   });
 }
 
-}  // namespace
-
 std::string StatusNameToKey(const std::string& name) {
   static const char kExt[] = ".stat";
   const size_t n = sizeof kExt - 1;
@@ -78,7 +78,7 @@ std::string StatusNameToKey(const std::string& name) {
   return name;
 }
 
-CStatusWatcher::CStatusWatcher(CCorvaneDlg* dlg)
+CStatusWatcher::CStatusWatcher(CHub* dlg)
     : dlg_(dlg), folder_(std::string(dlg->m_szDataFolder) + "\\TQSTATUS") {}
 
 CStatusWatcher::~CStatusWatcher() { Stop(); }
@@ -181,9 +181,9 @@ void CStatusWatcher::HandleName(const std::string& name) {
   const std::string key = StatusNameToKey(name);
   const int row = RowOf(key);
   if (row >= 0) {
-    ReloadRow(dlg_, row, key.c_str());
+    ReloadClientRow(dlg_, row, key.c_str());
     ++reloads_;
-    ReloadAck(dlg_, row, key.c_str(), name.c_str());
+    ReloadClientAck(dlg_, row, key.c_str(), name.c_str());
   }
   ++handled_;
 }
@@ -197,41 +197,8 @@ void CStatusWatcher::RefreshAllRows() {
     key[0] = '\0';
     list.GetItemText(i, kColKey, key, sizeof key);
     if (!key[0]) continue;
-    ReloadRow(dlg_, i, key);
-    ReloadAck(dlg_, i, key, key);
+    ReloadClientRow(dlg_, i, key);
+    ReloadClientAck(dlg_, i, key, key);
   }
   ++fullRefreshes_;
-}
-
-void CCorvaneDlg::StartStatusWatcher() {
-  if (m_pStatusWatcher) return;
-  m_pStatusWatcher = new CStatusWatcher(this);
-  g_pStatusWatcherThread = m_pStatusWatcher;
-  m_pStatusWatcher->Start();
-}
-
-void CCorvaneDlg::StopStatusWatcher() {
-  if (!m_pStatusWatcher) return;
-  m_pStatusWatcher->Stop();
-  if (g_pStatusWatcherThread == m_pStatusWatcher) g_pStatusWatcherThread = nullptr;
-  delete m_pStatusWatcher;
-  m_pStatusWatcher = nullptr;
-}
-
-BOOL CCorvaneDlg::PauseStatusWatcher(DWORD ms) {
-  return m_pStatusWatcher ? m_pStatusWatcher->Pause(ms) : TRUE;
-}
-
-void CCorvaneDlg::ResumeStatusWatcher() {
-  if (m_pStatusWatcher) m_pStatusWatcher->Resume();
-}
-
-void CCorvaneDlg::UpdateClientRowFromStatus(const char* key) {
-  const int index = FindClientRowByKey(m_lstClients, key);
-  if (index >= 0) ReloadRow(this, index, key);
-}
-
-void CCorvaneDlg::UpdateSettingsAckColumn(const char* key) {
-  const int index = FindClientRowByKey(m_lstClients, key);
-  if (index >= 0) ReloadAck(this, index, key, key);
 }

@@ -11,7 +11,7 @@
 #include "platform/thread.h"
 #include "platform/types.h"
 
-class CCorvaneDlg;
+class CHub;
 namespace corvane {
 class DirWatch;
 }
@@ -20,9 +20,15 @@ class DirWatch;
 // ".stat" (any case).
 std::string StatusNameToKey(const std::string& name);
 
+// Reloads the row at index of the hub's client list from key's status files
+// / its acknowledgement mark (notified: the name as the folder reported it,
+// for the log). The row is looked up again by key when it has moved.
+void ReloadClientRow(CHub* hub, int index, const char* key);
+void ReloadClientAck(CHub* hub, int index, const char* key, const char* notified);
+
 class CStatusWatcher {
  public:
-  explicit CStatusWatcher(CCorvaneDlg* dlg);
+  explicit CStatusWatcher(CHub* dlg);
   ~CStatusWatcher();  // stops and joins
   CStatusWatcher(const CStatusWatcher&) = delete;
   CStatusWatcher& operator=(const CStatusWatcher&) = delete;
@@ -56,7 +62,7 @@ class CStatusWatcher {
   void RefreshAllRows();
   void Wake();
 
-  CCorvaneDlg* dlg_;
+  CHub* dlg_;
   std::string folder_;
   corvane::Worker worker_;
   std::mutex watchMutex_;  // guards watch_ being replaced while woken

@@ -1,5 +1,5 @@
 // The unattended run and its report upload.
-#include "app/unattended.h"
+#include "services/unattended.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/clientreport.h"
-#include "app/corvanedlg.h"
-#include "app/headerlines.h"
-#include "app/log.h"
+#include "services/clientreport.h"
+#include "services/hub.h"
+#include "services/productconfig.h"
+#include "services/log.h"
 #include "platform/file.h"
 #include "platform/module.h"
 #include "platform/profile.h"
@@ -160,7 +160,7 @@ std::string BuildUploadBody(const char* keyNo, const std::string& reportText) {
   return body;
 }
 
-void UploadClientReport(CCorvaneDlg* dlg) {
+void UploadClientReport(CHub* dlg) {
   char path[sizeof dlg->m_szDataFolder + 32];
   std::snprintf(path, sizeof path, "%s\\client_report.log", dlg->m_szDataFolder);
   std::string report;
@@ -206,9 +206,9 @@ MailDecision DecideTrackingMail(const TrackingMailSettings& s, const SYSTEMTIME&
   return days < period ? MailDecision::SentRecently : MailDecision::Due;
 }
 
-void CCorvaneDlg::CheckHardwareTrackingMail() {
-  char ini[sizeof m_szDataFolder + 32];
-  std::snprintf(ini, sizeof ini, "%s\\PollingSet.ini", m_szDataFolder);
+MailDecision TrackingMailDue(const char* dataFolder) {
+  char ini[sizeof CHub::m_szDataFolder + 32];
+  std::snprintf(ini, sizeof ini, "%s\\PollingSet.ini", dataFolder);
   TrackingMailSettings s;
   s.onOff = static_cast<int>(GetPrivateProfileIntA("TrackHW", "OnOff", 0, ini));
   s.trackingMail = static_cast<int>(GetPrivateProfileIntA("TrackHW", "TrackingMail", 0, ini));
@@ -218,23 +218,5 @@ void CCorvaneDlg::CheckHardwareTrackingMail() {
   s.frequency = static_cast<int>(GetPrivateProfileIntA("TrackHW", "TrackingMailFreq", 0, ini));
   SYSTEMTIME today;
   GetLocalTime(&today);
-  switch (DecideTrackingMail(s, today)) {
-    case MailDecision::Off:
-      return;
-    case MailDecision::SentRecently:
-      WriteLog("HW Track Mail sent recently, so no need to send now");
-      return;
-    case MailDecision::Due:
-      m_nInventoryMailMode = 1;
-      OnHardwareInventory();
-      return;
-  }
-}
-
-void CCorvaneDlg::RunUnattended() {
-  WriteLog("In /S");
-  FillClientList();
-  ExportClientReport(this);
-  if (m_lstClients.GetItemCount() >= 2) UploadClientReport(this);
-  CheckHardwareTrackingMail();
+  return DecideTrackingMail(s, today);
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/corvanedlg.h"
+#include "services/hub.h"
 #include "platform/types.h"
 
 // Configuration value (string) naming the web service host; shared with the
@@ -31,7 +31,7 @@ void EscapePercentAndBlanks(std::string& text);
 // to the web service. While it is loaded the hub holds its SendWebdata.
 class CWebDataModule {
  public:
-  explicit CWebDataModule(CCorvaneDlg* dlg) : dlg_(dlg) {}
+  explicit CWebDataModule(CHub* dlg) : dlg_(dlg) {}
   ~CWebDataModule();  // a module still held is freed, without a log line
   CWebDataModule(const CWebDataModule&) = delete;
   CWebDataModule& operator=(const CWebDataModule&) = delete;
@@ -48,7 +48,7 @@ class CWebDataModule {
 
  private:
   std::string Path() const;
-  CCorvaneDlg* dlg_;
+  CHub* dlg_;
   HMODULE module_ = nullptr;
   PFN_SENDWEBDATA fn_ = nullptr;
 };
@@ -60,7 +60,7 @@ void AppendReportLine(std::string& text, std::string line, bool serverInfo);
 // text first, then "%" and blanks of the whole body.
 std::string BuildUploadBody(const char* keyNo, const std::string& reportText);
 
-void UploadClientReport(CCorvaneDlg* dlg);
+void UploadClientReport(CHub* dlg);
 
 // Hardware-tracking mail settings and the rule of when it is due.
 struct TrackingMailSettings {
@@ -71,3 +71,7 @@ struct TrackingMailSettings {
 };
 enum class MailDecision { Off, Due, SentRecently };
 MailDecision DecideTrackingMail(const TrackingMailSettings& s, const SYSTEMTIME& today);
+
+// The decision over the settings of the data folder's "PollingSet.ini" and
+// today's date.
+MailDecision TrackingMailDue(const char* dataFolder);

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "app/agentchannel.h"
-#include "app/consolepwd.h"
-#include "app/corvanedlg.h"
-#include "app/log.h"
-#include "app/settingspush.h"
+#include "services/agentchannel.h"
+#include "services/consolepwd.h"
+#include "services/hub.h"
+#include "services/log.h"
+#include "services/settingspush.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/readcap.h"

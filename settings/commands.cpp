@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/agentchannel.h"
-#include "app/corvanedlg.h"
-#include "app/log.h"
+#include "services/agentchannel.h"
+#include "services/hub.h"
+#include "services/log.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "platform/thread.h"

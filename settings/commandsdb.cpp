@@ -8,8 +8,8 @@
 #include <mutex>
 #include <string_view>
 
-#include "app/corvanedlg.h"
-#include "app/log.h"
+#include "services/hub.h"
+#include "services/log.h"
 #include "platform/file.h"
 #include "platform/path.h"
 #include "platform/timeutil.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/agentchannel.h"
-#include "app/corvanedlg.h"
-#include "app/log.h"
+#include "services/agentchannel.h"
+#include "services/hub.h"
+#include "services/log.h"
 #include "resources/menus.h"
 #include "settings/clientpwd.h"
 #include "ui/msgbox.h"

@@ -4,19 +4,18 @@
 #include <cstring>
 #include <string>
 
-#include "app/agentchannel.h"
-#include "app/corvanedlg.h"
-#include "app/log.h"
-#include "app/settingspush.h"
-#include "app/unattended.h"
+#include "services/agentchannel.h"
+#include "services/hub.h"
+#include "services/log.h"
+#include "services/settingspush.h"
+#include "services/unattended.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
-#include "reports/hwinventory.h"
 #include "settings/settingsframe.h"
 
-std::function<void()> CTrackHW::s_runInventoryMail = RunHardwareInventoryPage;
+std::function<void()> CTrackHW::s_runInventoryMail = [] { g_pMainDlg->OpenHardwareInventoryPage(); };
 
 namespace {
 

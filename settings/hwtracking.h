@@ -33,7 +33,7 @@ class CTrackHW : public CDialog {
   explicit CTrackHW(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
 
   // Runs the inventory without a window to mail its report ("Send Now",
-  // after the mode is set to 2); the inventory page unless replaced.
+  // after the mode is set to 2); the hub's inventory page unless replaced.
   static std::function<void()> s_runInventoryMail;
 
   BOOL OnInitDialog() override;

@@ -4,11 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/agentchannel.h"
-#include "app/corvanedlg.h"
-#include "app/log.h"
+#include "services/agentchannel.h"
+#include "services/hub.h"
+#include "services/log.h"
 #include "platform/file.h"
-#include "remote/clientlog.h"
 #include "ui/filedlg.h"
 
 namespace {
@@ -110,3 +109,10 @@ void CInstallSW::WriteSettings(CSettingsContext& ctx) { ctx.WriteSetting("data",
 
 std::span<const int> CInstallSW::ColourControls() const { return kColourIds; }
 std::span<const int> CInstallSW::CursorControls() const { return kCursorIds; }
+
+std::string SourceFileName(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '\\' || *p == '/') name = p + 1;
+  return name;
+}

@@ -8,6 +8,9 @@
 
 #include "settings/settingsframe.h"
 
+// The file part of a path: after its last "\" or "/".
+std::string SourceFileName(const char* path);
+
 class CInstallSW : public CSettingsFrame {
  public:
   enum { IDD = 315 };

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/agentchannel.h"
+#include "services/agentchannel.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 

@@ -5,14 +5,14 @@
 #include <functional>
 #include <vector>
 
-#include "app/agentchannel.h"
-#include "app/clientlist.h"
-#include "app/clientstatus.h"
-#include "app/companions.h"
-#include "app/corvanedlg.h"
-#include "app/groups.h"
-#include "app/log.h"
-#include "app/settingspush.h"
+#include "services/agentchannel.h"
+#include "services/clientlist.h"
+#include "services/clientstatus.h"
+#include "services/companions.h"
+#include "services/hub.h"
+#include "services/groups.h"
+#include "services/log.h"
+#include "services/settingspush.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
@@ -27,11 +27,9 @@ namespace {
 constexpr int kIpColumn = 1;
 constexpr int kKeyColumn = 3;
 constexpr int kPolicyCombo = 1302;
-constexpr int kCreateButton = 1306;
 constexpr const char* kNoPolicy = "No Policy";
 constexpr const char* kChangedPol = "Changed_Pol";
 constexpr const char* kPcList = "PC_LIST";
-constexpr const char* kNamePlaceholder = "New Policy Name";
 constexpr REGSAM kView = KEY_WOW64_32KEY;
 constexpr DWORD kDateBytes = 32;
 
@@ -125,55 +123,9 @@ std::string FormatAssignmentDate(const SYSTEMTIME& st) {
   return text;
 }
 
-void CCorvaneDlg::FillPolicyCombo() {
-  while (m_cmbPolicy.GetCount() > 2) m_cmbPolicy.DeleteString(2);
-  HKEY root = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAppPolicyKey, 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | kView, &root) ==
-      ERROR_SUCCESS) {
-    DWORD count = 0;
-    RegQueryInfoKeyA(root, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr);
-    for (DWORD i = 0; i < count; ++i) {
-      char name[64];
-      if (RegEnumKeyA(root, i, name, sizeof name) != ERROR_SUCCESS || !*name) continue;
-      if (_stricmp(name, kChangedPol) == 0 || _stricmp(name, kNoPolicy) == 0 || _stricmp(name, kPcList) == 0)
-        continue;
-      m_cmbPolicy.AddString(name);
-    }
-    RegCloseKey(root);
-  }
-  m_stcViewAll.ShowWindow(m_cmbPolicy.GetCount() > 1 ? SW_SHOW : SW_HIDE);
-  m_cmbPolicy.SetCurSel(0);
-}
-
-void CCorvaneDlg::OnApplyPolicy() {
-  UpdateCheckedCount();
-  if (m_nCheckedCount == 0) {
-    HubMessageBox(1, 1, "Please select PCs for which you want to apply policy");
-    return;
-  }
-  const int sel = m_cmbPolicy.GetCurSel();
-  if (sel <= 0) {
-    HubMessageBox(1, 1, "Please select the policy to apply");
-    m_cmbPolicy.SetFocus();
-    return;
-  }
-  CString chosen;
-  m_cmbPolicy.GetLBText(sel, chosen);
-  const int failed = ApplyPolicyToCheckedRows(chosen);
-  m_btnSelectAll.SetCheck(BST_UNCHECKED);
-  if (failed > 0) {
-    char text[96];
-    snprintf(text, sizeof text, "Policy could not be applied to %d PC(s)", failed);
-    HubMessageBox(3, 1, text);
-    return;
-  }
-  HubMessageBox(5, 1, "Policy applied to selected PCs.");
-}
-
 int ApplyPolicyToCheckedRows(const char* chosen) {
   int failed = 0;
-  CCorvaneDlg* hub = g_pMainDlg;
+  CHub* hub = g_pMainDlg;
   const char* installFolder = hub->m_szInstallFolder;
   const char* dataFolder = hub->m_szDataFolder;
   const std::string policy = chosen;
@@ -231,18 +183,61 @@ int ApplyPolicyToCheckedRows(const char* chosen) {
   return failed;
 }
 
-void CCorvaneDlg::OnEditPolicy() {
-  const int sel = m_cmbPolicy.GetCurSel();
-  if (sel <= 0) {
-    HubMessageBox(1, 1, "Please select policy name");
-    return;
+void RequestAppControlReports() {
+  const char* data = g_pMainDlg->m_szDataFolder;
+  char groupList[512], filter[256];
+  if (!FormatGroupListIni(groupList, sizeof groupList, data)) return;
+  GetPrivateProfileStringA("Groups", "LastSelGrp", kDeletedGroup, filter, sizeof filter, groupList);
+  CSettingsPush push(false);
+  GroupFileCheck groups(data);
+  const std::string folder = std::string(data) + "\\ClientUPDH\\";
+  WIN32_FIND_DATAA fd;
+  HANDLE find = FindFirstFileA((folder + "*.ini").c_str(), &fd);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    std::string key = fd.cFileName;
+    const size_t dot = key.rfind('.');
+    if (dot != std::string::npos) key.resize(dot);
+    if (key.size() != 12) continue;
+    if (!UsableOrLogged(key.c_str(), "report request")) continue;
+    const std::string status = folder + fd.cFileName;
+    corvane::ProfileSection section(status.c_str(), "Status");
+    const std::string group = section.Get("GroupName", "-", 256);
+    if (!ClientInGroupFilter(filter, group.c_str(), groups)) continue;
+    const std::string ip = section.Get("IP", "-", 32);
+    PushToClient(push, key.c_str(), ip.c_str(),
+                 [](CSettingsTarget& t) { t.WriteSetting("data", "ApConReport", "ON"); });
+  } while (FindNextFileA(find, &fd));
+  FindClose(find);
+  push.Complete();
+}
+
+std::vector<std::string> ReadPolicyNames() {
+  std::vector<std::string> names;
+  HKEY root = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAppPolicyKey, 0, KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | kView, &root) ==
+      ERROR_SUCCESS) {
+    DWORD count = 0;
+    RegQueryInfoKeyA(root, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr);
+    for (DWORD i = 0; i < count; ++i) {
+      char name[64];
+      if (RegEnumKeyA(root, i, name, sizeof name) != ERROR_SUCCESS || !*name) continue;
+      if (_stricmp(name, kChangedPol) == 0 || _stricmp(name, kNoPolicy) == 0 || _stricmp(name, kPcList) == 0)
+        continue;
+      names.push_back(name);
+    }
+    RegCloseKey(root);
   }
-  CString chosen;
-  m_cmbPolicy.GetLBText(sel, chosen);
-  const std::string policy = chosen.GetString();
+  return names;
+}
+
+BOOL EditPolicy(const char* chosen) {
+  const std::string policy = chosen;
   if (_stricmp(policy.c_str(), kNoPolicy) == 0) {
     HubMessageBox(1, 1, "This policy can't be edited..");
-    return;
+    return FALSE;
   }
   HKEY pcList = nullptr;
   if (IsValidPolicyName(policy.c_str()) &&
@@ -254,7 +249,7 @@ void CCorvaneDlg::OnEditPolicy() {
     RegCloseKey(pcList);
     if (values == 0) {
       HubMessageBox(1, 1, "Please apply this policy to PCs before editing...");
-      return;
+      return FALSE;
     }
   }
   const std::string editor = CompanionPath("\\APPCON\\Quorvik.exe");
@@ -263,12 +258,12 @@ void CCorvaneDlg::OnEditPolicy() {
     snprintf(line, sizeof line, "Create Proc failed, policy editor : %d", static_cast<int>(GetLastError()));
     WriteLog(line);
     HubMessageBox(3, 1, "Failed to open policy editor");
-    return;
+    return FALSE;
   }
-  PushChangedPolicies();
+  return TRUE;
 }
 
-void CCorvaneDlg::PushChangedPolicies() {
+void PushChangedPoliciesToClients() {
   CSettingsPush push;
   const std::string date = AssignmentDateOf(push);
   {
@@ -329,25 +324,7 @@ void CCorvaneDlg::PushChangedPolicies() {
   push.Complete();
 }
 
-void CCorvaneDlg::OnCreatePolicy() {
-  char name[128];
-  m_editPolicyName.GetWindowText(name, sizeof name);
-  if (!*name || _stricmp(name, kNamePlaceholder) == 0) {
-    HubMessageBox(1, 1, "Please enter policy name");
-    m_editPolicyName.SetFocus();
-    return;
-  }
-  if (!IsValidPolicyName(name)) {
-    HubMessageBox(1, 1, "Please enter valid policy name");
-    m_editPolicyName.SetWindowText("");
-    m_editPolicyName.SetFocus();
-    return;
-  }
-  if (m_cmbPolicy.FindStringExact(-1, name) != CB_ERR) {
-    HubMessageBox(1, 1, "Entered policy name already exist!!");
-    m_editPolicyName.SetFocus();
-    return;
-  }
+BOOL CreatePolicy(const char* name) {
   HKEY root = nullptr, policy = nullptr, pcList = nullptr;
   DWORD disposition = 0;
   const REGSAM access = KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY | kView;
@@ -358,75 +335,20 @@ void CCorvaneDlg::OnCreatePolicy() {
     char line[40];
     snprintf(line, sizeof line, "App_Pol failed %d", static_cast<int>(rc));
     WriteLog(line);
-    HubMessageBox(3, 1, "Failed to create policy.");
-    m_editPolicyName.SetWindowText("");
-    return;
+    return FALSE;
   }
   rc = RegCreateKeyExA(root, name, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &policy, &disposition);
   if (rc != ERROR_SUCCESS) {
     char line[40];
     snprintf(line, sizeof line, "policy creation failed %d", static_cast<int>(rc));
     WriteLog(line);
-    HubMessageBox(3, 1, "Failed to create policy.");
-    m_editPolicyName.SetWindowText("");
     RegCloseKey(root);
-    return;
+    return FALSE;
   }
-  FillPolicyCombo();
   if (RegCreateKeyExA(policy, kPcList, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &pcList,
                       &disposition) == ERROR_SUCCESS)
     RegCloseKey(pcList);
   RegCloseKey(policy);
   RegCloseKey(root);
-  HubMessageBox(11, 1, "Policy created successfully.");
-  m_editPolicyName.SetWindowText("");
-  RequestAppControlReports();
-}
-
-void RequestAppControlReports() {
-  const char* data = g_pMainDlg->m_szDataFolder;
-  char groupList[512], filter[256];
-  if (!FormatGroupListIni(groupList, sizeof groupList, data)) return;
-  GetPrivateProfileStringA("Groups", "LastSelGrp", kDeletedGroup, filter, sizeof filter, groupList);
-  CSettingsPush push(false);
-  GroupFileCheck groups(data);
-  const std::string folder = std::string(data) + "\\ClientUPDH\\";
-  WIN32_FIND_DATAA fd;
-  HANDLE find = FindFirstFileA((folder + "*.ini").c_str(), &fd);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    std::string key = fd.cFileName;
-    const size_t dot = key.rfind('.');
-    if (dot != std::string::npos) key.resize(dot);
-    if (key.size() != 12) continue;
-    if (!UsableOrLogged(key.c_str(), "report request")) continue;
-    const std::string status = folder + fd.cFileName;
-    corvane::ProfileSection section(status.c_str(), "Status");
-    const std::string group = section.Get("GroupName", "-", 256);
-    if (!ClientInGroupFilter(filter, group.c_str(), groups)) continue;
-    const std::string ip = section.Get("IP", "-", 32);
-    PushToClient(push, key.c_str(), ip.c_str(),
-                 [](CSettingsTarget& t) { t.WriteSetting("data", "ApConReport", "ON"); });
-  } while (FindNextFileA(find, &fd));
-  FindClose(find);
-  push.Complete();
-}
-
-void CCorvaneDlg::OnPolicyNameSetFocus() { m_editPolicyName.SetWindowText(""); }
-
-void CCorvaneDlg::OnPolicyNameKillFocus() {
-  CWnd* focus = CWnd::GetFocus();
-  if (focus && focus->GetDlgCtrlID() == kCreateButton) return;
-  m_editPolicyName.SetWindowText(kNamePlaceholder);
-}
-
-void CCorvaneDlg::OnViewAllPolicies() {
-  const std::string viewer = CompanionPath("\\Selbrin.exe");
-  if (!RunProcessAndWait(viewer.c_str(), nullptr)) {
-    WriteLog("Failed to launch Application Control Policy Viewer");
-    return;
-  }
-  FillPolicyCombo();
-  m_cmbPolicy.SetCurSel(0);
+  return TRUE;
 }

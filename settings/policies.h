@@ -1,10 +1,11 @@
 // Application-control policies: names in the registry key App_Pol, one
 // subkey per policy with the key numbers of its PCs under "PC_LIST"; the
-// rules themselves belong to the policy editor. The handlers are members of
-// the main window; what they share lives here.
+// rules themselves belong to the policy editor. The policy panel's handlers
+// are members of the main window; the work they call lives here.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -32,3 +33,19 @@ int ApplyPolicyToCheckedRows(const char* policy);
 // for its application-control report ("ApConReport" = "ON"): one stamp, the
 // stamp file written once, no console copy, the rows untouched.
 void RequestAppControlReports();
+
+// Names of the policies under kAppPolicyKey, in registry order, without
+// "No Policy" and the store's own keys.
+std::vector<std::string> ReadPolicyNames();
+
+// The policy editor for chosen ("This policy can't be edited.." for "No
+// Policy", "Please apply this policy to PCs before editing..." when its
+// "PC_LIST" is empty). TRUE when the editor ran and has ended.
+BOOL EditPolicy(const char* chosen);
+
+// Pushes every policy the editor marked changed to the PCs carrying it.
+void PushChangedPoliciesToClients();
+
+// Creates the policy's key with its "PC_LIST" (and the policy root when it
+// is gone). FALSE, logged, when a key could not be created.
+BOOL CreatePolicy(const char* name);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/agentchannel.h"
+#include "services/agentchannel.h"
 #include "platform/profile.h"
 
 namespace {

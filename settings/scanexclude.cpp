@@ -4,9 +4,9 @@
 #include <cstring>
 #include <map>
 
-#include "app/agentchannel.h"
-#include "app/corvanedlg.h"
-#include "app/log.h"
+#include "services/agentchannel.h"
+#include "services/hub.h"
+#include "services/log.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "ui/filedlg.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/agentchannel.h"
-#include "app/corvanedlg.h"
+#include "services/agentchannel.h"
+#include "services/hub.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "settings/scanexclude.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/agentchannel.h"
-#include "app/corvanedlg.h"
-#include "app/log.h"
+#include "services/agentchannel.h"
+#include "services/hub.h"
+#include "services/log.h"
 #include "platform/profile.h"
 #include "platform/timeutil.h"
 #include "ui/resload.h"

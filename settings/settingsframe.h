@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/settingspush.h"
+#include "services/settingspush.h"
 #include "platform/types.h"
 #include "ui/afxwin.h"
 #include "widgets/hoverbtn.h"

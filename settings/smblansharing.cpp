@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/agentchannel.h"
-#include "app/corvanedlg.h"
-#include "app/log.h"
+#include "services/agentchannel.h"
+#include "services/hub.h"
+#include "services/log.h"
 #include "platform/thread.h"
 #include "settings/settingsframe.h"
 #include "ui/guithread.h"

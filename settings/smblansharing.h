@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/settingspush.h"
+#include "services/settingspush.h"
 #include "platform/types.h"
 #include "ui/afxwin.h"
 #include "widgets/hoverbtn.h"

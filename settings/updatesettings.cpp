@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/agentchannel.h"
-#include "app/corvanedlg.h"
+#include "services/agentchannel.h"
+#include "services/hub.h"
 #include "platform/profile.h"
 #include "platform/timeutil.h"
 #include "settings/schedule.h"

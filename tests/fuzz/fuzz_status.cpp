@@ -2,8 +2,8 @@
 // status and connect files, and the status reply datagram.
 #include <string>
 
-#include "app/agentchannel.h"
-#include "app/clientstatus.h"
+#include "services/agentchannel.h"
+#include "services/clientstatus.h"
 #include "tests/fuzz/fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

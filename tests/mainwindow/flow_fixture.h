@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/clientlist.h"
-#include "app/corvanedlg.h"
-#include "tests/app/main_dialog_run.h"
-#include "tests/app/main_window_fixture.h"
+#include "services/clientlist.h"
+#include "mainwindow/corvanedlg.h"
+#include "tests/mainwindow/main_dialog_run.h"
+#include "tests/mainwindow/main_window_fixture.h"
 #include "ui/dialog.h"
 #include "ui/qtbridge.h"
 #include "ui/testing.h"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/corvanedlg.h"
+#include "mainwindow/corvanedlg.h"
 #include "resources/resources.h"
 #include "ui/testing.h"
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/corvanedlg.h"
-#include "app/openers.h"
+#include "mainwindow/corvanedlg.h"
+#include "mainwindow/openers.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 #include "ui/wnd.h"

@@ -8,12 +8,12 @@
 #include <ostream>
 #include <string>
 
-#include "app/clientlist.h"
-#include "app/clientstatus.h"
-#include "app/groups.h"
+#include "services/clientlist.h"
+#include "services/clientstatus.h"
+#include "services/groups.h"
 #include "platform/profile.h"
 #include "platform/timeutil.h"
-#include "tests/app/main_dialog_run.h"
+#include "tests/mainwindow/main_dialog_run.h"
 #include "tests/support/fleet.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/transcript.h"

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/clientlist.h"
-#include "app/groups.h"
-#include "app/listexport.h"
-#include "app/views.h"
+#include "services/clientlist.h"
+#include "services/groups.h"
+#include "services/listexport.h"
+#include "mainwindow/views.h"
 #include "platform/file.h"
 #include "platform/shell.h"
-#include "tests/app/main_dialog_run.h"
+#include "tests/mainwindow/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 #include "ui/testing.h"

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "app/aboutdlg.h"
-#include "app/consolepwd.h"
-#include "app/discovery.h"
-#include "app/groupstats.h"
-#include "app/lanscan.h"
-#include "app/listsearch.h"
-#include "app/views.h"
+#include "mainwindow/aboutdlg.h"
+#include "services/consolepwd.h"
+#include "services/discovery.h"
+#include "mainwindow/groupstats.h"
+#include "mainwindow/lanscan.h"
+#include "mainwindow/listsearch.h"
+#include "mainwindow/views.h"
 #include "platform/profile.h"
 #include "reports/allreports.h"
 #include "resources/menus.h"
-#include "tests/app/flow_fixture.h"
+#include "tests/mainwindow/flow_fixture.h"
 
 using namespace corvane::test;
 namespace uitest = corvane::ui::test;

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/groups.h"
+#include "mainwindow/groupdlg.h"
+#include "services/groups.h"
 #include "platform/profile.h"
-#include "tests/app/main_dialog_run.h"
+#include "tests/mainwindow/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 #include "ui/testing.h"

@@ -7,14 +7,15 @@
 #include <thread>
 #include <vector>
 
-#include "app/clientlist.h"
-#include "app/clientstatus.h"
-#include "app/groups.h"
-#include "app/statuswatcher.h"
-#include "app/views.h"
+#include "services/clientlist.h"
+#include "services/clientstatus.h"
+#include "mainwindow/groupdlg.h"
+#include "services/groups.h"
+#include "services/statuswatcher.h"
+#include "mainwindow/views.h"
 #include "platform/profile.h"
-#include "tests/app/combo_texts.h"
-#include "tests/app/main_dialog_run.h"
+#include "tests/mainwindow/combo_texts.h"
+#include "tests/mainwindow/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 #include "ui/testing.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/groupstats.h"
+#include "mainwindow/groupstats.h"
 #include "tests/support/fleet.h"
 #include "ui/testing.h"
 

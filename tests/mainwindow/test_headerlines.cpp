@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/aboutdlg.h"
-#include "app/headerlines.h"
-#include "app/openers.h"
+#include "mainwindow/aboutdlg.h"
+#include "mainwindow/headerlines.h"
+#include "mainwindow/openers.h"
 #include "platform/registry.h"
 #include "platform/timeutil.h"
-#include "tests/app/combo_texts.h"
-#include "tests/app/main_dialog_run.h"
+#include "tests/mainwindow/combo_texts.h"
+#include "tests/mainwindow/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 #include "ui/testing.h"

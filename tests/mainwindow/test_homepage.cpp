@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
-#include "app/views.h"
-#include "tests/app/main_dialog_run.h"
+#include "mainwindow/views.h"
+#include "tests/mainwindow/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 #include "ui/testing.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/clientstatus.h"
-#include "app/discovery.h"
-#include "app/groups.h"
-#include "app/lanscan.h"
+#include "services/clientstatus.h"
+#include "services/discovery.h"
+#include "services/groups.h"
+#include "mainwindow/lanscan.h"
 #include "platform/path.h"
 #include "platform/profile.h"
-#include "tests/app/main_dialog_run.h"
+#include "tests/mainwindow/main_dialog_run.h"
 #include "tests/remote/remote_hub.h"
 #include "tests/support/fleet.h"
 #include "tests/support/hostile.h"

@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/companions.h"
-#include "app/lanscan.h"
+#include "services/companions.h"
+#include "mainwindow/lanscan.h"
 #include "platform/path.h"
 #include "platform/profile.h"
-#include "tests/app/main_dialog_run.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/mainwindow/main_dialog_run.h"
+#include "tests/mainwindow/main_window_fixture.h"
 #include "tests/support/companion.h"
 #include "tests/support/tcp_listener.h"
 #include "ui/testing.h"

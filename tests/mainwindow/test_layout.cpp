@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
-#include "tests/app/main_dialog_run.h"
-#include "tests/app/main_window_fixture.h"
+#include "services/log.h"
+#include "tests/mainwindow/main_dialog_run.h"
+#include "tests/mainwindow/main_window_fixture.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 

@@ -9,10 +9,10 @@
 #include <QImage>
 #include <QTableView>
 
-#include "app/clientlist.h"
-#include "app/openers.h"
-#include "tests/app/main_dialog_run.h"
-#include "tests/app/main_window_fixture.h"
+#include "services/clientlist.h"
+#include "mainwindow/openers.h"
+#include "tests/mainwindow/main_dialog_run.h"
+#include "tests/mainwindow/main_window_fixture.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 #include "ui/gdi_qt.h"

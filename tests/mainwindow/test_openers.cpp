@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/aboutdlg.h"
-#include "app/openers.h"
+#include "mainwindow/aboutdlg.h"
+#include "mainwindow/openers.h"
 #include "remote/dirbrowser.h"
-#include "tests/app/main_dialog_run.h"
+#include "tests/mainwindow/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
-#include "app/discovery.h"
+#include "services/discovery.h"
 #include "ui/testing.h"
 
 using corvane::test::MachineRoot;

@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/clientlist.h"
-#include "app/openers.h"
-#include "app/statuswatcher.h"
+#include "services/clientlist.h"
+#include "mainwindow/openers.h"
+#include "services/statuswatcher.h"
 #include "platform/profile.h"
-#include "tests/app/combo_texts.h"
-#include "tests/app/main_dialog_run.h"
-#include "tests/app/push_hub.h"
+#include "tests/mainwindow/combo_texts.h"
+#include "tests/mainwindow/main_dialog_run.h"
+#include "tests/services/push_hub.h"
 #include "tests/support/fake_agent.h"
 #include "tests/support/fleet.h"
 #include "tests/support/machine_root.h"

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "app/clientlist.h"
-#include "app/views.h"
+#include "services/clientlist.h"
+#include "mainwindow/views.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "resources/menus.h"
 #include "remote/dirbrowser.h"
-#include "tests/app/main_dialog_run.h"
+#include "tests/mainwindow/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 #include "ui/testing.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "app/clientlist.h"
-#include "app/groups.h"
-#include "app/listsearch.h"
-#include "app/views.h"
-#include "tests/app/main_dialog_run.h"
+#include "services/clientlist.h"
+#include "services/groups.h"
+#include "mainwindow/listsearch.h"
+#include "mainwindow/views.h"
+#include "tests/mainwindow/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 #include "ui/testing.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/agentchannel.h"
-#include "app/statuswatcher.h"
+#include "services/agentchannel.h"
+#include "services/statuswatcher.h"
 #include "platform/module.h"
-#include "tests/app/main_dialog_run.h"
+#include "tests/mainwindow/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 #include "ui/resload.h"

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/clientlist.h"
-#include "app/listsort.h"
-#include "app/views.h"
-#include "tests/app/main_dialog_run.h"
+#include "services/clientlist.h"
+#include "services/listsort.h"
+#include "mainwindow/views.h"
+#include "tests/mainwindow/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 #include "ui/testing.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/log.h"
+#include "services/log.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 #include "ui/afxwin.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/app/main_dialog_run.h"
+#include "tests/mainwindow/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 #include "widgets/hoverbtn.h"

@@ -9,10 +9,10 @@
 
 #include <QWidget>
 
-#include "app/views.h"
+#include "mainwindow/views.h"
 #include "platform/strings.h"
-#include "tests/app/combo_texts.h"
-#include "tests/app/main_dialog_run.h"
+#include "tests/mainwindow/combo_texts.h"
+#include "tests/mainwindow/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 #include "ui/testing.h"

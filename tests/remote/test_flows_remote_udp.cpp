@@ -7,7 +7,7 @@
 #include "remote/remotedesk.h"
 #include "remote/taskmgr.h"
 #include "resources/menus.h"
-#include "tests/app/flow_fixture.h"
+#include "tests/mainwindow/flow_fixture.h"
 #include "tests/remote/remote_hub.h"
 #include "tests/support/agent_model.h"
 #include "tests/support/companion.h"

@@ -3,10 +3,10 @@
 // the filter keeps.
 #include <gtest/gtest.h>
 
-#include "app/clientlist.h"
+#include "services/clientlist.h"
 #include "remote/clientlog.h"
-#include "tests/app/main_dialog_run.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/mainwindow/main_dialog_run.h"
+#include "tests/mainwindow/main_window_fixture.h"
 #include "tests/remote/remote_hub.h"
 #include "tests/support/fake_agent.h"
 #include "ui/testing.h"

@@ -3,7 +3,7 @@
 // back as a broken fragment.
 #include <gtest/gtest.h>
 
-#include "app/settingspush.h"
+#include "services/settingspush.h"
 #include "remote/request.h"
 #include "tests/remote/remote_hub.h"
 #include "tests/support/fake_agent.h"

@@ -7,7 +7,7 @@
 
 #include "platform/registry.h"
 #include "remote/remotedesk.h"
-#include "tests/app/main_dialog_run.h"
+#include "tests/mainwindow/main_dialog_run.h"
 #include "tests/remote/remote_hub.h"
 #include "tests/support/companion.h"
 #include "tests/support/fake_agent.h"

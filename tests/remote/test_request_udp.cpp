@@ -2,7 +2,7 @@
 // stamp file, the notice, how long each kind polls, and the refusals.
 #include <gtest/gtest.h>
 
-#include "app/settingspush.h"
+#include "services/settingspush.h"
 #include "remote/request.h"
 #include "tests/remote/remote_hub.h"
 #include "tests/support/fake_agent.h"

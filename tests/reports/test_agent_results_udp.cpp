@@ -12,7 +12,7 @@
 #include "platform/path.h"
 #include "reports/allreports.h"
 #include "settings/commands.h"
-#include "tests/app/push_hub.h"
+#include "tests/services/push_hub.h"
 #include "tests/support/agent_model.h"
 #include "ui/testing.h"
 

@@ -16,7 +16,7 @@
 #include "platform/profile.h"
 #include "reports/allreports.h"
 #include "settings/commandsdb.h"
-#include "tests/app/push_hub.h"
+#include "tests/services/push_hub.h"
 #include "tests/support/fake_agent.h"
 #include "ui/menu.h"
 #include "ui/testing.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 
-#include "tests/app/push_hub.h"
+#include "tests/services/push_hub.h"
 #include "tests/support/shell_record.h"
 #include "tests/support/test_clock.h"
 

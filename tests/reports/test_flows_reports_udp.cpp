@@ -9,7 +9,7 @@
 #include "reports/threatreports.h"
 #include "resources/menus.h"
 #include "settings/hwtracking.h"
-#include "tests/app/flow_fixture.h"
+#include "tests/mainwindow/flow_fixture.h"
 #include "tests/support/fake_agent.h"
 #include "tests/support/shell_record.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/corvanedlg.h"
+#include "mainwindow/corvanedlg.h"
 #include "reports/printers.h"
 #include "reports/reportfiles.h"
-#include "tests/app/push_hub.h"
+#include "tests/services/push_hub.h"
 #include "tests/support/hostile.h"
 
 using namespace corvane::test;

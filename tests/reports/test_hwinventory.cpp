@@ -11,8 +11,8 @@
 #include <chrono>
 #include <thread>
 
-#include "app/listsort.h"
-#include "app/unattended.h"
+#include "services/listsort.h"
+#include "services/unattended.h"
 #include "settings/hwtracking.h"
 #include "tests/support/http_server.h"
 #include "platform/profile.h"
@@ -20,7 +20,7 @@
 #include "settings/clientpwd.h"
 #include "settings/commonpwd.h"
 #include "settings/crypto.h"
-#include "tests/app/push_hub.h"
+#include "tests/services/push_hub.h"
 #include "tests/support/shell_record.h"
 #include "tests/support/test_clock.h"
 #include "ui/testing.h"

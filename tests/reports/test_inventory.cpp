@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/corvanedlg.h"
+#include "mainwindow/corvanedlg.h"
 #include "platform/profile.h"
-#include "tests/app/push_hub.h"
+#include "tests/services/push_hub.h"
 
 using namespace corvane::test;
 

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/log.h"
-#include "app/unattended.h"
+#include "services/log.h"
+#include "services/unattended.h"
 #include "platform/profile.h"
 #include "reports/invmail.h"
-#include "tests/app/push_hub.h"
+#include "tests/services/push_hub.h"
 #include "tests/support/http_server.h"
 #include "tests/support/test_clock.h"
 

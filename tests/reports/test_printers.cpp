@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
-#include "app/corvanedlg.h"
+#include "mainwindow/corvanedlg.h"
 #include "platform/file.h"
-#include "tests/app/main_dialog_run.h"
-#include "tests/app/push_hub.h"
+#include "tests/mainwindow/main_dialog_run.h"
+#include "tests/services/push_hub.h"
 #include "ui/testing.h"
 
 using namespace corvane::test;

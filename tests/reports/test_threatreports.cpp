@@ -5,7 +5,7 @@
 #include <fstream>
 #include <utility>
 
-#include "app/clientlist.h"
+#include "services/clientlist.h"
 #include "reports/threatreports.h"
 #include "tests/support/companion.h"
 #include "tests/support/fleet.h"

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/agentchannel.h"
-#include "tests/app/push_hub.h"
+#include "services/agentchannel.h"
+#include "tests/services/push_hub.h"
 #include "tests/support/fake_agent.h"
 
 using corvane::test::FakeAgent;

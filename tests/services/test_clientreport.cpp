@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/clientlist.h"
-#include "app/clientreport.h"
+#include "services/clientlist.h"
+#include "services/clientreport.h"
 #include "platform/profile.h"
 #include "tests/support/fleet.h"
 #include "tests/support/test_clock.h"

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/clientlist.h"
-#include "app/clientstatus.h"
-#include "app/statuswatcher.h"
+#include "services/clientlist.h"
+#include "services/clientstatus.h"
+#include "services/statuswatcher.h"
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/timeutil.h"

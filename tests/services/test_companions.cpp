@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/companions.h"
+#include "services/companions.h"
 #include "platform/profile.h"
-#include "tests/app/main_dialog_run.h"
-#include "tests/app/push_hub.h"
+#include "tests/mainwindow/main_dialog_run.h"
+#include "tests/services/push_hub.h"
 #include "tests/support/companion.h"
 #include "tests/support/test_clock.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/consolepwd.h"
-#include "app/openers.h"
+#include "services/consolepwd.h"
+#include "mainwindow/openers.h"
 #include "platform/registry.h"
 #include "tests/support/fleet.h"
 #include "ui/testing.h"

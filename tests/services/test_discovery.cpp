@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/discovery.h"
-#include "app/openers.h"
+#include "services/discovery.h"
+#include "mainwindow/openers.h"
 #include "platform/path.h"
 #include "platform/profile.h"
-#include "tests/app/main_dialog_run.h"
+#include "tests/mainwindow/main_dialog_run.h"
 #include "tests/support/fleet.h"
 #include "tests/support/machine_root.h"
 #include "ui/testing.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/firewall.h"
+#include "services/firewall.h"
 #include "platform/registry.h"
 #include "tests/support/fleet.h"
 

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/listhelpers.h"
-#include "tests/app/main_dialog_run.h"
+#include "services/listhelpers.h"
+#include "tests/mainwindow/main_dialog_run.h"
 #include "tests/support/machine_root.h"
 #include "tests/support/transcript.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/log.h"
+#include "services/log.h"
 #include "tests/support/machine_root.h"
 
 using corvane::test::MachineRoot;

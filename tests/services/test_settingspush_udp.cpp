@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/settingspush.h"
+#include "services/settingspush.h"
 #include "platform/profile.h"
-#include "tests/app/main_dialog_run.h"
-#include "tests/app/push_hub.h"
+#include "tests/mainwindow/main_dialog_run.h"
+#include "tests/services/push_hub.h"
 #include "tests/support/fake_agent.h"
 
 using corvane::test::FakeAgent;

@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/clientreport.h"
-#include "app/headerlines.h"
-#include "app/log.h"
-#include "app/unattended.h"
+#include "services/clientreport.h"
+#include "mainwindow/headerlines.h"
+#include "services/log.h"
+#include "services/unattended.h"
 #include "platform/registry.h"
 #include "tests/support/fleet.h"
 #include "tests/support/hostile.h"

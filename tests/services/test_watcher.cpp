@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "app/clientlist.h"
-#include "app/statuswatcher.h"
+#include "services/clientlist.h"
+#include "services/statuswatcher.h"
 #include "tests/support/fleet.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/profile.h"
-#include "tests/app/push_hub.h"
+#include "tests/services/push_hub.h"
 #include "tests/support/fake_agent.h"
 #include "tests/support/test_clock.h"
 #include "ui/qtbridge.h"

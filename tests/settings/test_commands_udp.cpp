@@ -17,7 +17,7 @@
 #include "platform/profile.h"
 #include "settings/commands.h"
 #include "settings/commandsdb.h"
-#include "tests/app/push_hub.h"
+#include "tests/services/push_hub.h"
 #include "tests/support/fake_agent.h"
 #include "ui/testing.h"
 

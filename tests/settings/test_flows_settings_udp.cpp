@@ -13,7 +13,7 @@
 #include "reports/hwinventory.h"
 #include "resources/menus.h"
 #include "settings/clientpwd.h"
-#include "tests/app/flow_fixture.h"
+#include "tests/mainwindow/flow_fixture.h"
 #include "tests/support/fake_agent.h"
 
 using namespace corvane::test;

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/corvanedlg.h"
-#include "app/settingspush.h"
+#include "mainwindow/corvanedlg.h"
+#include "services/settingspush.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "settings/policies.h"
-#include "tests/app/combo_texts.h"
-#include "tests/app/main_dialog_run.h"
+#include "tests/mainwindow/combo_texts.h"
+#include "tests/mainwindow/main_dialog_run.h"
 #include "tests/support/companion.h"
 #include "tests/support/fake_agent.h"
 #include "tests/support/machine_root.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/settingspush.h"
+#include "services/settingspush.h"
 #include "platform/profile.h"
 #include "settings/addblock.h"
 #include "settings/settingsframe.h"
-#include "tests/app/push_hub.h"
+#include "tests/services/push_hub.h"
 #include "tests/support/fake_agent.h"
 #include "ui/testing.h"
 

@@ -13,7 +13,7 @@
 
 #include "platform/profile.h"
 #include "settings/addblock.h"
-#include "tests/app/push_hub.h"
+#include "tests/services/push_hub.h"
 #include "tests/support/fake_agent.h"
 #include "ui/resload.h"
 #include "ui/testing.h"

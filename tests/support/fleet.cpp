@@ -12,8 +12,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "app/clientlist.h"
-#include "app/log.h"
+#include "services/clientlist.h"
+#include "services/log.h"
 #include "platform/path.h"
 #include "resources/resources.h"
 #include "ui/app.h"

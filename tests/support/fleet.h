@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/corvanedlg.h"
+#include "mainwindow/corvanedlg.h"
 #include "tests/support/machine_root.h"
 
 namespace corvane::test {

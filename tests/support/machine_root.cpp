@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/clientlist.h"
+#include "services/clientlist.h"
 #include "platform/path.h"
 #include "platform/registry.h"
 

@@ -1,0 +1,3 @@
+#include "services/hub.h"
+
+CHub* g_pMainDlg = nullptr;
