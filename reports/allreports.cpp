@@ -14,7 +14,7 @@
 #include "platform/shell.h"
 #include "platform/strings.h"
 #include "platform/timeutil.h"
-#include "reports/reportfiles.h"
+#include "services/reportfiles.h"
 #include "settings/commandsdb.h"
 #include "ui/guithread.h"
 #include "ui/menu.h"

@@ -12,7 +12,7 @@
 #include "platform/profile.h"
 #include "platform/shell.h"
 #include "platform/timeutil.h"
-#include "reports/reportfiles.h"
+#include "services/reportfiles.h"
 
 namespace {
 

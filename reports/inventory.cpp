@@ -10,7 +10,7 @@
 #include "platform/profile.h"
 #include "platform/profile_file.h"
 #include "platform/strings.h"
-#include "reports/reportfiles.h"
+#include "services/reportfiles.h"
 #include "ui/afxwin.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/file.h"
 #include "platform/process.h"
 #include "platform/sysdirs.h"
-#include "reports/reportfiles.h"
+#include "services/reportfiles.h"
 #include "ui/findwindow.h"
 #include "ui/resload.h"
 

@@ -3,11 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "services/agentchannel.h"
-#include "services/clientlist.h"
 #include "services/clientstatus.h"
-#include "services/hub.h"
-#include "services/log.h"
 #include "services/settingspush.h"
 #include "platform/file.h"
 #include "platform/profile.h"

@@ -1,4 +1,4 @@
-#include "reports/reportfiles.h"
+#include "services/reportfiles.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -14,7 +14,7 @@
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/readcap.h"
-#include "reports/reportfiles.h"
+#include "services/reportfiles.h"
 #include "settings/crypto.h"
 #include "settings/settingsframe.h"
 #include "ui/msgbox.h"

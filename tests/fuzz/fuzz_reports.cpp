@@ -4,7 +4,7 @@
 // hardware).
 #include <string>
 
-#include "reports/reportfiles.h"
+#include "services/reportfiles.h"
 #include "tests/fuzz/fuzz_common.h"
 
 using namespace corvane::reports;

@@ -7,7 +7,7 @@
 
 #include "mainwindow/corvanedlg.h"
 #include "reports/printers.h"
-#include "reports/reportfiles.h"
+#include "services/reportfiles.h"
 #include "tests/services/push_hub.h"
 #include "tests/support/hostile.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "reports/reportfiles.h"
+#include "services/reportfiles.h"
 #include "tests/support/machine_root.h"
 
 using namespace corvane::reports;
