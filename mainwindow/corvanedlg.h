@@ -182,12 +182,13 @@ class CCorvaneDlg : public CDialogSK, public CHub {
   afx_msg void OnUpdateStatus();   // menu command 32813
   // ==== end push ====
 
-  // The remote-desktop request of the "Remote" button (remote/remotedesk.cpp).
+  // The remote-desktop request of the "Remote" button (mainwindow/actions.cpp
+  // over remote/remotedesk).
   afx_msg void OnRemote();         // 1018
 
   // ==== dialog openers (openers helper) ====
   // Tests see what an opener opens through this: called with the dialog's
-  // template id (or a kOpen* id of app/openers.h) just before it runs.
+  // template id (or a kOpen* id of mainwindow/openers.h) just before it runs.
   std::function<void(int target)> m_openProbe;
 
   // Settings openers: count the checked rows, refuse when none is checked,
@@ -300,8 +301,10 @@ class CCorvaneDlg : public CDialogSK, public CHub {
   // Clock of the traffic panel (today's date); empty means local time.
   std::function<void(SYSTEMTIME*)> m_viewClock;
 
-  // Work of other parts that the views call; stand-ins in app/views.cpp
-  // until their owners bring them.
+  // Work of other parts that the views call: the re-sort
+  // (mainwindow/listhandlers.cpp), the printer date controls
+  // (mainwindow/views.cpp), the policy panel (mainwindow/policypanel.cpp)
+  // and the group filter (mainwindow/groupdlg.cpp).
   void ResortClientList();                  // client-list re-sort
   void HidePrinterReportControls(int show); // printer-activity date controls
   void FillPolicyCombo();                   // application-control policies
@@ -315,7 +318,7 @@ class CCorvaneDlg : public CDialogSK, public CHub {
   void PushChangedPolicies();
   void RefillClientListForGroup();          // group-filter change, steps 2-7
   // ==== end views ====
-  // ==== LAN-scan panel (app/lanscan.cpp) ====
+  // ==== LAN-scan panel (mainwindow/lanscan.cpp) ====
   void LoadIpGroups();                      // LAN-scan subnets into 1406
   void LoadAllScanResults();                // LAN-scan results into 1405
   afx_msg void StartNetworkScanThread();    // 1420 "NS"
@@ -328,7 +331,7 @@ class CCorvaneDlg : public CDialogSK, public CHub {
   afx_msg void OnScanSearchKillFocus();     // EN_KILLFOCUS 1052
   afx_msg void OnCustomDrawScanList(NMHDR* pNMHDR, LRESULT* pResult);   // NM_CUSTOMDRAW 1405
   // ==== end LAN-scan panel ====
-  // ==== printer activity (reports/printers.cpp; the view in app/views.cpp) ====
+  // ==== printer activity (reports/printers.cpp; the view in mainwindow/views.cpp and printerview.cpp) ====
   std::shared_ptr<CPrinterActivity> m_printerActivity;  // made on first use
   CPrinterActivity& PrinterActivity();
   afx_msg void OnPrinterReportView();       // 1423
