@@ -1,6 +1,6 @@
 #include "mainwindow/corvanedlg.h"
 #include "services/discovery.h"
-#include "mainwindow/lanscan.h"
+#include "services/lanscan.h"
 
 #include <cstdio>
 #include <cstdlib>

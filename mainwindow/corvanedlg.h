@@ -56,6 +56,8 @@ class CCorvaneDlg : public CDialogSK, public CHub {
   int GetDlgItemText(int id, CString& out) const override { return CDialogSK::GetDlgItemText(id, out); }
   BOOL ShowUnprotectedPcsFound() override;
   void OpenHardwareInventoryPage() override;
+  void ShowLanScanRunning(BOOL running) override;
+  void AddLanScanRows(const std::vector<ScanRecord>& records) override;
 
   // ---- the main window's own members
   CDirectoryBrowser* m_pDirBrowser = nullptr;

@@ -12,6 +12,8 @@ class CListCtrl;
 
 // Cue text of the search edit; the search treats it as no text.
 inline constexpr const char* kSearchCue = "Enter IP, Name or Key...";
+// Cue text of the LAN-scan panel's search edit 1052.
+inline constexpr const char* kScanSearchCue = "Enter IP, Host or OS Name...";
 
 // First row from `start` on with a cell of `columns` (in that order) that
 // contains text without regard to case; -1 when none does.

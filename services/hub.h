@@ -5,6 +5,8 @@
 // and the few calls they make back. The main window implements it.
 #pragma once
 
+#include <vector>
+
 #include "platform/types.h"
 #include "ui/afxwin.h"
 
@@ -12,6 +14,8 @@
 typedef int (*PFN_SETMESSAGEBOX)(int kind, int buttons, const char* text);
 // Web-data module upload.
 typedef void (*PFN_SENDWEBDATA)(const char* host, const char* path, char* body, char* reply);
+
+struct ScanRecord;
 
 class CHub {
  public:
@@ -41,6 +45,11 @@ class CHub {
   virtual BOOL ShowUnprotectedPcsFound() = 0;
   // Runs the hardware-inventory page modally (its mail mode set before).
   virtual void OpenHardwareInventoryPage() = 0;
+  // The LAN scan's panel: the busy picture and waiting text while a scanner
+  // runs (only while the panel is on show), the list back when it has
+  // ended; and the rows of one subnet's result.
+  virtual void ShowLanScanRunning(BOOL running) = 0;
+  virtual void AddLanScanRows(const std::vector<ScanRecord>& records) = 0;
 };
 
 // Set by the main window while it lives (tests set their own).

@@ -1,4 +1,4 @@
-#include "mainwindow/lanscan.h"
+#include "services/lanscan.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,8 +11,7 @@
 #include <utility>
 
 #include "services/companions.h"
-#include "mainwindow/corvanedlg.h"
-#include "mainwindow/listsearch.h"
+#include "services/hub.h"
 #include "services/listsort.h"
 #include "services/log.h"
 #include "platform/file.h"
@@ -28,8 +27,6 @@ BYTE g_nScanSortColumn = 0;
 
 namespace {
 
-constexpr int kScanList = 1405, kBusyPicture = 1133, kWaitText = 1421, kScanButton = 1420;
-constexpr int kScanSearchButton = 1040;
 // A result lists one subnet (256 addresses at most) in a few kilobytes.
 constexpr size_t kMaxScanResultBytes = size_t(1) << 20;
 constexpr DWORD kScannerPollMs = 50;
@@ -66,33 +63,6 @@ bool ForEachFileLine(const char* path, size_t cap, Fn&& fn) {
   return true;
 }
 
-// Each file of "%s\CHECK445\*.*" (no folders; hidden ones only when asked).
-void ForEachResultFile(const char* dataFolder, bool hiddenToo, const std::function<void(const std::string&)>& fn) {
-  const std::string folder = std::string(dataFolder) + "\\CHECK445\\";
-  WIN32_FIND_DATAA fd;
-  HANDLE find = FindFirstFileA((folder + "*.*").c_str(), &fd);
-  if (find == INVALID_HANDLE_VALUE) return;
-  std::vector<std::string> files;
-  do {
-    if (std::strcmp(fd.cFileName, ".") == 0 || std::strcmp(fd.cFileName, "..") == 0) continue;
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    if (!hiddenToo && (fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) continue;
-    files.push_back(folder + fd.cFileName);
-  } while (FindNextFileA(find, &fd));
-  FindClose(find);
-  for (const std::string& f : files) fn(f);
-}
-
-void ShowItem(CCorvaneDlg* dlg, int id, int cmd) {
-  if (CWnd* w = dlg->GetDlgItem(id)) w->ShowWindow(cmd);
-}
-
-// The "NS" button shows only with the LAN-scan panel.
-bool LanScanPanelShown(CCorvaneDlg* dlg) {
-  CWnd* w = dlg->GetDlgItem(kScanButton);
-  return w && (w->GetStyle() & WS_VISIBLE);
-}
-
 // ---- the one scan thread
 
 std::mutex g_threadMu;
@@ -109,40 +79,27 @@ struct Scanner {
   }
 } g_scanner;
 
-CCorvaneDlg* LiveMainWindow() {
-  CCorvaneDlg* dlg = MainWindow();
-  return dlg && dlg->GetSafeHwnd() ? dlg : nullptr;
-}
-
-// While a scanner runs the panel shows the busy picture and the waiting
-// text instead of the list (only while the panel is the one on show).
+// The panel is the main window's: each call goes to it through the hub on
+// the GUI thread. While a scanner runs the panel shows the busy picture and
+// the waiting text instead of the list (only while the panel is the one on
+// show).
 void PostScannerShown(unsigned generation) {
   corvane::ui::PostToGuiThread([generation] {
-    CCorvaneDlg* dlg = LiveMainWindow();
-    if (!dlg || generation != g_generation.load() || !LanScanPanelShown(dlg)) return;
-    ShowItem(dlg, kBusyPicture, SW_SHOW);
-    ShowItem(dlg, kWaitText, SW_SHOW);
-    ShowItem(dlg, kScanList, SW_HIDE);
+    if (g_pMainDlg && generation == g_generation.load()) g_pMainDlg->ShowLanScanRunning(TRUE);
   });
 }
 
 // Puts the list back; harmless however late it comes.
 void PostScannerEnded() {
   corvane::ui::PostToGuiThread([] {
-    CCorvaneDlg* dlg = LiveMainWindow();
-    if (!dlg) return;
-    ShowItem(dlg, kBusyPicture, SW_HIDE);
-    ShowItem(dlg, kWaitText, SW_HIDE);
-    if (LanScanPanelShown(dlg)) ShowItem(dlg, kScanList, SW_SHOW);
+    if (g_pMainDlg) g_pMainDlg->ShowLanScanRunning(FALSE);
   });
 }
 
 void PostRows(unsigned generation, std::vector<ScanRecord> records) {
   if (records.empty()) return;
   corvane::ui::PostToGuiThread([generation, records = std::move(records)] {
-    CCorvaneDlg* dlg = LiveMainWindow();
-    if (!dlg || generation != g_generation.load()) return;
-    AppendScanRows(dlg->m_lstLanScan, records);
+    if (g_pMainDlg && generation == g_generation.load()) g_pMainDlg->AddLanScanRows(records);
   });
 }
 
@@ -190,6 +147,22 @@ void NetworkScanThread(std::string groupsText, unsigned generation) {
 }
 
 }  // namespace
+
+void ForEachResultFile(const char* dataFolder, bool hiddenToo, const std::function<void(const std::string&)>& fn) {
+  const std::string folder = std::string(dataFolder) + "\\CHECK445\\";
+  WIN32_FIND_DATAA fd;
+  HANDLE find = FindFirstFileA((folder + "*.*").c_str(), &fd);
+  if (find == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> files;
+  do {
+    if (std::strcmp(fd.cFileName, ".") == 0 || std::strcmp(fd.cFileName, "..") == 0) continue;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (!hiddenToo && (fd.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)) continue;
+    files.push_back(folder + fd.cFileName);
+  } while (FindNextFileA(find, &fd));
+  FindClose(find);
+  for (const std::string& f : files) fn(f);
+}
 
 void InitIpGroups(const char* dataFolder) {
   WSADATA wsa;
@@ -321,61 +294,3 @@ void JoinNetworkScanThread() {
 }
 
 BOOL IsNetworkScanRunning() { return g_running.load() ? TRUE : FALSE; }
-
-// ---- the main window's side of the panel
-
-void CCorvaneDlg::PrepareLanScanGroups() {
-  InitIpGroups(m_szDataFolder);
-  m_editScanSearch.SetWindowText(kScanSearchCue);
-}
-
-void CCorvaneDlg::LoadIpGroups() { m_editIpGroup.SetWindowText(ReadIpGroups(m_szDataFolder).c_str()); }
-
-void CCorvaneDlg::LoadAllScanResults() {
-  // A running scan fills the list itself: loading the files beside it would
-  // list a subnet twice.
-  if (IsNetworkScanRunning()) return;
-  m_lstLanScan.DeleteAllItems();
-  ForEachResultFile(m_szDataFolder, false, [this](const std::string& path) { LoadScanCsv(m_lstLanScan, path.c_str()); });
-}
-
-void CCorvaneDlg::StartNetworkScanThread() {
-  StopNetworkScanThread();
-  m_lstLanScan.DeleteAllItems();
-  CString text;
-  m_editIpGroup.GetWindowText(text);
-  LaunchNetworkScan(text.GetString());
-}
-
-void CCorvaneDlg::OnRescan() {
-  // The old scan goes first: its scanner must not write after the delete.
-  StopNetworkScanThread();
-  m_lstLanScan.DeleteAllItems();
-  ForEachResultFile(m_szDataFolder, true, [](const std::string& path) { DeleteFileA(path.c_str()); });
-  StartNetworkScanThread();
-}
-
-void CCorvaneDlg::OnSelectIpGroupText() {
-  m_editIpGroup.EnableWindow(TRUE);
-  m_editIpGroup.SetFocus();
-  m_editIpGroup.SetSel(0, -1);
-  m_editIpGroup.SetSel(65535, 65535);  // the caret at the end, for typing a subnet
-}
-
-void CCorvaneDlg::OnIpGroupKillFocus() {
-  // Typing done: the list of subnets reads from its start again.
-  m_editIpGroup.SetSel(0, 0);
-}
-
-void CCorvaneDlg::OnSearchScanList() { SearchListByText(m_lstLanScan, m_editScanSearch, kScanSearchCue, {1, 2, 3}); }
-
-void CCorvaneDlg::OnScanListColumnClick(NMHDR* pNMHDR, LRESULT* pResult) {
-  SortScanRows(m_lstLanScan, reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem);
-  if (pResult) *pResult = 0;
-}
-
-void CCorvaneDlg::OnScanSearchSetFocus() { m_editScanSearch.SetWindowText(""); }
-
-void CCorvaneDlg::OnScanSearchKillFocus() { RestoreSearchCue(m_editScanSearch, kScanSearchButton, kScanSearchCue); }
-
-void CCorvaneDlg::OnCustomDrawScanList(NMHDR*, LRESULT* pResult) { *pResult = CDRF_DODEFAULT; }

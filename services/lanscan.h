@@ -1,18 +1,17 @@
-// The LAN-scan panel of the main window: the subnets of the console's own
-// addresses ("IpGroup.ini", edit 1406), the port scanner run for each of
-// them by one worker thread, and the scan list 1405 loaded from the
-// scanner's result files, searched and sorted.
+// The LAN scan: the subnets of the console's own addresses
+// ("IpGroup.ini"), the port scanner run for each of them by one worker
+// thread, and the scanner's result files read into a list and sorted. The
+// panel that shows it is the main window's (mainwindow/lanscanpanel.cpp);
+// the worker reaches it through the hub.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/types.h"
 
 class CListCtrl;
-
-// Cue text of the scan search edit 1052; the search treats it as no text.
-inline constexpr const char* kScanSearchCue = "Enter IP, Host or OS Name...";
 
 // Column the scan list was last sorted by.
 extern BYTE g_nScanSortColumn;
@@ -37,6 +36,9 @@ struct ScanRecord {
 // ignored, blank lines skipped. Empty when the file cannot be read or is
 // larger than a result of one subnet can be (1 MB).
 std::vector<ScanRecord> ReadScanCsv(const char* path);
+// Calls fn with the path of each file of "%s\CHECK445\*.*" of dataFolder
+// (no folders; hidden ones only when asked).
+void ForEachResultFile(const char* dataFolder, bool hiddenToo, const std::function<void(const std::string&)>& fn);
 // Appends one row per record, column 0 numbered on from the list's count.
 void AppendScanRows(CListCtrl& list, const std::vector<ScanRecord>& records);
 void LoadScanCsv(CListCtrl& list, const char* path);

@@ -2,7 +2,7 @@
 // subnet groups file, and subnet prefixes as typed.
 #include <string>
 
-#include "mainwindow/lanscan.h"
+#include "services/lanscan.h"
 #include "tests/fuzz/fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -12,7 +12,7 @@
 #include "services/consolepwd.h"
 #include "services/discovery.h"
 #include "mainwindow/groupstats.h"
-#include "mainwindow/lanscan.h"
+#include "services/lanscan.h"
 #include "mainwindow/listsearch.h"
 #include "mainwindow/views.h"
 #include "platform/profile.h"

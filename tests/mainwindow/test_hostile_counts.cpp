@@ -12,7 +12,7 @@
 #include "services/clientstatus.h"
 #include "services/discovery.h"
 #include "services/groups.h"
-#include "mainwindow/lanscan.h"
+#include "services/lanscan.h"
 #include "platform/path.h"
 #include "platform/profile.h"
 #include "tests/mainwindow/main_dialog_run.h"

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "services/companions.h"
-#include "mainwindow/lanscan.h"
+#include "services/lanscan.h"
+#include "mainwindow/listsearch.h"
 #include "platform/path.h"
 #include "platform/profile.h"
 #include "tests/mainwindow/main_dialog_run.h"
