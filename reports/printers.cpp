@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "services/hub.h"
 #include "services/listexport.h"
 #include "services/listsort.h"
 #include "services/log.h"

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "services/hub.h"
 #include "services/log.h"
 #include "platform/registry.h"
 #include "platform/timeutil.h"

@@ -6,7 +6,6 @@
 
 #include "services/agentchannel.h"
 #include "services/clientlist.h"
-#include "services/hub.h"
 #include "services/groups.h"
 #include "services/log.h"
 #include "platform/file.h"

@@ -1,6 +1,5 @@
 #include "services/listhelpers.h"
 
-#include "services/hub.h"
 
 #ifndef LVCFMT_IMAGE
 #define LVCFMT_IMAGE 0x0800

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "services/clientlist.h"
-#include "services/hub.h"
 #include "services/listhelpers.h"
 #include "platform/strings.h"
 #include "ui/listctrl.h"
