@@ -8,6 +8,7 @@
 
 #include "app/clientlist.h"
 #include "app/clientstatus.h"
+#include "app/groups.h"
 #include "app/corvanedlg.h"
 #include "app/log.h"
 #include "platform/file.h"
@@ -108,8 +109,10 @@ void CCorvaneDlg::FillClientList() {
   int groupIndex = m_cmbGroup.GetSafeHwnd() ? m_cmbGroup.GetCurSel() : 0;
   const char* args = GetCommandLineArgs();
   if (args && _stricmp(args, "/S") == 0) groupIndex = 0;
-  CString groupName;
-  if (groupIndex > 1) m_cmbGroup.GetLBText(groupIndex, groupName);
+  // The first two choices take every client; past them the choice's text
+  // is the filter, read by the same rule the group-wide pushes apply.
+  CString groupFilter;
+  if (groupIndex >= 2) m_cmbGroup.GetLBText(groupIndex, groupFilter);
 
   const std::string data = m_szDataFolder;
   const std::string pattern = data + "\\ClientUPDH\\*.*";
@@ -124,11 +127,9 @@ void CCorvaneDlg::FillClientList() {
 
       const corvane::ProfileSection status(path, "Status");
       // Group filter.
-      if (groupIndex >= 2) {
-        const CString group = status.Get("GroupName", "-", 128);
-        const bool groupExists = groups.Exists(group);
-        if (groupIndex == 2 ? groupExists : !(groupExists && _stricmp(group, groupName) == 0)) continue;
-      }
+      if (groupIndex >= 2 &&
+          !ClientInGroupFilter(groupFilter, status.Get("GroupName", "-", 256).c_str(), groups))
+        continue;
 
       // The file title is the key number: exactly 12 characters.
       std::string title(fd.cFileName);
