@@ -8,6 +8,7 @@
 
 #include "services/clientlist.h"
 #include "services/clientstatus.h"
+#include "services/groups.h"
 #include "mainwindow/corvanedlg.h"
 #include "services/log.h"
 #include "services/statuswatcher.h"
@@ -109,8 +110,10 @@ void CCorvaneDlg::FillClientList() {
   int groupIndex = m_cmbGroup.GetSafeHwnd() ? m_cmbGroup.GetCurSel() : 0;
   const char* args = GetCommandLineArgs();
   if (args && _stricmp(args, "/S") == 0) groupIndex = 0;
-  CString groupName;
-  if (groupIndex > 1) m_cmbGroup.GetLBText(groupIndex, groupName);
+  // The first two choices take every client; past them the choice's text
+  // is the filter, read by the same rule the group-wide pushes apply.
+  CString groupFilter;
+  if (groupIndex >= 2) m_cmbGroup.GetLBText(groupIndex, groupFilter);
 
   const std::string data = m_szDataFolder;
   const std::string pattern = data + "\\ClientUPDH\\*.*";
@@ -125,11 +128,9 @@ void CCorvaneDlg::FillClientList() {
 
       const corvane::ProfileSection status(path, "Status");
       // Group filter.
-      if (groupIndex >= 2) {
-        const CString group = status.Get("GroupName", "-", 128);
-        const bool groupExists = groups.Exists(group);
-        if (groupIndex == 2 ? groupExists : !(groupExists && _stricmp(group, groupName) == 0)) continue;
-      }
+      if (groupIndex >= 2 &&
+          !ClientInGroupFilter(groupFilter, status.Get("GroupName", "-", 256).c_str(), groups))
+        continue;
 
       // The file title is the key number: exactly 12 characters.
       std::string title(fd.cFileName);

@@ -481,24 +481,24 @@ TEST(FillGroupFilter, ChoiceOfTheComboAndTheUnattendedRun) {
 
 // The fill's filter by combo position and the shared rule the group-wide
 // pushes apply to the combo's text must pick the same clients, for each
-// choice and each group name an agent can write. Left out, as the two differ
-// there: a group-list entry named like a fixed choice ("All Groups",
-// "<No Group>", ...), which the fill takes for a group and the rule for the
-// choice, and group names of 128 characters or more, which the fill cuts.
+// choice and each group name an agent can write: also a group-list entry
+// named like a fixed choice, and a group name longer than 127 characters.
 TEST(FillGroupFilter, FillAndSharedRuleAgree) {
   corvane::test::MachineRoot root;
   corvane::test::MessageScript script(root.root());
   const std::string data = corvane::test::kDataDir;
-  const std::string longGroup(127, 'L');  // the longest name the fill reads whole
+  const std::string longGroup(200, 'L');
   const struct {
     const char* key;
     std::string group;  // "(none)": no GroupName line
   } pcs[] = {{"GROUPED00001", "Accounts"},   {"GROUPED00002", "accounts"},  {"GONEGROUP001", "Sales"},
              {"NOGROUP00001", "(none)"},     {"DASHGROUP001", "-"},         {"EMPTYGROUP01", ""},
              {"PATHGROUP001", "..\\AllClients"}, {"LISTGROUP001", "GroupList"}, {"MARKGROUP001", "@#$"},
-             {"ITEMGROUP001", "<No Group>"}, {"LONGGROUP001", longGroup}};
+             {"ITEMGROUP001", "<No Group>"}, {"LONGGROUP001", longGroup}, {"CUTGROUP0001", longGroup.substr(0, 127)},
+             {"ALLGROUP0001", "All Groups"}};
   const char* const choices[] = {"[Select Group]", "<All Groups>", "<No Group>", "Accounts", "ACCOUNTS",
-                                 "Sales", "-", "..\\AllClients", "GroupList", "Nope", longGroup.c_str()};
+                                 "Sales", "-", "..\\AllClients", "GroupList", "Nope", longGroup.c_str(),
+                                 "<No Group>", "All Groups", "<All Groups>", "[Select Group]", "@#$"};
   CWinApp app;
   CCorvaneDlg dlg;
   corvane::test::RunMainDialog(dlg, [&](CCorvaneDlg& d) {
