@@ -47,6 +47,14 @@ class CPrinterActivity {
   const std::vector<std::string>& Printers() const { return printers_; }
 
  private:
+  // The walk of FindPrinterReportFiles; rows: each file's rows as it is
+  // read, else its records only.
+  void Walk(const std::string& folder, int depth, bool rows);
+  // A job file's records appended to records_, no rows.
+  void ReadPrinterJobFile(const char* path);
+  // The rows of records first.. (with their printers noted).
+  void InsertRecordRows(size_t first);
+
   CListCtrl& list_;
   CComboBox& picker_;
   // Every record read, widened, back to back; recordEnds_ ends each.

@@ -52,6 +52,25 @@ TEST(PrinterRecords, CellsByColumn) {
   EXPECT_EQ(WidenEmptyPrinterFields("a######b"), "a## ####b");
 }
 
+TEST(PrinterRecords, EveryRunOfFourOrMoreHashesIsWidened) {
+  const struct {
+    std::string line, widened;
+  } cases[] = {
+      {"", ""},
+      {"###", "###"},
+      {"a##b###c", "a##b###c"},
+      {"####", "## ##"},
+      {"#####", "## ###"},
+      {"a########b", "a## #### ##b"},
+      {"#########", "## #### ###"},
+      {"####a####", "## ##a## ##"},
+      {"a###b####c##", "a###b## ##c##"},
+      {"x##y\n####\n", "x##y\n## ##\n"},
+      {std::string("#\0####", 6), std::string("#\0## ##", 7)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WidenEmptyPrinterFields(c.line), c.widened) << c.line;
+}
+
 class Printers : public ::testing::Test {
  protected:
   PushHub hub;
