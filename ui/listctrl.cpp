@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "platform/strings.h"
 #include "ui/gdi.h"
@@ -38,8 +39,13 @@ class ListStore {
   class Cells {
    public:
     Cells() = default;
-    Cells(Cells&&) noexcept = default;
-    Cells& operator=(Cells&&) noexcept = default;
+    Cells(Cells&& o) noexcept { *this = std::move(o); }
+    Cells& operator=(Cells&& o) noexcept {
+      block_ = std::move(o.block_);
+      count_ = std::exchange(o.count_, 0);
+      room_ = std::exchange(o.room_, 0);
+      return *this;
+    }
     Cells(const Cells& o) { *this = o; }
     Cells& operator=(const Cells& o) {
       if (this != &o) Rebuild(o.count_, [&](size_t i) { return o.Cell(i); });
@@ -53,20 +59,33 @@ class ListStore {
     }
     void SetCell(size_t col, std::string_view v) {
       if (col < count_) {
-        const uint32_t b = col ? Ends()[col - 1] : 0;
-        if (v.size() == Ends()[col] - b) {
+        uint32_t* ends = Ends();
+        const uint32_t b = col ? ends[col - 1] : 0, e = ends[col], size = ends[count_ - 1];
+        if (v.size() == e - b) {
           // Same length (a renumbered row mostly): written in place.
           if (!v.empty()) std::memmove(Text() + b, v.data(), v.size());
           return;
         }
+        // Within the block's room, and not a view of it: the later texts
+        // move, nothing is allocated.
+        const std::less<const char*> before;
+        const bool ofThis = !before(v.data(), block_.get()) && before(v.data(), Text() + room_);
+        if (size - (e - b) + v.size() <= room_ && !ofThis) {
+          char* text = Text();
+          std::memmove(text + b + v.size(), text + e, size - e);
+          if (!v.empty()) std::memcpy(text + b, v.data(), v.size());
+          for (size_t k = col; k < count_; ++k) ends[k] = ends[k] - (e - b) + static_cast<uint32_t>(v.size());
+          return;
+        }
       }
-      Rebuild(std::max(count_, col + 1), [&](size_t i) { return i == col ? v : Cell(i); });
+      // Some room to spare: a cell that changes often seldom needs a new block.
+      Rebuild(std::max<size_t>(count_, col + 1), [&](size_t i) { return i == col ? v : Cell(i); }, kSpare);
     }
     // Cells first.. first+count-1 from cell(i), the block rebuilt once.
     template <class CellAt>
     void SetCells(size_t first, size_t count, CellAt cell) {
       if (!count) return;
-      Rebuild(std::max(count_, first + count),
+      Rebuild(std::max<size_t>(count_, first + count),
               [&](size_t i) { return i >= first && i < first + count ? std::string_view(cell(i - first)) : Cell(i); });
     }
     // An empty cell put before col (later cells move right); nothing when
@@ -83,10 +102,11 @@ class ListStore {
     // Cells 0..count-1 from cell(i) in place of the present ones. cell may
     // view the present block: it is freed only when the new one is done.
     template <class CellAt>
-    void Rebuild(size_t count, CellAt cell) {
+    void Rebuild(size_t count, CellAt cell, size_t spare = 0) {
       size_t size = 0;
       for (size_t i = 0; i < count; ++i) size += cell(i).size();
-      std::unique_ptr<char[]> block(count ? new char[count * sizeof(uint32_t) + size] : nullptr);
+      if (!count) spare = 0;
+      std::unique_ptr<char[]> block(count ? new char[count * sizeof(uint32_t) + size + spare] : nullptr);
       char* text = block.get() + count * sizeof(uint32_t);
       uint32_t at = 0;
       for (size_t i = 0; i < count; ++i) {
@@ -96,15 +116,38 @@ class ListStore {
         std::memcpy(block.get() + i * sizeof(uint32_t), &at, sizeof at);
       }
       block_ = std::move(block);
-      count_ = count;
+      count_ = static_cast<uint32_t>(count);
+      room_ = static_cast<uint32_t>(size + spare);
+    }
+
+    // Memory hints for a coming read of cell col: its offsets, then (once
+    // those are likely in) its text.
+    void PrefetchEnds(size_t col) const {
+      if (col >= count_) return;
+      if (col) Prefetch(Ends() + col - 1);
+      Prefetch(Ends() + col);
+    }
+    void PrefetchText(size_t col) const {
+      if (col >= count_) return;
+      Prefetch(Text() + (col ? Ends()[col - 1] : 0));
+    }
+    // The compiler drops a plain __builtin_prefetch here as dead code.
+    static void Prefetch(const void* p) {
+#if defined(__x86_64__) || defined(__i386__)
+      asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+      __builtin_prefetch(p);
+#endif
     }
 
    private:
     // The block comes from new[]: aligned for the offsets at its start.
-    const uint32_t* Ends() const { return reinterpret_cast<const uint32_t*>(block_.get()); }
+    static constexpr size_t kSpare = 8;
+    uint32_t* Ends() const { return reinterpret_cast<uint32_t*>(block_.get()); }
     char* Text() const { return block_.get() + count_ * sizeof(uint32_t); }
     std::unique_ptr<char[]> block_;
-    size_t count_ = 0;
+    uint32_t count_ = 0;  // cells
+    uint32_t room_ = 0;   // bytes the texts may take
   };
   struct Row {
     Cells cells;
@@ -156,6 +199,14 @@ class ListStore {
     if (post && !flushPending.exchange(true)) post();
   }
   bool Valid(int row) const { return row >= 0 && row < static_cast<int>(rows.size()); }
+  // Rows are mostly walked in order (sorts, searches, exports): the same
+  // cell of the rows a few ahead is fetched while this one is worked on,
+  // as each row's block lies anywhere in memory.
+  void Ahead(int row, int col) const {
+    const size_t near = static_cast<size_t>(row) + 4, far = static_cast<size_t>(row) + 8;
+    if (far < rows.size()) rows[far].cells.PrefetchEnds(static_cast<size_t>(col));
+    if (near < rows.size()) rows[near].cells.PrefetchText(static_cast<size_t>(col));
+  }
 };
 
 namespace {
@@ -1121,6 +1172,7 @@ BOOL CListCtrl::GetItem(LVITEM* item) const {
 BOOL CListCtrl::SetItemText(int row, int col, LPCSTR text) {
   Lock lock(store_->mutex);
   if (!store_->Valid(row) || col < 0) return FALSE;
+  store_->Ahead(row, col);
   store_->rows[row].SetCell(col, text ? text : "");
   store_->Touch();
   return TRUE;
@@ -1148,6 +1200,7 @@ int CListCtrl::InsertItemTexts(int row, const std::string_view* texts, int count
 CString CListCtrl::GetItemText(int row, int col) const {
   Lock lock(store_->mutex);
   if (!store_->Valid(row) || col < 0) return CString();
+  store_->Ahead(row, col);
   std::string_view v = store_->rows[row].Cell(col);
   return CString(std::string(v));
 }
@@ -1159,6 +1212,7 @@ int CListCtrl::GetItemText(int row, int col, LPSTR buf, int len) const {
     buf[0] = '\0';
     return 0;
   }
+  store_->Ahead(row, col);
   std::string_view v = store_->rows[row].Cell(col);
   int n = std::min<int>(static_cast<int>(v.size()), len - 1);
   if (n > 0) std::memcpy(buf, v.data(), n);  // a missing cell has no data pointer

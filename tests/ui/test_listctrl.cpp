@@ -409,6 +409,15 @@ TEST_F(ListTest, CellEditsKeepEveryOtherCell) {
   ASSERT_TRUE(list().SetItemText(0, 0, "a"));
   ASSERT_TRUE(list().SetItemText(0, 2, "longer"));
   EXPECT_EQ(row(0), (Texts{"a", "XYZ", "longer", ""}));
+  // Growing and shrinking again within the room of the last rewrite.
+  ASSERT_TRUE(list().SetItemText(0, 1, "WXYZ"));
+  EXPECT_EQ(row(0), (Texts{"a", "WXYZ", "longer", ""}));
+  ASSERT_TRUE(list().SetItemText(0, 2, "long"));
+  ASSERT_TRUE(list().SetItemText(0, 3, "d"));
+  EXPECT_EQ(row(0), (Texts{"a", "WXYZ", "long", "d"}));
+  ASSERT_TRUE(list().SetItemText(0, 1, "XYZ"));
+  ASSERT_TRUE(list().SetItemText(0, 2, "longer"));
+  ASSERT_TRUE(list().SetItemText(0, 3, ""));
   ASSERT_TRUE(list().SetItemText(0, 6, "far"));
   EXPECT_EQ(row(0), (Texts{"a", "XYZ", "longer", "", "", "", "far"}));
   ASSERT_TRUE(list().SetItemText(1, 3, ""));  // an empty cell past the last
