@@ -43,6 +43,7 @@ class ListStore {
     Cells& operator=(Cells&& o) noexcept {
       block_ = std::move(o.block_);
       count_ = std::exchange(o.count_, 0);
+      slots_ = std::exchange(o.slots_, 0);
       room_ = std::exchange(o.room_, 0);
       return *this;
     }
@@ -58,28 +59,37 @@ class ListStore {
       return std::string_view(Text() + b, Ends()[col] - b);
     }
     void SetCell(size_t col, std::string_view v) {
+      uint32_t* ends = Ends();
+      const uint32_t size = count_ ? ends[count_ - 1] : 0;
       if (col < count_) {
-        uint32_t* ends = Ends();
-        const uint32_t b = col ? ends[col - 1] : 0, e = ends[col], size = ends[count_ - 1];
+        const uint32_t b = col ? ends[col - 1] : 0, e = ends[col];
         if (v.size() == e - b) {
           // Same length (a renumbered row mostly): written in place.
           if (!v.empty()) std::memmove(Text() + b, v.data(), v.size());
           return;
         }
-        // Within the block's room, and not a view of it: the later texts
-        // move, nothing is allocated.
-        const std::less<const char*> before;
-        const bool ofThis = !before(v.data(), block_.get()) && before(v.data(), Text() + room_);
-        if (size - (e - b) + v.size() <= room_ && !ofThis) {
+        // Within the block's room: the later texts move, nothing is allocated.
+        if (size - (e - b) + v.size() <= room_ && !Views(v)) {
           char* text = Text();
           std::memmove(text + b + v.size(), text + e, size - e);
           if (!v.empty()) std::memcpy(text + b, v.data(), v.size());
           for (size_t k = col; k < count_; ++k) ends[k] = ends[k] - (e - b) + static_cast<uint32_t>(v.size());
           return;
         }
+      } else if (col < slots_ && size + v.size() <= room_ && !Views(v)) {
+        // A cell past the last (a row filled cell by cell): appended.
+        if (!v.empty()) std::memcpy(Text() + size, v.data(), v.size());
+        for (size_t k = count_; k < col; ++k) ends[k] = size;
+        ends[col] = size + static_cast<uint32_t>(v.size());
+        count_ = static_cast<uint32_t>(col + 1);
+        return;
       }
-      // Some room to spare: a cell that changes often seldom needs a new block.
-      Rebuild(std::max<size_t>(count_, col + 1), [&](size_t i) { return i == col ? v : Cell(i); }, kSpare);
+      // A new block with room to grow: a row filled or rewritten cell by
+      // cell seldom needs another.
+      const size_t count = std::max<size_t>(count_, col + 1);
+      const size_t grown = size - Cell(col).size() + v.size();
+      Rebuild(count, [&](size_t i) { return i == col ? v : Cell(i); }, std::max<size_t>(count, 2 * slots_),
+              std::max<size_t>(grown + kSpare, 2 * room_));
     }
     // Cells first.. first+count-1 from cell(i), the block rebuilt once.
     template <class CellAt>
@@ -99,15 +109,18 @@ class ListStore {
       if (col >= count_) return;
       Rebuild(count_ - 1, [&](size_t i) { return Cell(i < col ? i : i + 1); });
     }
-    // Cells 0..count-1 from cell(i) in place of the present ones. cell may
-    // view the present block: it is freed only when the new one is done.
+    // Cells 0..count-1 from cell(i) in place of the present ones, in a new
+    // block with places for at least count offsets and room for at least their
+    // texts. cell may view the present block: it is freed only when the new
+    // one is done.
     template <class CellAt>
-    void Rebuild(size_t count, CellAt cell, size_t spare = 0) {
+    void Rebuild(size_t count, CellAt cell, size_t places = 0, size_t room = 0) {
       size_t size = 0;
       for (size_t i = 0; i < count; ++i) size += cell(i).size();
-      if (!count) spare = 0;
-      std::unique_ptr<char[]> block(count ? new char[count * sizeof(uint32_t) + size + spare] : nullptr);
-      char* text = block.get() + count * sizeof(uint32_t);
+      places = std::max(places, count);
+      room = std::max(room, size);
+      std::unique_ptr<char[]> block(places ? new char[places * sizeof(uint32_t) + room] : nullptr);
+      char* text = block.get() + places * sizeof(uint32_t);
       uint32_t at = 0;
       for (size_t i = 0; i < count; ++i) {
         const std::string_view c = cell(i);
@@ -117,7 +130,8 @@ class ListStore {
       }
       block_ = std::move(block);
       count_ = static_cast<uint32_t>(count);
-      room_ = static_cast<uint32_t>(size + spare);
+      slots_ = static_cast<uint32_t>(places);
+      room_ = static_cast<uint32_t>(room);
     }
 
     // Memory hints for a coming read of cell col: its offsets, then (once
@@ -141,12 +155,18 @@ class ListStore {
     }
 
    private:
-    // The block comes from new[]: aligned for the offsets at its start.
     static constexpr size_t kSpare = 8;
+    // The block comes from new[]: aligned for the offsets at its start.
     uint32_t* Ends() const { return reinterpret_cast<uint32_t*>(block_.get()); }
-    char* Text() const { return block_.get() + count_ * sizeof(uint32_t); }
+    char* Text() const { return block_.get() + slots_ * sizeof(uint32_t); }
+    // v is a view of this block (moving texts in place would change it).
+    bool Views(std::string_view v) const {
+      const std::less<const char*> before;
+      return !before(v.data(), block_.get()) && before(v.data(), Text() + room_);
+    }
     std::unique_ptr<char[]> block_;
     uint32_t count_ = 0;  // cells
+    uint32_t slots_ = 0;  // offsets the block has place for
     uint32_t room_ = 0;   // bytes the texts may take
   };
   struct Row {

@@ -433,4 +433,21 @@ TEST_F(ListTest, CellEditsKeepEveryOtherCell) {
   EXPECT_EQ(row(1), (Texts{"", "bbb", "", ""}));
   ASSERT_EQ(list().InsertItemTexts(0, cells, 1), 0);
   EXPECT_EQ(row(2), (Texts{"", "bbb", "", ""}));
+  // A row filled cell by cell, some left out, one written over on the way.
+  const int at = list().InsertItem(3, "first");
+  Texts want = {"first"};
+  for (int c = 1; c < 40; ++c) {
+    if (c % 7 == 3) {
+      want.push_back("");
+      continue;
+    }
+    const std::string text(static_cast<size_t>(c % 5) * 3, static_cast<char>('a' + c % 26));
+    ASSERT_TRUE(list().SetItemText(at, c, text.c_str()));
+    want.push_back(text);
+    if (c == 20) {
+      ASSERT_TRUE(list().SetItemText(at, 2, "over"));
+      want[2] = "over";
+    }
+  }
+  EXPECT_EQ(row(at), want);
 }
