@@ -243,7 +243,8 @@ void CInventoryLoader::LoadPc(CListCtrl& list, const std::string& fileName) {
   }
   const bool hasNote = note != "N/A";
   // The row's cells, put in the list in one step at the end.
-  CString cells[kInventoryColumnCount];
+  // Each assigned as a C string, as the list's own texts are.
+  std::string cells[kInventoryColumnCount];
   cells[18] = hasNote ? "1" : "0";
 
   // One look at the .hwi for all its sections.
@@ -352,10 +353,9 @@ void CInventoryLoader::LoadPc(CListCtrl& list, const std::string& fileName) {
   const bool hasStat = KeyFound() || PathFileExistsA(stat.c_str());
   if (hasStat) cells[21] = serial.c_str();
   const int row = list.GetItemCount();
-  char sr[16];
-  snprintf(sr, sizeof sr, "%d", row + 1);
-  list.InsertItem(row, sr, hasNote ? 0 : 1);
-  list.SetRowTexts(row, cells + 1, hasStat ? kInventoryColumnCount - 1 : kInventoryColumnCount - 2, 1);
+  cells[0] = std::to_string(row + 1);
+  const int at = list.InsertItemTexts(row, cells, hasStat ? kInventoryColumnCount : kInventoryColumnCount - 1);
+  list.SetItem(at, 0, LVIF_IMAGE, nullptr, hasNote ? 0 : 1, 0, 0, 0);
 }
 
 std::string RowStorageText(const std::string& hdd1, const std::string& hdd2) {

@@ -27,23 +27,35 @@ constexpr int kMaxDepth = 64;
 namespace {
 
 // WidenEmptyPrinterFields appended to out: a run of n '#' becomes n / 4
-// times "## ##" and the n % 4 left over.
+// times "## ##" and the n % 4 left over. Shorter runs (the plain field
+// dividers) stay as they are, so a line without "####" is copied whole.
+// Where the first run of four or more '#' in s begins, or npos. Every such
+// run covers one index of 3, 7, 11, ...: only those are looked at first.
+size_t FindWideRun(std::string_view s) {
+  for (size_t i = 3; i < s.size(); i += 4) {
+    if (s[i] != '#') continue;
+    size_t b = i, e = i + 1;
+    while (b > 0 && s[b - 1] == '#') --b;
+    while (e < s.size() && s[e] == '#') ++e;
+    if (e - b >= 4) return b;
+  }
+  return std::string_view::npos;
+}
+
 void AppendWidened(std::string& out, std::string_view line) {
-  const char* p = line.data();
-  const char* const e = p + line.size();
-  while (p < e) {
-    const char* hash = static_cast<const char*>(std::memchr(p, '#', static_cast<size_t>(e - p)));
-    if (!hash) {
-      out.append(p, e);
+  for (;;) {
+    const size_t at = FindWideRun(line);
+    if (at == std::string_view::npos) {
+      out.append(line);
       return;
     }
-    out.append(p, hash);
-    const char* q = hash;
-    while (q < e && *q == '#') ++q;
-    size_t run = static_cast<size_t>(q - hash);
+    out.append(line.data(), at);
+    size_t q = at;
+    while (q < line.size() && line[q] == '#') ++q;
+    size_t run = q - at;
     for (; run >= 4; run -= 4) out.append("## ##", 5);
     out.append(run, '#');
-    p = q;
+    line.remove_prefix(q);
   }
 }
 
@@ -119,17 +131,23 @@ std::vector<std::string> PrinterRecordCells(const std::string& record) {
 }
 
 void CPrinterActivity::FullRead(const char* dataFolder) {
+  files_.clear();
   records_.clear();
-  recordEnds_.clear();
   printers_.clear();
   picker_.ResetContent();
-  FindPrinterReportFiles(std::string(dataFolder) + "\\TQREPORTS");
+  // Every record first, then the rows in one run: the list makes room for
+  // them all at once instead of moving its rows as it grows.
+  Walk(std::string(dataFolder) + "\\TQREPORTS", 0, false);
+  list_.SetItemCount(list_.GetItemCount() + static_cast<int>(records_.size()));
+  InsertRecordRows(0);
   picker_.AddString("All Printer");
   for (const std::string& p : printers_) picker_.AddString(p.c_str());
   picker_.SetCurSel(0);
 }
 
-void CPrinterActivity::FindPrinterReportFiles(const std::string& folder, int depth) {
+void CPrinterActivity::FindPrinterReportFiles(const std::string& folder, int depth) { Walk(folder, depth, true); }
+
+void CPrinterActivity::Walk(const std::string& folder, int depth, bool rows) {
   if (depth > kMaxDepth) return;
   WIN32_FIND_DATAA fd;
   HANDLE find = FindFirstFileA((folder + "\\*.*").c_str(), &fd);
@@ -143,25 +161,40 @@ void CPrinterActivity::FindPrinterReportFiles(const std::string& folder, int dep
     path += fd.cFileName;
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       // A folder link may lead back up the tree: it is not entered.
-      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) FindPrinterReportFiles(path, depth + 1);
+      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) Walk(path, depth + 1, rows);
       continue;
     }
-    if (strstr(fd.cFileName, ".psr")) LoadPrinterJobFile(path.c_str());
+    if (!strstr(fd.cFileName, ".psr")) continue;
+    if (rows) LoadPrinterJobFile(path.c_str());
+    else ReadPrinterJobFile(path.c_str());
   } while (FindNextFileA(find, &fd));
   FindClose(find);
 }
 
 void CPrinterActivity::LoadPrinterJobFile(const char* path) {
+  const size_t first = records_.size();
+  ReadPrinterJobFile(path);
+  InsertRecordRows(first);
+}
+
+void CPrinterActivity::ReadPrinterJobFile(const char* path) {
   // The whole file in one read, cut into records here; one larger than any
   // job file is not read (and noted in the log).
-  std::string& bytes = fileBytes_;
+  std::string bytes;
   if (!corvane::ReadCappedFile(path, &bytes)) return;
-  ForEachRecord(bytes, [&](std::string_view line) {
-    const size_t begin = records_.size();
-    AppendWidened(records_, line);
-    recordEnds_.push_back(records_.size());
-    InsertPrinterJobRow(std::string_view(records_).substr(begin), true);
+  files_.push_back(std::move(bytes));
+  std::string& kept = files_.back();
+  ForEachRecord(kept, [&](std::string_view line) {
+    records_.push_back({files_.size() - 1, static_cast<size_t>(line.data() - kept.data()), line.size()});
   });
+}
+
+void CPrinterActivity::InsertRecordRows(size_t first) {
+  for (size_t i = first; i < records_.size(); ++i) {
+    widened_.clear();
+    AppendWidened(widened_, RecordText(records_[i]));
+    InsertPrinterJobRow(widened_, true);
+  }
 }
 
 void CPrinterActivity::InsertPrinterJobRow(std::string_view record, bool collect) {
@@ -194,10 +227,11 @@ void CPrinterActivity::OnPickerChange(const char* dataFolder) {
     FullRead(dataFolder);
     return;
   }
-  const std::string_view text(records_), want(static_cast<const char*>(chosen));
-  for (size_t i = 0, begin = 0; i < recordEnds_.size(); begin = recordEnds_[i++]) {
-    const std::string_view record = text.substr(begin, recordEnds_[i] - begin);
-    if (record.find(want) != std::string_view::npos) InsertPrinterJobRow(record, false);
+  const std::string_view want(static_cast<const char*>(chosen));
+  for (const Record& r : records_) {
+    widened_.clear();
+    AppendWidened(widened_, RecordText(r));
+    if (std::string_view(widened_).find(want) != std::string_view::npos) InsertPrinterJobRow(widened_, false);
   }
 }
 

@@ -47,12 +47,27 @@ class CPrinterActivity {
   const std::vector<std::string>& Printers() const { return printers_; }
 
  private:
+  // The walk of FindPrinterReportFiles; rows: each file's rows as it is
+  // read, else its records only.
+  void Walk(const std::string& folder, int depth, bool rows);
+  // A job file's records noted, no rows.
+  void ReadPrinterJobFile(const char* path);
+  // The rows of records first.. (with their printers noted).
+  void InsertRecordRows(size_t first);
+
   CListCtrl& list_;
   CComboBox& picker_;
-  // Every record read, widened, back to back; recordEnds_ ends each.
-  std::string records_;
-  std::vector<size_t> recordEnds_;
-  std::string fileBytes_, machine_;  // scratch of the read
+  // The bytes of every job file read (line breaks settled), and each record
+  // as a piece of one of them; a record is widened when it is used.
+  struct Record {
+    size_t file, begin, size;
+  };
+  std::string_view RecordText(const Record& r) const {
+    return std::string_view(files_[r.file]).substr(r.begin, r.size);
+  }
+  std::vector<std::string> files_;
+  std::vector<Record> records_;
+  std::string widened_, machine_;  // scratch of the rows
   size_t lastPrinter_ = 0;            // printers_ index the last row named
   std::vector<std::string> printers_;
   bool ascending_[kPrinterColumnCount] = {};

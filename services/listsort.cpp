@@ -218,7 +218,14 @@ void SortClientRows(CListCtrl& list, int col, bool descending) {
   if (kind != kSortNone && n > 1) {
     const int keyCol = col == kColSrNo ? kColIcon : col;
     std::vector<ClientSortKey> keys(n);
-    for (int i = 0; i < n; ++i) keys[i] = MakeClientSortKey(kind, list.GetItemText(i, keyCol));
+    // Most cells fit the buffer: no string made per row just to be parsed.
+    char cell[256];
+    for (int i = 0; i < n; ++i) {
+      if (list.GetItemText(i, keyCol, cell, sizeof cell) < static_cast<int>(sizeof cell) - 1)
+        keys[i] = MakeClientSortKey(kind, cell);
+      else
+        keys[i] = MakeClientSortKey(kind, list.GetItemText(i, keyCol));
+    }
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {

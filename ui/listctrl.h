@@ -280,6 +280,9 @@ class CListCtrl : public CWnd {
   // selection mark follows its row. FALSE (nothing moved) unless order is a
   // permutation of every row.
   BOOL PermuteRows(const std::vector<int>& order);
+  // Room for count rows in all, made before a large insert: the rows are
+  // then never moved while it grows. Changes nothing shown.
+  void SetItemCount(int count);
   BOOL SetItemCountEx(int count, DWORD flags = 0) { return TRUE; }
   BOOL RedrawItems(int first, int last);
   COLORREF SetBkColor(COLORREF c);

@@ -2,6 +2,8 @@
 // re-sort of the rows, the header arrows, and rows refreshed meanwhile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -207,6 +209,22 @@ TEST_F(SortRows, EqualKeysKeepTheirOrderBothWays) {
   SortClientRows(list, kColInfoDate, false);
   EXPECT_EQ(Column(kColKey), expected);
   EXPECT_EQ(Column(kColSrNo)[0], "1");
+}
+
+TEST_F(SortRows, LongCellsSortByTheirWholeText) {
+  // Texts that differ only at their end, around and past 255 bytes.
+  std::vector<std::string> hosts;
+  for (size_t len : {254u, 255u, 256u, 400u})
+    for (char last : {'b', 'a'}) hosts.push_back(std::string(len - 1, 'p') + last);
+  for (size_t i = 0; i < hosts.size(); ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "KEY%09zu", i);
+    AddRow(list, key, "127.0.0.1", hosts[i].c_str(), "2");
+  }
+  SortClientRows(list, kColHost, false);
+  std::vector<std::string> sorted = hosts;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(Column(kColHost), sorted);
 }
 
 TEST_F(SortRows, PermuteRowsTakesOnlyAPermutation) {

@@ -81,6 +81,22 @@ TEST_F(Inventory, RowHasItsColumnsAndTotals) {
   EXPECT_EQ(loader.Totals().cards, 2);
 }
 
+TEST_F(Inventory, RowIconSaysWhetherThePcHasANote) {
+  Add({"KEYAAAAAAA01", "PC-A", "G", "4 GB", "i5", "500 GB", "Windows 10"});
+  Add({"KEYAAAAAAA02", "PC-B", "G", "4 GB", "i5", "500 GB", "Windows 10"});
+  hub.root.writeFile(kData + "\\HOSTS\\PC-A.ini", "[COMMENT]\r\nNOTE=spare desk\r\n");
+  ASSERT_TRUE(CInventoryLoader("All Groups").Load(list));
+  ASSERT_EQ(list.GetItemCount(), 2);
+  EXPECT_EQ(Column(18), (Strings{"1", "0"}));
+  for (int r = 0; r < 2; ++r) {
+    LVITEM it{};
+    it.mask = LVIF_IMAGE;
+    it.iItem = r;
+    ASSERT_TRUE(list.GetItem(&it));
+    EXPECT_EQ(it.iImage, r) << r;  // 0: a note, 1: none
+  }
+}
+
 TEST_F(Inventory, StatisticsFileEqualsTheIncrements) {
   Add({"KEYAAAAAAA01", "PC-A", "g", "768 MB", "Intel i3", "500 GB", "Windows 10 Pro"});
   Add({"KEYBBBBBBB02", "PC-B", "g", "256 MB", "AMD Ryzen", "1 TB", "Linux"});

@@ -52,6 +52,33 @@ TEST(PrinterRecords, CellsByColumn) {
   EXPECT_EQ(WidenEmptyPrinterFields("a######b"), "a## ####b");
 }
 
+TEST(PrinterRecords, EveryRunOfFourOrMoreHashesIsWidened) {
+  const struct {
+    std::string line, widened;
+  } cases[] = {
+      {"", ""},
+      {"###", "###"},
+      {"a##b###c", "a##b###c"},
+      {"####", "## ##"},
+      {"#####", "## ###"},
+      {"a########b", "a## #### ##b"},
+      {"#########", "## #### ###"},
+      {"####a####", "## ##a## ##"},
+      {"a###b####c##", "a###b## ##c##"},
+      // a run starting at each place within four bytes, and runs of three
+      {"x####", "x## ##"},
+      {"xx####", "xx## ##"},
+      {"xxx####y", "xxx## ##y"},
+      {"xxxx####", "xxxx## ##"},
+      {"xxxxx#####", "xxxxx## ###"},
+      {"###x###x###x###", "###x###x###x###"},
+      {"##x##x##x#x####", "##x##x##x#x## ##"},
+      {"x##y\n####\n", "x##y\n## ##\n"},
+      {std::string("#\0####", 6), std::string("#\0## ##", 7)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WidenEmptyPrinterFields(c.line), c.widened) << c.line;
+}
+
 class Printers : public ::testing::Test {
  protected:
   PushHub hub;
@@ -149,15 +176,19 @@ TEST_F(Printers, PickerKeepsEveryRecordHoldingTheText) {
   hub.root.writeFile(kReports + "a.psr", Job("1", "Laser", "3", "127.0.0.1") + Job("2", "Laser2", "3", "127.0.0.2") +
                                              Job("3", "Ink", "3", "127.0.0.3", "Laser notes") +
                                              Job("4", "Ink", "3", "127.0.0.4"));
+  // Records of a second file, CR LF ended, one with an empty field.
+  hub.root.writeFile(kReports + "z\\b.psr", "5##Laser####7##\\\\PC-5\r\n6##Ink##d##8##\\\\PC-6\r\n");
   activity.FullRead(kDataDir);
   EXPECT_EQ(Picker(), (Strings{"All Printer", "Laser", "Laser2", "Ink"}));
   picker.SetCurSel(1);
   activity.OnPickerChange(kDataDir);
-  EXPECT_EQ(Column(0), (Strings{"1", "2", "3"}));
+  EXPECT_EQ(Column(0), (Strings{"1", "2", "3", "5"}));
+  EXPECT_EQ(Column(4), (Strings{"2024-01-02 10:00", "2024-01-02 10:00", "2024-01-02 10:00", " "}));
+  EXPECT_EQ(Column(6), (Strings{"PC-1", "PC-2", "PC-3", "PC-5\n"}));
   EXPECT_EQ(Picker().size(), 4u);
   picker.SetCurSel(0);
   activity.OnPickerChange(kDataDir);
-  EXPECT_EQ(Column(0), (Strings{"1", "2", "3", "4"}));
+  EXPECT_EQ(Column(0), (Strings{"1", "2", "3", "4", "5", "6"}));
 }
 
 TEST_F(Printers, SortsFlipAndKeepWholeCells) {

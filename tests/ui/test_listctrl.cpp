@@ -389,3 +389,65 @@ TEST_F(ListTest, RowTextsInOneStepKeepNeighbouringCells) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 6; ++c) EXPECT_EQ(std::string(list().GetItemText(r, c)), want[r][c]) << r << "," << c;
 }
+
+// Cell edits of every kind keep the row's other cells: a same-length
+// rewrite, a shorter and a longer one, a cell past the last, a column put
+// in or taken out with rows present, and room made for rows to come.
+TEST_F(ListTest, CellEditsKeepEveryOtherCell) {
+  for (int c = 0; c < 4; ++c) list().InsertColumn(c, "c", LVCFMT_LEFT, 40);
+  const std::string cells[] = {"aa", "bbb", "c", ""};
+  ASSERT_EQ(list().InsertItemTexts(0, cells, 4), 0);
+  ASSERT_EQ(list().InsertItemTexts(1, cells, 2), 1);
+  auto row = [&](int r) {
+    std::vector<CString> got;
+    list().GetRowTexts(r, got);
+    return std::vector<std::string>(got.begin(), got.end());
+  };
+  using Texts = std::vector<std::string>;
+  ASSERT_TRUE(list().SetItemText(0, 1, "XYZ"));
+  EXPECT_EQ(row(0), (Texts{"aa", "XYZ", "c", ""}));
+  ASSERT_TRUE(list().SetItemText(0, 0, "a"));
+  ASSERT_TRUE(list().SetItemText(0, 2, "longer"));
+  EXPECT_EQ(row(0), (Texts{"a", "XYZ", "longer", ""}));
+  // Growing and shrinking again within the room of the last rewrite.
+  ASSERT_TRUE(list().SetItemText(0, 1, "WXYZ"));
+  EXPECT_EQ(row(0), (Texts{"a", "WXYZ", "longer", ""}));
+  ASSERT_TRUE(list().SetItemText(0, 2, "long"));
+  ASSERT_TRUE(list().SetItemText(0, 3, "d"));
+  EXPECT_EQ(row(0), (Texts{"a", "WXYZ", "long", "d"}));
+  ASSERT_TRUE(list().SetItemText(0, 1, "XYZ"));
+  ASSERT_TRUE(list().SetItemText(0, 2, "longer"));
+  ASSERT_TRUE(list().SetItemText(0, 3, ""));
+  ASSERT_TRUE(list().SetItemText(0, 6, "far"));
+  EXPECT_EQ(row(0), (Texts{"a", "XYZ", "longer", "", "", "", "far"}));
+  ASSERT_TRUE(list().SetItemText(1, 3, ""));  // an empty cell past the last
+  EXPECT_EQ(row(1), (Texts{"aa", "bbb", "", ""}));
+  list().InsertColumn(1, "new", LVCFMT_LEFT, 40);
+  EXPECT_EQ(row(0), (Texts{"a", "", "XYZ", "longer", "", "", "", "far"}));
+  EXPECT_EQ(row(1), (Texts{"aa", "", "bbb", "", ""}));
+  ASSERT_TRUE(list().DeleteColumn(0));
+  EXPECT_EQ(row(0), (Texts{"", "XYZ", "longer", "", "", "", "far"}));
+  EXPECT_EQ(row(1), (Texts{"", "bbb", "", ""}));
+  list().SetItemCount(1000);
+  EXPECT_EQ(list().GetItemCount(), 2);
+  EXPECT_EQ(row(1), (Texts{"", "bbb", "", ""}));
+  ASSERT_EQ(list().InsertItemTexts(0, cells, 1), 0);
+  EXPECT_EQ(row(2), (Texts{"", "bbb", "", ""}));
+  // A row filled cell by cell, some left out, one written over on the way.
+  const int at = list().InsertItem(3, "first");
+  Texts want = {"first"};
+  for (int c = 1; c < 40; ++c) {
+    if (c % 7 == 3) {
+      want.push_back("");
+      continue;
+    }
+    const std::string text(static_cast<size_t>(c % 5) * 3, static_cast<char>('a' + c % 26));
+    ASSERT_TRUE(list().SetItemText(at, c, text.c_str()));
+    want.push_back(text);
+    if (c == 20) {
+      ASSERT_TRUE(list().SetItemText(at, 2, "over"));
+      want[2] = "over";
+    }
+  }
+  EXPECT_EQ(row(at), want);
+}
