@@ -320,14 +320,12 @@ std::string Lower(std::string s) {
 bool FolderNames::Has(const char* name) {
   if (!listed_) {
     listed_ = true;
-    WIN32_FIND_DATAA fd;
-    HANDLE find = FindFirstFileA((folder_ + "\\*").c_str(), &fd);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        names_.emplace(Lower(fd.cFileName), true);
-      } while (FindNextFileA(find, &fd));
-      FindClose(find);
-    }
+    // Names only: a look at each of ten thousand entries would cost more
+    // than the reads this listing saves.
+    std::vector<std::string> names;
+    corvane::ListNames((folder_ + "\\*").c_str(), names);
+    names_.reserve(names.size());
+    for (std::string& n : names) names_.emplace(Lower(std::move(n)), true);
   }
   return names_.count(Lower(name)) != 0;
 }

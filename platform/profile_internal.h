@@ -368,8 +368,11 @@ void DropLocked(const std::string& host);
 void EvictLocked();
 void ClearLocked();
 void DrainLocked();
+// slotOut: the caller's path slot (valid while g_pathsEpoch stays);
+// folderOut: the watch on the host folder when a known folder answered.
 std::string HostPathLocked(LPCSTR file, bool fresh, std::unique_lock<std::mutex>& lk, bool* mapped,
-                           bool unknown = false);
+                           bool unknown = false, PathSlot** slotOut = nullptr,
+                           const WatchedFolder** folderOut = nullptr);
 void CheckRootLocked();
 bool FlockWithin(int fd, int op, int64_t limitNs, bool* waited = nullptr);
 std::string Dir(const std::string& host);
