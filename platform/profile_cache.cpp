@@ -104,6 +104,13 @@ void PushNewest(Entry& e) {
   g_newest = &e;
 }
 
+void DropRawLocked(Entry& e) {
+  if (!e.raw) return;
+  g_bytes -= e.raw->capacity();
+  e.bytes -= e.raw->capacity();
+  e.raw.reset();
+}
+
 void Touch(Entry& e) {
   if (g_newest == &e) return;
   Unlink(e);
@@ -147,7 +154,7 @@ std::mutex g_writeMu;  // one read-modify-write at a time in this process
 void Forget(Entry& e) {
   e.alive = false;
   e.prof.reset();
-  std::string().swap(e.raw);
+  e.raw.reset();
 }
 
 void DropLocked(const std::string& host) {
@@ -202,8 +209,8 @@ std::shared_ptr<Entry> StoreLocked(const std::string& host, const FileKey& key, 
   e.key = key;
   e.prof = std::move(prof);
   e.racy = racy;
-  e.raw = racy ? std::move(raw) : std::string();
-  e.bytes = e.prof->Bytes() + e.raw.capacity() + sizeof(Entry) + host.capacity() + 96;
+  e.raw = racy ? std::make_unique<std::string>(std::move(raw)) : nullptr;
+  e.bytes = e.prof->Bytes() + (e.raw ? e.raw->capacity() : 0) + sizeof(Entry) + host.capacity() + 96;
   e.folder = nullptr;
   g_bytes += e.bytes;
   std::shared_ptr<Entry> keep = it->second;
@@ -657,14 +664,12 @@ bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>&
   if (recheck) {
     lk.lock();
     auto it = g_cache.find(cur.host);
-    if (it != g_cache.end() && it->second->racy && it->second->raw == raw) {
+    if (it != g_cache.end() && it->second->racy && it->second->raw && *it->second->raw == raw) {
       Entry& en = *it->second;
       en.key = key;
       if (!racy) {
         en.racy = false;
-        g_bytes -= en.raw.capacity();
-        en.bytes -= en.raw.capacity();
-        std::string().swap(en.raw);
+        DropRawLocked(en);
       }
       cur.prof = en.prof;
       cur.key = key;
