@@ -444,14 +444,15 @@ bool Load(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>* hol
   bool unknown = false;  // no slot: the path is mapped without looking again
   PathSlot* made = nullptr;  // the slot made here for it (host still empty)
   if (file) {
-    if (g_paths.size() >= kMaxPaths) ClearPathsLocked();
-    // One look finds or makes its slot; the key text is copied only when
-    // made (the buffer is the thread's own, and g_mu is held).
-    thread_local std::string name;
-    name.assign(file);
-    auto [it, inserted] = g_paths.try_emplace(name);
-    unknown = inserted;
-    if (inserted) made = &it->second;
+    auto it = g_paths.find(std::string_view(file));
+    unknown = it == g_paths.end();
+    if (unknown) {
+      // Made here, so that the look after the file does not search again
+      // (the insert finds the bucket just searched in the processor cache).
+      if (g_paths.size() >= kMaxPaths) ClearPathsLocked();
+      it = g_paths.try_emplace(std::string(file)).first;
+      made = &it->second;
+    }
     // A name without a slot has no entry to trust on the watch's word: the
     // file is looked at whatever the queued events say, and they count
     // against its entry when the next call applies them (see SettleLocked).
