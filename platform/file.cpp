@@ -704,14 +704,18 @@ bool NameLess(const corvane::FindEntry& a, const corvane::FindEntry& b) {
 
 }  // namespace
 
-HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
-  if (!pattern || !*pattern || !data) {
+namespace {
+
+// The listed folder of a pattern opened, and the pattern's last component.
+// -1 with the last error set when the pattern or folder is no good.
+int OpenListing(LPCSTR pattern, std::string& leaf, bool& driveRoot) {
+  if (!pattern || !*pattern) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return INVALID_HANDLE_VALUE;
+    return -1;
   }
   std::string p(pattern);
   size_t cut = p.find_last_of("\\/");
-  std::string dirPart, leaf;
+  std::string dirPart;
   if (cut == std::string::npos) {
     if (p.size() >= 2 && p[1] == ':') {
       dirPart = p.substr(0, 2) + "\\";
@@ -727,7 +731,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
   if (leaf.empty()) {
     // "C:\QK\" names no file, as on Windows.
     SetLastError(ERROR_FILE_NOT_FOUND);
-    return INVALID_HANDLE_VALUE;
+    return -1;
   }
   // The folder as spelled opens without a lookup; only a miss maps it.
   constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
@@ -742,14 +746,19 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
   }
   if (d < 0) {
     SetLastError(ERROR_PATH_NOT_FOUND);
-    return INVALID_HANDLE_VALUE;
+    return -1;
   }
   // A drive root and "/" have no "." and "..".
   std::string root = corvane::MachineRoot();
-  bool driveRoot = dir == "/" || (dir.size() == root.size() + 8 && dir.compare(0, root.size() + 7, root + "/drive_") == 0);
-  auto* find = new corvane::FindObject;
-  // The folder's entries read straight into one buffer: no DIR stream and
-  // the fstat it takes.
+  driveRoot = dir == "/" || (dir.size() == root.size() + 8 && dir.compare(0, root.size() + 7, root + "/drive_") == 0);
+  return d;
+}
+
+// Calls each(name, d_type, dots) for every listable name of the open folder
+// d that matches leaf. The entries are read straight into one buffer: no
+// DIR stream and the fstat it takes.
+template <class Each>
+void ForEachListed(int d, const std::string& leaf, bool driveRoot, Each each) {
   alignas(dirent64) char buf[32768];
   for (;;) {
     const ssize_t n = getdents64(d, buf, sizeof buf);
@@ -762,17 +771,33 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
       const bool dots = name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
       if (driveRoot && dots) continue;
       if (!corvane::WindowsName(name) || !corvane::WildcardMatch(name, leaf)) continue;
-      corvane::FindEntry entry;
-      entry.name = name;
-      if (!corvane::StatAt(d, name, entry)) continue;  // vanished meanwhile
-      if (S_ISDIR(entry.st.st_mode) && !dots) {
-        struct stat own;
-        entry.folderLink = e->d_type == DT_LNK || (e->d_type == DT_UNKNOWN && fstatat(d, name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
-                                                   S_ISLNK(own.st_mode));
-      }
-      find->entries.push_back(std::move(entry));
+      each(name, e->d_type, dots);
     }
   }
+}
+
+}  // namespace
+
+HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
+  std::string leaf;
+  bool driveRoot = false;
+  const int d = data ? OpenListing(pattern, leaf, driveRoot) : -1;
+  if (d < 0) {
+    if (!data) SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  auto* find = new corvane::FindObject;
+  ForEachListed(d, leaf, driveRoot, [&](const char* name, unsigned char type, bool dots) {
+    corvane::FindEntry entry;
+    entry.name = name;
+    if (!corvane::StatAt(d, name, entry)) return;  // vanished meanwhile
+    if (S_ISDIR(entry.st.st_mode) && !dots) {
+      struct stat own;
+      entry.folderLink = type == DT_LNK || (type == DT_UNKNOWN && fstatat(d, name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                            S_ISLNK(own.st_mode));
+    }
+    find->entries.push_back(std::move(entry));
+  });
   close(d);
   if (find->entries.empty()) {
     delete find;
@@ -799,6 +824,18 @@ BOOL FindClose(HANDLE h) {
   if (!find) return Fail(ERROR_INVALID_HANDLE);
   delete find;
   return TRUE;
+}
+
+bool corvane::ListNames(LPCSTR pattern, std::vector<std::string>& names) {
+  names.clear();
+  std::string leaf;
+  bool driveRoot = false;
+  const int d = OpenListing(pattern, leaf, driveRoot);
+  if (d < 0) return false;
+  ForEachListed(d, leaf, driveRoot, [&](const char* name, unsigned char, bool) { names.emplace_back(name); });
+  close(d);
+  SetLastError(ERROR_SUCCESS);
+  return true;
 }
 
 // ---- handles ------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/handle.h"
 #include "platform/types.h"
@@ -145,6 +146,12 @@ int OpenRegularFile(const std::string& host, int flags, unsigned mode = 0644, st
 // Windows wildcard match of one name, without regard to case: '*' any run,
 // '?' one character; "x.*" and "x." also match a name "x" without a dot.
 bool WildcardMatch(const std::string& name, const std::string& pattern);
+
+// The names FindFirstFileA would list for pattern, in no set order, without
+// looking at each entry (no size, times or kind): for callers that need
+// only names. False with the last error set when the folder cannot be
+// listed; an empty listing is true.
+bool ListNames(LPCSTR pattern, std::vector<std::string>& names);
 
 // FILETIME <-> time_t (seconds since 1970 UTC).
 FILETIME FileTimeFromUnix(time_t t);

@@ -72,6 +72,20 @@ constexpr size_t kMaxDirs = 16384;
 
 std::mutex g_mu;  // cache, path maps and watcher
 std::unordered_map<std::string, std::shared_ptr<Entry>> g_cache;
+// One bit per hash of every host path stored since the cache was last
+// cleared (never unset): a clear bit says the path is not cached without a
+// look in a table of tens of thousands, which a first fill would miss in
+// for every file it reads.
+constexpr size_t kStoredBits = size_t(1) << 20;
+std::vector<uint64_t> g_stored;
+
+size_t StoredBit(std::string_view host) { return std::hash<std::string_view>()(host) & (kStoredBits - 1); }
+
+bool MaybeCachedLocked(const std::string& host) {
+  if (g_stored.empty()) return false;
+  const size_t b = StoredBit(host);
+  return (g_stored[b / 64] >> (b % 64)) & 1;
+}
 Entry* g_newest = nullptr;
 Entry* g_oldest = nullptr;
 size_t g_bytes = 0;
@@ -90,6 +104,13 @@ void PushNewest(Entry& e) {
   g_newest = &e;
 }
 
+void DropRawLocked(Entry& e) {
+  if (!e.raw) return;
+  g_bytes -= e.raw->capacity();
+  e.bytes -= e.raw->capacity();
+  e.raw.reset();
+}
+
 void Touch(Entry& e) {
   if (g_newest == &e) return;
   Unlink(e);
@@ -98,6 +119,14 @@ void Touch(Entry& e) {
 
 std::unordered_map<std::string, PathSlot, ExactHash, std::equal_to<>> g_paths;
 std::string g_pathsRoot;
+// Bumped whenever g_paths is cleared: a slot pointer taken under an earlier
+// value may be gone (nothing else removes slots, and a rehash moves none).
+uint64_t g_pathsEpoch = 0;
+
+void ClearPathsLocked() {
+  g_paths.clear();
+  ++g_pathsEpoch;
+}
 
 // The caller's folder text ("C:\Data\TQSTATUS") -> its host folder, so a
 // file first seen in a known folder costs no walk of the folders above it.
@@ -125,7 +154,7 @@ std::mutex g_writeMu;  // one read-modify-write at a time in this process
 void Forget(Entry& e) {
   e.alive = false;
   e.prof.reset();
-  std::string().swap(e.raw);
+  e.raw.reset();
 }
 
 void DropLocked(const std::string& host) {
@@ -147,9 +176,10 @@ void EvictLocked() {
 void ClearLocked() {
   for (auto& [host, e] : g_cache) Forget(*e);
   g_cache.clear();
+  std::vector<uint64_t>().swap(g_stored);
   g_newest = g_oldest = nullptr;
   g_bytes = 0;
-  g_paths.clear();
+  ClearPathsLocked();
   g_dirs.clear();
   g_watch.Reset();
 }
@@ -165,6 +195,9 @@ std::shared_ptr<Entry> StoreLocked(const std::string& host, const FileKey& key, 
                                    bool racy, std::string raw) {
   auto [it, fresh] = g_cache.try_emplace(host);
   if (fresh) {
+    if (g_stored.empty()) g_stored.assign(kStoredBits / 64, 0);
+    const size_t b = StoredBit(host);
+    g_stored[b / 64] |= uint64_t(1) << (b % 64);
     it->second = std::make_shared<Entry>();
     it->second->host = &it->first;
     PushNewest(*it->second);
@@ -176,8 +209,8 @@ std::shared_ptr<Entry> StoreLocked(const std::string& host, const FileKey& key, 
   e.key = key;
   e.prof = std::move(prof);
   e.racy = racy;
-  e.raw = racy ? std::move(raw) : std::string();
-  e.bytes = e.prof->Bytes() + e.raw.capacity() + sizeof(Entry) + host.capacity() + 96;
+  e.raw = racy ? std::make_unique<std::string>(std::move(raw)) : nullptr;
+  e.bytes = e.prof->Bytes() + (e.raw ? e.raw->capacity() : 0) + sizeof(Entry) + host.capacity() + 96;
   e.folder = nullptr;
   g_bytes += e.bytes;
   std::shared_ptr<Entry> keep = it->second;
@@ -250,11 +283,17 @@ void RememberDirLocked(std::string_view win, const std::string& host, const Watc
 // Called with g_mu held; the lock is dropped while mapping.
 // unknown: the caller found no slot for file under the lock held since.
 std::string HostPathLocked(LPCSTR file, bool fresh, std::unique_lock<std::mutex>& lk, bool* mapped,
-                           bool unknown) {
+                           bool unknown, PathSlot** slotOut, const WatchedFolder** folderOut) {
   *mapped = false;
+  // A slot handed in is the caller's, taken under the lock held since.
+  PathSlot* given = slotOut ? *slotOut : nullptr;
+  const uint64_t epoch = g_pathsEpoch;
+  if (slotOut) *slotOut = nullptr;
+  if (folderOut) *folderOut = nullptr;
   if (!fresh && file && !unknown) {
     auto it = g_paths.find(std::string_view(file));
-    if (it != g_paths.end()) return it->second.host;
+    // An empty host: another call made the slot and maps it meanwhile.
+    if (it != g_paths.end() && !it->second.host.empty()) return it->second.host;
   }
   std::string win = WinName(file);
   std::string host;
@@ -262,12 +301,21 @@ std::string HostPathLocked(LPCSTR file, bool fresh, std::unique_lock<std::mutex>
     size_t cut = FolderCut(win);
     if (cut != std::string::npos) {
       auto d = g_dirs.find(std::string_view(win).substr(0, cut));
+      // A folder matched without regard to case is trusted only with the
+      // change events up to now applied (a caller that found no slot for
+      // its file name has not applied them).
+      if (d != g_dirs.end() && unknown && !d->second.guards.empty() && !g_watch.Drain()) {
+        ClearLocked();
+        d = g_dirs.end();
+      }
       if (d != g_dirs.end()) {
         if (DirValid(d->second)) {
           host.reserve(d->second.host.size() + win.size() - cut);
           host = d->second.host;
           host += '/';
           host.append(win, cut + 1);
+          // Its watch is the one Watch() would find for this folder.
+          if (folderOut) *folderOut = d->second.folder;
         } else {
           g_dirs.erase(d);
         }
@@ -281,8 +329,12 @@ std::string HostPathLocked(LPCSTR file, bool fresh, std::unique_lock<std::mutex>
     *mapped = true;
   }
   if (file) {
-    if (g_paths.size() >= kMaxPaths) g_paths.clear();
-    PathSlot& slot = g_paths[file];
+    if (!given || epoch != g_pathsEpoch) {
+      if (g_paths.size() >= kMaxPaths) ClearPathsLocked();
+      given = &g_paths[file];
+    }
+    PathSlot& slot = *given;
+    if (slotOut) *slotOut = &slot;
     if (slot.host != host) {
       slot.entry.reset();
       slot.missing = false;
@@ -297,7 +349,7 @@ void CheckRootLocked() {
   const char* root = std::getenv("CORVANE_ROOT");
   std::string_view r(root ? root : "");
   if (r != g_pathsRoot) {
-    g_paths.clear();
+    ClearPathsLocked();
     g_dirs.clear();
     g_pathsRoot = std::string(r);
   }
@@ -383,31 +435,50 @@ std::string Dir(const std::string& host) {
   return p == 0 ? "/" : host.substr(0, p);
 }
 
-bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>& lk, bool unknown);
+bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>& lk, bool unknown,
+              PathSlot* made);
 
 bool Load(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>* hold) {
   std::unique_lock<std::mutex> lk(g_mu);
-  DrainLocked();
   CheckRootLocked();
   bool unknown = false;  // no slot: the path is mapped without looking again
+  PathSlot* made = nullptr;  // the slot made here for it (host still empty)
   if (file) {
     auto it = g_paths.find(std::string_view(file));
     unknown = it == g_paths.end();
-    if (!unknown && it->second.entry && Quiet(*it->second.entry)) {
-      Entry& e = *it->second.entry;
-      Touch(e);
-      cur.prof = e.prof;
-      cur.key = e.key;
-      if (hold) {
-        cur.host.clear();  // readers need only the parse
-        *hold = std::move(lk);
-      } else {
-        cur.host = it->second.host;
-      }
-      return true;
+    if (unknown) {
+      // Made here, so that the look after the file does not search again
+      // (the insert finds the bucket just searched in the processor cache).
+      if (g_paths.size() >= kMaxPaths) ClearPathsLocked();
+      it = g_paths.try_emplace(std::string(file)).first;
+      made = &it->second;
     }
+    // A name without a slot has no entry to trust on the watch's word: the
+    // file is looked at whatever the queued events say, and they count
+    // against its entry when the next call applies them (see SettleLocked).
+    // That saves a read of the event queue per file of a first fill.
+    if (!unknown) {
+      if (!g_watch.Drain()) {
+        ClearLocked();
+        unknown = true;
+      } else if (it->second.entry && Quiet(*it->second.entry)) {
+        Entry& e = *it->second.entry;
+        Touch(e);
+        cur.prof = e.prof;
+        cur.key = e.key;
+        if (hold) {
+          cur.host.clear();  // readers need only the parse
+          *hold = std::move(lk);
+        } else {
+          cur.host = it->second.host;
+        }
+        return true;
+      }
+    }
+  } else {
+    DrainLocked();
   }
-  if (!LoadSlow(file, cur, err, lk, unknown)) return false;
+  if (!LoadSlow(file, cur, err, lk, unknown, made)) return false;
   if (hold) *hold = std::move(lk);
   return true;
 }
@@ -417,18 +488,24 @@ bool Load(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>* hol
 // it to the caller's path. Called with g_mu held. No drain here: an event
 // raised before the look and still queued gets a sequence above `since`
 // when the next call drains it, which makes the entry checked again.
+// keep is the cache's entry for its host path (the caller found or stored
+// it under the lock still held). slot, when its epoch is current, is the
+// caller's path slot.
 void SettleLocked(LPCSTR file, std::shared_ptr<Entry> keep, const WatchedFolder* folder,
-                  uint64_t since, bool plain) {
+                  uint64_t since, bool plain, PathSlot* slot = nullptr, uint64_t epoch = 0) {
   Entry& e = *keep;
   if (!e.alive) return;  // dropped meanwhile
   e.folder = plain && FolderWatcher::Quiet(folder, since) ? folder : nullptr;
   e.validSeq = since;
   if (!file) return;
-  auto it = g_paths.find(std::string_view(file));
-  if (it == g_paths.end()) return;
-  it->second.missing = false;
-  auto c = g_cache.find(it->second.host);
-  if (c != g_cache.end() && c->second == keep) it->second.entry = std::move(keep);
+  if (!slot || epoch != g_pathsEpoch) {
+    auto it = g_paths.find(std::string_view(file));
+    if (it == g_paths.end()) return;
+    slot = &it->second;
+  }
+  slot->missing = false;
+  // The slot may name another host path by now (remapped meanwhile).
+  if (slot->host == *e.host) slot->entry = std::move(keep);
 }
 
 // Resolves the file's host path and arms the watch on its folder.
@@ -436,16 +513,22 @@ struct Where {
   const WatchedFolder* folder = nullptr;
   uint64_t since = 0;
   bool cached = false;  // the cache holds a parse of that host path
+  PathSlot* slot = nullptr;  // the caller's path slot, while epoch is current
+  uint64_t epoch = 0;
 };
 
-Where LocateLocked(LPCSTR file, bool fresh, Current& cur, std::unique_lock<std::mutex>& lk, bool unknown = false) {
+Where LocateLocked(LPCSTR file, bool fresh, Current& cur, std::unique_lock<std::mutex>& lk, bool unknown = false,
+                   PathSlot* made = nullptr) {
   bool mapped = false;
-  cur.host = HostPathLocked(file, fresh, lk, &mapped, unknown);
   Where w;
-  w.folder = g_watch.Watch(Dir(cur.host));
+  w.slot = made;
+  const WatchedFolder* known = nullptr;
+  cur.host = HostPathLocked(file, fresh, lk, &mapped, unknown, &w.slot, &known);
+  w.epoch = g_pathsEpoch;
+  w.folder = known ? known : g_watch.Watch(Dir(cur.host));
   w.since = g_watch.Seq();
   if (mapped && w.folder) RememberDirLocked(WinName(file), cur.host, w.folder, w.since);
-  w.cached = g_cache.find(cur.host) != g_cache.end();
+  w.cached = MaybeCachedLocked(cur.host) && g_cache.find(cur.host) != g_cache.end();
   return w;
 }
 
@@ -473,8 +556,9 @@ int LookAt(const std::string& host, bool cached, int* fd, struct stat* st) {
   return lstat(host.c_str(), st) == 0 ? 0 : errno;
 }
 
-bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>& lk, bool unknown) {
-  Where w = LocateLocked(file, false, cur, lk, unknown);
+bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>& lk, bool unknown,
+              PathSlot* made) {
+  Where w = LocateLocked(file, false, cur, lk, unknown, made);
   lk.unlock();
   int fd = -1;
   struct stat st;
@@ -529,7 +613,7 @@ bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>&
       if (!e.racy) {
         cur.prof = e.prof;
         cur.key = key;
-        SettleLocked(file, it->second, w.folder, w.since, plain);
+        SettleLocked(file, it->second, w.folder, w.since, plain, w.slot, w.epoch);
         return true;
       }
       recheck = true;
@@ -581,18 +665,16 @@ bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>&
   if (recheck) {
     lk.lock();
     auto it = g_cache.find(cur.host);
-    if (it != g_cache.end() && it->second->racy && it->second->raw == raw) {
+    if (it != g_cache.end() && it->second->racy && it->second->raw && *it->second->raw == raw) {
       Entry& en = *it->second;
       en.key = key;
       if (!racy) {
         en.racy = false;
-        g_bytes -= en.raw.capacity();
-        en.bytes -= en.raw.capacity();
-        std::string().swap(en.raw);
+        DropRawLocked(en);
       }
       cur.prof = en.prof;
       cur.key = key;
-      SettleLocked(file, it->second, w.folder, w.since, plain);
+      SettleLocked(file, it->second, w.folder, w.since, plain, w.slot, w.epoch);
       return true;
     }
     lk.unlock();
@@ -609,7 +691,8 @@ bool LoadSlow(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>&
   std::string keepRaw = racy ? raw : std::string();
   if (raw.capacity() > (size_t(1) << 20)) std::string().swap(raw);
   lk.lock();
-  SettleLocked(file, StoreLocked(cur.host, key, cur.prof, racy, std::move(keepRaw)), w.folder, w.since, plain);
+  SettleLocked(file, StoreLocked(cur.host, key, cur.prof, racy, std::move(keepRaw)), w.folder, w.since, plain,
+               w.slot, w.epoch);
   return true;
 }
 

@@ -305,7 +305,9 @@ struct Entry {
   FileKey key;
   std::shared_ptr<Profile> prof;
   bool racy = false;
-  std::string raw;  // kept only while racy
+  // Kept only while racy: a pointer, as nearly every entry has none and a
+  // fleet's cache holds tens of thousands of entries.
+  std::unique_ptr<std::string> raw;
   size_t bytes = 0;
   const std::string* host = nullptr;  // its key in the cache
   Entry* newer = nullptr;             // recency list
@@ -362,14 +364,19 @@ extern thread_local bool t_writing;
 FileKey KeyOf(const struct stat& st);
 int64_t Ns(const timespec& t);
 void Touch(Entry& e);
+// Forgets the bytes kept while the entry was racy.
+void DropRawLocked(Entry& e);
 std::shared_ptr<Entry> StoreLocked(const std::string& host, const FileKey& key, std::shared_ptr<Profile> prof,
                                    bool racy, std::string raw);
 void DropLocked(const std::string& host);
 void EvictLocked();
 void ClearLocked();
 void DrainLocked();
+// slotOut: the caller's path slot (valid while g_pathsEpoch stays);
+// folderOut: the watch on the host folder when a known folder answered.
 std::string HostPathLocked(LPCSTR file, bool fresh, std::unique_lock<std::mutex>& lk, bool* mapped,
-                           bool unknown = false);
+                           bool unknown = false, PathSlot** slotOut = nullptr,
+                           const WatchedFolder** folderOut = nullptr);
 void CheckRootLocked();
 bool FlockWithin(int fd, int op, int64_t limitNs, bool* waited = nullptr);
 std::string Dir(const std::string& host);

@@ -618,9 +618,7 @@ void GrewLocked(const Current& cur, const std::vector<std::string_view>& added, 
   const size_t before = cur.prof->Bytes();
   for (const auto& l : added) cur.prof->AddLine(l);
   const size_t grown = cur.prof->Bytes() - before;
-  g_bytes -= en.raw.capacity();
-  en.bytes -= en.raw.capacity();
-  std::string().swap(en.raw);
+  DropRawLocked(en);
   en.key = key;
   en.racy = false;
   en.bytes += grown;

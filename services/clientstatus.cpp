@@ -309,9 +309,13 @@ int ReadBackupStatus(const char* dataFolder, const char* key, ClientRow& row) {
 
 namespace {
 
-std::string Lower(std::string s) {
+void LowerInPlace(std::string& s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+std::string Lower(std::string s) {
+  LowerInPlace(s);
   return s;
 }
 
@@ -320,16 +324,19 @@ std::string Lower(std::string s) {
 bool FolderNames::Has(const char* name) {
   if (!listed_) {
     listed_ = true;
-    WIN32_FIND_DATAA fd;
-    HANDLE find = FindFirstFileA((folder_ + "\\*").c_str(), &fd);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        names_.emplace(Lower(fd.cFileName), true);
-      } while (FindNextFileA(find, &fd));
-      FindClose(find);
-    }
+    // Names only: a look at each of ten thousand entries would cost more
+    // than the reads this listing saves.
+    std::vector<std::string> names;
+    corvane::ListNames((folder_ + "\\*").c_str(), names);
+    names_.reserve(names.size());
+    for (std::string& n : names) names_.emplace(Lower(std::move(n)), true);
   }
-  return names_.count(Lower(name)) != 0;
+  // Asked twice per client by a fill: the lower-cased key goes into the
+  // thread's own buffer rather than a new string each time.
+  thread_local std::string key;
+  key.assign(name);
+  LowerInPlace(key);
+  return names_.count(key) != 0;
 }
 
 void ReadTrafficMonitorStatus(const char* dataFolder, const char* key, const char* day,

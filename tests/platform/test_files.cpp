@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -67,6 +68,8 @@ using Names = std::vector<std::string>;
 TEST_F(FileTest, ListingsAreOrderedAndMatchWindowsWildcards) {
   for (const char* n : {"b.ini", "A.INI", "c.txt", "README", "a1.ini.bak", "Zed.ini"}) Put(std::string("QK\\Data\\") + n, "x");
   fs::create_directories(Host("QK/Data/sub.dir"));
+  // A name no Windows file can have is listed by neither call.
+  std::ofstream(Host("QK/Data") + "/bad:name.ini") << "x";
   struct Case {
     const char* pattern;
     Names names;
@@ -81,11 +84,29 @@ TEST_F(FileTest, ListingsAreOrderedAndMatchWindowsWildcards) {
       {"C:\\QK\\Data\\zed.INI", {"Zed.ini"}},
       {"C:\\QK\\Data\\a*i", {"A.INI"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(List(c.pattern), c.names) << c.pattern;
+  for (const auto& c : cases) {
+    EXPECT_EQ(List(c.pattern), c.names) << c.pattern;
+    // The names-only listing holds the same names, in no set order.
+    Names names{"stale"};
+    EXPECT_TRUE(corvane::ListNames(c.pattern, names)) << c.pattern;
+    std::sort(names.begin(), names.end());
+    Names want = c.names;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(names, want) << c.pattern;
+  }
+  Names names{"stale"};
+  EXPECT_FALSE(corvane::ListNames("C:\\QK\\Nowhere\\*", names));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_TRUE(names.empty());
+  EXPECT_TRUE(corvane::ListNames("C:\\QK\\Data\\*.none", names));
+  EXPECT_TRUE(names.empty());
 }
 
 TEST_F(FileTest, DriveRootHasNoDotEntries) {
   EXPECT_EQ(List("C:\\*"), Names{"QK"});
+  Names names;
+  EXPECT_TRUE(corvane::ListNames("C:\\*", names));
+  EXPECT_EQ(names, Names{"QK"});
 }
 
 TEST_F(FileTest, FindReportsKindSizeAndTimes) {

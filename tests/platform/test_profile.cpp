@@ -663,6 +663,33 @@ TEST_F(ProfileTest, SeesEveryKindOfChangeByAnotherProcess) {
   corvane::profile_detail::FolderWatcher::SetLimit(16384);
 }
 
+// A first read of a file name looks at the file itself and leaves the
+// queued change events for later: a change to a trusted file made before
+// such a read is still seen by the next read of that file, under its own
+// name or another spelling.
+TEST_F(ProfileTest, ChangeBeforeAFirstReadOfAnotherNameIsStillSeen) {
+  ASSERT_EQ(std::system(("mkdir -p " + Host("drive_c/QK/Sub")).c_str()), 0);
+  const std::string a = Host("drive_c/QK/Sub/a.ini");
+  Put("[S]\r\nA=1\r\n", "drive_c/QK/Sub/a.ini");
+  Put("[S]\r\nB=1\r\n", "drive_c/QK/Sub/b.ini");
+  timespec old[2] = {{0, UTIME_OMIT}, {1000000000, 5}};
+  ASSERT_EQ(utimensat(AT_FDCWD, a.c_str(), old, 0), 0);
+  const char* named = "C:\\QK\\Sub\\a.ini";
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(GetPrivateProfileIntA("S", "A", 0, named), 1u);
+  unsigned long parses = corvane::ProfileParseCount();
+  EXPECT_EQ(GetPrivateProfileIntA("S", "A", 0, named), 1u);
+  ASSERT_EQ(corvane::ProfileParseCount(), parses) << "trusted without a look";
+  // Same size, stamp set back: only the change event tells.
+  auto release = InChild([&] {
+    RawWrite(a, "[S]\r\nA=2\r\n", 0);
+    if (utimensat(AT_FDCWD, a.c_str(), old, 0) != 0) _exit(6);
+  });
+  EXPECT_EQ(GetPrivateProfileIntA("S", "B", 0, "C:\\QK\\Sub\\b.ini"), 1u);
+  EXPECT_EQ(GetPrivateProfileIntA("S", "A", 0, named), 2u);
+  EXPECT_EQ(GetPrivateProfileIntA("S", "A", 0, "c:\\qk\\SUB\\A.INI"), 2u);
+  release();
+}
+
 // When the host drops change events (its queue overflowed), nothing cached
 // is trusted any more: a change whose event was lost is still seen.
 TEST_F(ProfileTest, LostChangeEventsDropTheCache) {
