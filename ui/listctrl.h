@@ -99,7 +99,7 @@ struct LVFINDINFO {
 typedef int(CALLBACK* PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
 
 namespace corvane::ui {
-class ListStore;  // the row store (ui/listctrl.cpp)
+class ListStore;  // the row store (ui/liststore.h)
 }
 
 // Header items: the list's columns seen from the header.
