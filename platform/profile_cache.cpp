@@ -81,6 +81,14 @@ std::vector<uint64_t> g_stored;
 
 size_t StoredBit(std::string_view host) { return std::hash<std::string_view>()(host) & (kStoredBits - 1); }
 
+// A first fill stores tens of thousands of names: the tables start at a
+// size that spares them most growths (each moves every node once more).
+template <class Map>
+void ReserveLocked(Map& m) {
+  constexpr size_t kFirstNames = size_t(1) << 16;
+  if (m.bucket_count() < kFirstNames) m.reserve(kFirstNames);
+}
+
 bool MaybeCachedLocked(const std::string& host) {
   if (g_stored.empty()) return false;
   const size_t b = StoredBit(host);
@@ -195,7 +203,10 @@ std::shared_ptr<Entry> StoreLocked(const std::string& host, const FileKey& key, 
                                    bool racy, std::string raw) {
   auto [it, fresh] = g_cache.try_emplace(host);
   if (fresh) {
-    if (g_stored.empty()) g_stored.assign(kStoredBits / 64, 0);
+    if (g_stored.empty()) {
+      g_stored.assign(kStoredBits / 64, 0);
+      ReserveLocked(g_cache);
+    }
     const size_t b = StoredBit(host);
     g_stored[b / 64] |= uint64_t(1) << (b % 64);
     it->second = std::make_shared<Entry>();
@@ -295,7 +306,10 @@ std::string HostPathLocked(LPCSTR file, bool fresh, std::unique_lock<std::mutex>
     // An empty host: another call made the slot and maps it meanwhile.
     if (it != g_paths.end() && !it->second.host.empty()) return it->second.host;
   }
-  std::string win = WinName(file);
+  // A name in a folder is its own Windows name: no copy of it per read.
+  std::string named;
+  if (!file || !std::strpbrk(file, "\\/:")) named = WinName(file);
+  const std::string_view win = named.empty() ? std::string_view(file) : std::string_view(named);
   std::string host;
   if (!fresh) {
     size_t cut = FolderCut(win);
@@ -313,7 +327,7 @@ std::string HostPathLocked(LPCSTR file, bool fresh, std::unique_lock<std::mutex>
           host.reserve(d->second.host.size() + win.size() - cut);
           host = d->second.host;
           host += '/';
-          host.append(win, cut + 1);
+          host.append(win.substr(cut + 1));
           // Its watch is the one Watch() would find for this folder.
           if (folderOut) *folderOut = d->second.folder;
         } else {
@@ -324,7 +338,7 @@ std::string HostPathLocked(LPCSTR file, bool fresh, std::unique_lock<std::mutex>
   }
   if (host.empty()) {
     lk.unlock();
-    host = corvane::MapPath(win);
+    host = corvane::MapPath(win.data());
     lk.lock();
     *mapped = true;
   }
@@ -450,6 +464,7 @@ bool Load(LPCSTR file, Current& cur, int* err, std::unique_lock<std::mutex>* hol
       // Made here, so that the look after the file does not search again
       // (the insert finds the bucket just searched in the processor cache).
       if (g_paths.size() >= kMaxPaths) ClearPathsLocked();
+      ReserveLocked(g_paths);
       it = g_paths.try_emplace(std::string(file)).first;
       made = &it->second;
     }

@@ -328,9 +328,11 @@ struct Current {
   FileKey key;
 };
 
+// Not noexcept on purpose: the standard tables then keep each node's hash,
+// so a look or a growth does not hash again every long path it passes.
 struct ExactHash {
   using is_transparent = void;
-  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 // The caller's file name text -> host path, and the cache entry last found
 // there. The entry is used without any look at the disk only while it is

@@ -127,10 +127,15 @@ std::shared_ptr<Profile> Parse(std::string_view raw) {
   }
   p->endsWithBreak = text.empty() || text.back() == '\n' || text.back() == '\r';
   // Sized once: the parse keeps no spare room.
-  size_t breaks = 0;
-  for (size_t k = 0; k < text.size(); ++k)
-    breaks += text[k] == '\n' || (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'));
+  size_t breaks = 0, headers = !text.empty() && text[0] == '[';
+  for (size_t k = 0; k < text.size(); ++k) {
+    const bool brk = text[k] == '\n' || (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'));
+    breaks += brk;
+    headers += brk && k + 1 < text.size() && text[k + 1] == '[';
+  }
   p->lines.reserve(breaks + 1);
+  // Headers at a line's start: one room for the sections instead of a growth per doubling.
+  p->sections.reserve(headers);
   p->text.reserve(text.size());
   if (breaks + 1 > Profile::kScanLines) p->keyIndex.Reserve(breaks + 1);
   size_t i = 0;

@@ -513,6 +513,26 @@ TEST_F(ProfileTest, RememberedFolderGivesWayToExactSpelling) {
   EXPECT_STREQ(buf, "d");
 }
 
+// A name without a folder is a file in the Windows folder, and no name at
+// all is win.ini there, for reads and writes alike.
+TEST_F(ProfileTest, NameWithoutFolderIsInTheWindowsFolder) {
+  struct Case {
+    const char* file;
+    const char* host;
+  };
+  for (const Case& c : {Case{"app.ini", "drive_c/Windows/app.ini"}, Case{nullptr, "drive_c/Windows/win.ini"}}) {
+    SCOPED_TRACE(c.host);
+    Put("[S]\r\nA=there\r\n", c.host);
+    char buf[16];
+    for (int pass = 0; pass < 2; ++pass) {  // first read, then from the cache
+      GetPrivateProfileStringA("S", "A", "", buf, sizeof buf, c.file);
+      EXPECT_STREQ(buf, "there");
+    }
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "B", "new", c.file));
+    EXPECT_EQ(Get(c.host), "[S]\r\nA=there\r\nB=new\r\n");
+  }
+}
+
 // A file that is a link is read through it, and a repointed link is seen.
 TEST_F(ProfileTest, LinkedFileIsFollowedAndRechecked) {
   Put("[S]\r\nA=1\r\n", "drive_c/QK/one.ini");
