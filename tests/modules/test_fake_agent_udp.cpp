@@ -96,6 +96,8 @@ TEST(FakeAgentUdp, ReplyComesFromTheClientAddress) {
   EXPECT_STREQ(ip, "127.0.0.7");
 }
 
+// The addresses are only parsed and refused: a reply always goes to
+// 127.0.0.1, and a non-loopback source is refused before any socket exists.
 TEST(FakeAgentUdp, RefusesToReplyFromOutsideLoopback) {
   for (const char* ip : {"192.168.1.20", "10.0.0.1", "255.255.255.255", "not an ip", ""})
     EXPECT_THROW(FakeAgent::replyFrom(ip, "x", 9), std::invalid_argument) << ip;

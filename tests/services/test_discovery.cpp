@@ -37,6 +37,8 @@ void WriteNeighbourhood(const corvane::test::MachineRoot& m) {
                                                             "    \\\\NORESOLVE\n"
                                                             "    \\\\OUTSIDE\n"
                                                             "address 127.0.1.1\n";
+  // OUTSIDE's entry is never used: under test a hosts-file address outside
+  // loopback resolves to nothing (the walk records "OUTSIDE,-").
   m.writeFile("C:\\Windows\\System32\\drivers\\etc\\hosts",
               "# test hosts\r\n127.0.5.10 PC10\r\n127.0.5.1 pc1 other\r\n127.0.5.2 DEEP\r\n10.1.2.3 OUTSIDE\r\n");
   m.writeFile(std::string(corvane::test::kDataDir) + "\\AllClients.ini", "[Clients]\r\nKNOWN1=KEY000000001\r\n");
